@@ -27,7 +27,8 @@ enum class Link : std::uint8_t {
 /// Every command: X(NAME, Dir, Link, fields to the server, fields to the client).
 /// Field lists are written as the payload is: names joined by ";;", "|" inside a list field,
 /// constants in quotes, "..." for a free-form tail; "" where the command does not travel that way.
-/// A trailing ";;" means the sender ends the payload with the separator.
+/// A trailing ";;" means the sender ends the payload with the separator; " | " (with blanks) separates
+/// alternative layouts, such as success and refusal.
 #define VELKOR_NET_COMMANDS(X)                                                                               \
     X(PL_REQ, ToServer, Both, "PlayerId;;PlayerToken", "")                                                   \
     X(PL_RES, ToClient, Both, "", "status;;field;;field")                                                    \
