@@ -53,7 +53,7 @@ Vec3 VkAutoPilot::forward() const {
     return _rotation * engine::kForward;
 }
 
-void VkAutoPilot::frame(std::vector<VkFightCandidate>& candidates) {
+void VkAutoPilot::frame() {
     // A zero-length frame would divide the controllers' derivative by zero.
     if (!(in.frameTime > 0.0f)) return;
     const float dt = in.frameTime;
@@ -80,7 +80,7 @@ void VkAutoPilot::frame(std::vector<VkFightCandidate>& candidates) {
         if (stickFree) CalcAutoLoiter();
         break;
     case VkAutoPilotState::AUTO_FIGHT:
-        fight(candidates);
+        fight();
         break;
     default:
         break;
@@ -192,7 +192,10 @@ void VkAutoPilot::publishTestPilot(const std::string& text) {
 
 void VkAutoPilot::chooseTarget(std::vector<VkFightCandidate>& candidates) {
     s.lastCheckTargetTime = in.nowMillis;
-    for (VkFightCandidate& c : candidates) c.objectDistance = glm::distance(c.position, in.position);
+    for (VkFightCandidate& c : candidates) {
+        c.objectDistance = glm::distance(c.position, in.position);
+        if (hooks.stampDistance) hooks.stampDistance(c.id, c.objectDistance);
+    }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const VkFightCandidate& a, const VkFightCandidate& b) {
                          return a.objectDistance < b.objectDistance;
@@ -269,19 +272,22 @@ void VkAutoPilot::dropTarget(std::int64_t delay, const char* why) {
     publishTestPilot(why);
 }
 
-void VkAutoPilot::fight(std::vector<VkFightCandidate>& candidates) {
+void VkAutoPilot::fight() {
     const float dt = in.frameTime;
     if (std::fabs(in.rvelocity) > 200.0f) {
         if (hooks.debugLog) hooks.debugLog("EMG LOITER " + in.vkName + " " + vkFloatText(in.rvelocity));
         CalcAutoLoiter();
         return;
     }
-    if (in.nowMillis - s.lastCheckTargetTime > s.lastCheckTargetDelayTime) chooseTarget(candidates);
+    if (in.nowMillis - s.lastCheckTargetTime > s.lastCheckTargetDelayTime) {
+        std::vector<VkFightCandidate> candidates;
+        if (hooks.candidates) candidates = hooks.candidates();
+        chooseTarget(candidates);
+    }
 
-    const VkFightCandidate* target = nullptr;
+    std::optional<VkFightCandidate> target;
     if (s.closeTargetAircraft) {
-        for (const VkFightCandidate& c : candidates)
-            if (c.id == s.closeTargetAircraft) target = &c;
+        if (hooks.candidate) target = hooks.candidate(s.closeTargetAircraft);
         // The target left the scene: search again at the next frame.
         if (!target) {
             s.closeTargetAircraft = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,8 +117,15 @@ struct VkFightCandidate {
     float objectDistance = 0.0f;
 };
 
-/// Side channels of one autopilot frame: random draws, published ("LOG", text) lines and debug lines.
+/// Side channels of one autopilot frame: the aircraft around, random draws, published ("LOG", text)
+/// lines and debug lines.
 struct VkAutoPilotHooks {
+    /// Every aircraft the fight logic may pick, in scene order (asked only when a search runs).
+    std::function<std::vector<VkFightCandidate>()> candidates;
+    /// The aircraft with this identity as it is now, or none once it has left the scene.
+    std::function<std::optional<VkFightCandidate>(const void*)> candidate;
+    /// Leaves a search's distance on the candidate aircraft (its objectDistance).
+    std::function<void(const void*, float)> stampDistance;
     /// Integer in [lo, hi).
     std::function<int(int, int)> rangeInt;
     /// Float in [lo, hi].
@@ -141,9 +149,8 @@ public:
     /// Selects a mode and seeds its targets from the current flight state.
     static void setAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& in, int ap);
 
-    /// One frame of the active mode; `candidates` are the aircraft the fight mode may pick, in
-    /// scene order (stamped with their distance and sorted by it when a search runs).
-    void frame(std::vector<VkFightCandidate>& candidates);
+    /// One frame of the active mode.
+    void frame();
 
     void CalcAutoLevel();
     void CalcAutoHeading();
@@ -151,7 +158,7 @@ public:
     bool deadStick(const std::string& mode = "");
     bool stallRecovery(const std::string& mode = "");
     bool terrainAvoidance(const std::string& mode = "");
-    void fight(std::vector<VkFightCandidate>& candidates);
+    void fight();
 
     /// The body's rotation after this frame (changed only by close-combat turns).
     engine::Quat bodyRotation() const { return _rotation; }
@@ -161,6 +168,7 @@ private:
     void addRollCorrection();
     void centreAndOpenThrottle();
     void unrollControllers();
+    /// Stamps the candidates with their distance, sorts them nearest first and picks the target.
     void chooseTarget(std::vector<VkFightCandidate>& candidates);
     void turnBodyToward(engine::Vec3 target, float degreesPerSecond);
     void setGeometry(const std::string& mode);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Pilot {
     std::vector<std::string> published;
     std::vector<std::string> debug;
     std::vector<VkFightCandidate> candidates;
+    std::map<const void*, float> stamped;
     std::optional<engine::Quat> rotation;
 
     Pilot() {
@@ -50,12 +52,19 @@ struct Pilot {
         hooks.rangeFloat = [](float lo, float) { return lo; };
         hooks.publishLog = [this](const std::string& s) { published.push_back(s); };
         hooks.debugLog = [this](const std::string& s) { debug.push_back(s); };
+        hooks.candidates = [this] { return candidates; };
+        hooks.candidate = [this](const void* id) -> std::optional<VkFightCandidate> {
+            for (const VkFightCandidate& c : candidates)
+                if (c.id == id) return c;
+            return std::nullopt;
+        };
+        hooks.stampDistance = [this](const void* id, float d) { stamped[id] = d; };
     }
 
     void mode(int ap) { VkAutoPilot::setAutoPilot(state, in, ap); }
     void frame() {
         VkAutoPilot ap(state, in, ctl, hooks);
-        ap.frame(candidates);
+        ap.frame();
         rotation.reset();
         if (ap.bodyRotated()) rotation = ap.bodyRotation();
     }
@@ -291,9 +300,9 @@ TEST(VkAutoPilot, BotTargetChoice) {
         EXPECT_EQ(p.published.front(), c.line) << c.what;
         EXPECT_EQ(p.state.lastCheckTargetDelayTime, c.expected ? 240000 : 20000) << c.what;
         EXPECT_EQ(p.state.lastCheckTargetTime, 100000) << c.what;
-        // Candidates are stamped with their distance and sorted nearest first.
-        for (size_t i = 1; i < p.candidates.size(); ++i)
-            EXPECT_LE(p.candidates[i - 1].objectDistance, p.candidates[i].objectDistance) << c.what;
+        // Every candidate is stamped with its distance.
+        ASSERT_EQ(p.stamped.size(), c.cands.size()) << c.what;
+        for (const Cand& k : c.cands) EXPECT_NEAR(p.stamped[idOf(k.id)], k.distance, 1e-3f) << c.what;
     }
 }
 
