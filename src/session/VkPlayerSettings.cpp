@@ -1,10 +1,10 @@
 #include "session/VkPlayerSettings.hpp"
 
+#include "engine/core/Log.hpp"
 #include "net/Grammar.hpp"
 #include "net/Protocol.hpp"
 #include "net/VkTcpClient.hpp"
 #include "session/VkNumberText.hpp"
-#include "session/VkSessionLog.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -80,7 +80,7 @@ void applyLine(std::string_view section, std::string_view key, std::string_view 
     if (section == "Current") {
         if (key == "Aircraft") P::CurrentAircraft = value;
     } else if (section == "Player") {
-        vksession::debugLog(std::string(section) + " " + std::string(key) + " " + std::string(value));
+        engine::debugLog(std::string(section) + " " + std::string(key) + " " + std::string(value));
         applyPlayerLine(key, value);
     } else if (section == "Aircraft") {
         const std::string tag(key);
@@ -228,7 +228,7 @@ void VkPlayerSettings::storeGoldSetting(const MessageSink& send) {
 
 void VkPlayerSettings::storeFuelSetting(const MessageSink& send) {
     const std::string m = updateMessage("Player", "Fuel", std::to_string(Fuel));
-    vksession::debugLog("storeFuelSetting " + m);
+    engine::debugLog("storeFuelSetting " + m);
     send(m);
 }
 

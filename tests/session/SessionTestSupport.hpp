@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/Log.hpp"
 #include "session/VkPlayerSettings.hpp"
-#include "session/VkSessionLog.hpp"
 #include "session/VkSessionState.hpp"
 
 #include <gtest/gtest.h>
@@ -11,16 +11,16 @@
 
 /// Fresh stores for every test, a known player, and the debug lines they write.
 struct SessionTest : ::testing::Test {
-    std::vector<std::string> logLines;
+    engine::LogCapture log;
     void SetUp() override {
         VkPlayerSettings::resetToStartValues();
         VkSessionState::resetToStartValues();
         VkPlayerSettings::PlayerId = "42";
         VkPlayerSettings::PlayerToken = "tok";
-        vksession::setDebugLogSink([this](std::string_view l) { logLines.emplace_back(l); });
+        engine::setLogToStdout(false);
     }
     void TearDown() override {
-        vksession::setDebugLogSink(nullptr);
+        engine::setLogToStdout(true);
         VkPlayerSettings::resetToStartValues();
         VkSessionState::resetToStartValues();
     }

@@ -132,8 +132,9 @@ TEST_F(SessionTest, MalformedLinesAreSkippedAndTheRestApplies) {
 }
 
 TEST_F(SessionTest, PlayerLinesGoToTheDebugLog) {
+    log.clear();
     P::update(settings({"Player;;Funds;;10", "Camera;;Fov;;70", "Player;;SquadTag;;ABC"}));
-    EXPECT_EQ(logLines, (std::vector<std::string>{"Player Funds 10", "Player SquadTag ABC"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Player Funds 10", "Player SquadTag ABC"}));
 }
 
 TEST_F(SessionTest, ASecondTextResetsOnlyTheAircraft) {
@@ -210,9 +211,10 @@ TEST_F(SessionTest, StoreOperationsSendTheirMessagesInOrder) {
 
 TEST_F(SessionTest, StoreFuelAlsoWritesTheDebugLog) {
     P::Fuel = 9;
+    log.clear();
     P::storeFuelSetting(sink());
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_EQ(logLines[0], "storeFuelSetting PLAYER_SETTINGS_UPDATE_REQ::42;;tok;;Player;;Fuel;;9");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "storeFuelSetting PLAYER_SETTINGS_UPDATE_REQ::42;;tok;;Player;;Fuel;;9");
 }
 
 // A process locale with a decimal comma and thousands grouping must not change what goes on the wire.
