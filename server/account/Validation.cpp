@@ -100,9 +100,16 @@ std::string cleanChat(std::string_view text, std::size_t maxBytes) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) out.push_back(c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c));
-    for (std::string_view sep : {std::string_view("::"), std::string_view(";;")}) {
-        std::size_t p;
-        while ((p = out.find(sep)) != std::string::npos) out.erase(p, sep.size());
+    // Removing one separator can join the halves of another (":;;:"), so repeat until none is left.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::string_view sep : {std::string_view("::"), std::string_view(";;")}) {
+            std::size_t p;
+            while ((p = out.find(sep)) != std::string::npos) {
+                out.erase(p, sep.size());
+                changed = true;
+            }
+        }
     }
     if (out.size() > maxBytes) {
         std::size_t cut = maxBytes;
