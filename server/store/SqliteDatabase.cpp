@@ -80,7 +80,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     db_ = db;
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 1);
-    if (!script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
+    // The server is the file's only user: an exclusive lock taken once spares a lock call per statement
+    // and keeps a second server off the same file.
+    if (!script("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                "PRAGMA foreign_keys=ON;")) {
         sqlite3_close(db_);
         db_ = nullptr;
     }
