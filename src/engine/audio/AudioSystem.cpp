@@ -3,8 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "engine/core/Log.hpp"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace engine {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 AudioSystem* g_current = nullptr;
 
 void warn(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
+    debugWarning(text);
 }
 
 // The library's frame is right-handed with -z forward; ours is left-handed with +z forward.
