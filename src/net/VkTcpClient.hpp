@@ -84,3 +84,6 @@ private:
 };
 
 } // namespace net
+
+/// Game code names the client without the namespace, like every other Vk class.
+using VkTcpClient = net::VkTcpClient;
