@@ -1,0 +1,69 @@
+#include "engine/core/Component.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (!awoken_ || destroyed_ || !owner_->activeInHierarchy()) return;
+    if (enabled)
+        owner_->scene().enableComponent(*this);
+    else
+        owner_->scene().disableComponent(*this);
+}
+
+void Component::startRoutine(Routine routine) {
+    if (routine.done() || destroyed_) return;
+    routine.begin();
+    if (!routine.done()) routines_.push_back(std::move(routine));
+}
+
+void Component::stopAllRoutines() {
+    if (resuming_) {
+        stopRequested_ = true;
+        return;
+    }
+    routines_.clear();
+}
+
+int Component::runningRoutines() const {
+    int n = 0;
+    for (const Routine& r : routines_)
+        if (!r.done()) ++n;
+    return n;
+}
+
+void Component::resumeRoutines() {
+    resuming_ = true;
+    for (std::size_t i = 0; i < routines_.size() && !stopRequested_ && !destroyed_; ++i) {
+        if (!routines_[i].ready()) continue;
+        // Resume through the handle: the body may start routines and grow the vector.
+        Routine::Handle h = routines_[i].handle();
+        h.resume();
+    }
+    resuming_ = false;
+    if (stopRequested_) {
+        stopRequested_ = false;
+        routines_.clear();
+        return;
+    }
+    std::erase_if(routines_, [](const Routine& r) { return r.done(); });
+}
+
+} // namespace engine

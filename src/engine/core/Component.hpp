@@ -1,0 +1,98 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+/// Defined by the physics layer (engine/physics).
+class Collider;
+/// Defined by the physics layer (engine/physics).
+class Collision;
+
+/// Behaviour attached to a game object. The engine calls the virtual hooks; see Engine.hpp for
+/// the order within a frame. Construct through `GameObject::addComponent<T>(args...)`; the
+/// object is not known in the constructor, so look up collaborators in `awake` or `start`.
+///
+/// - awake: once, when the object is first active in the hierarchy; for objects built by a
+///   template or a scene builder, after the whole tree is built.
+/// - onEnable / onDisable: when the component starts or stops taking part (enabled and active).
+/// - start: once, before the component's first fixedUpdate or update.
+/// - fixedUpdate: every fixed step (Time::fixedDeltaTime), before the physics step.
+/// - update, lateUpdate: every frame; lateUpdate after every update and routine.
+/// - onCollision*/onTrigger*: after the physics step, from the physics layer.
+/// - onDestroy: once, when the object or component is destroyed or its scene is unloaded,
+///   if awake was called.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    /// Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDestroy() {}
+
+    virtual void onCollisionEnter(const Collision& collision) {}
+    virtual void onCollisionStay(const Collision& collision) {}
+    virtual void onCollisionExit(const Collision& collision) {}
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+
+    /// Runs `routine` up to its first wait now; the engine resumes it in later frames.
+    void startRoutine(Routine routine);
+    /// Ends every routine this component started.
+    void stopAllRoutines();
+    /// Number of routines still running.
+    int runningRoutines() const;
+
+    /// Shorthands for the same calls on the game object.
+    template <class T> T* getComponent() const;
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    void resumeRoutines();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;
+    bool destroyed_ = false;
+    bool pendingDestroy_ = false;
+    bool resuming_ = false;
+    bool stopRequested_ = false;
+    std::vector<Routine> routines_;
+};
+
+} // namespace engine
+
+#include "engine/core/GameObject.hpp"
+
+template <class T> T* engine::Component::getComponent() const {
+    return owner_->getComponent<T>();
+}

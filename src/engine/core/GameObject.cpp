@@ -1,0 +1,59 @@
+#include "engine/core/GameObject.hpp"
+
+#include "engine/core/Scene.hpp"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), scene_(scene), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active == activeSelf_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    bool now = activeInHierarchy();
+    if (was == now || removed_) return;
+    if (now)
+        scene_.activateTree(*this);
+    else
+        scene_.deactivateTree(*this);
+}
+
+void GameObject::onParentChanged(bool wasActiveInHierarchy) {
+    bool now = activeInHierarchy();
+    if (now == wasActiveInHierarchy || removed_) return;
+    if (now)
+        scene_.activateTree(*this);
+    else
+        scene_.deactivateTree(*this);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    if (removed_) return;
+    if (scene_.building())
+        scene_.pendingAwake_.push_back(raw);
+    else if (activeInHierarchy())
+        scene_.awakeComponent(*raw);
+}
+
+GameObject* GameObject::findChild(std::string_view childName) const {
+    for (Transform* c : transform_.children()) {
+        GameObject& g = c->gameObject();
+        if (g.name == childName) return &g;
+        if (GameObject* deeper = g.findChild(childName)) return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/core/Log.hpp"
+
+#include <map>
+#include <memory>
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::mutex mutex;
+    bool toStdout = true;
+    int nextId = 1;
+    std::map<int, LogListener> listeners;
+    std::shared_ptr<spdlog::logger> out;
+};
+
+LogState& logState() {
+    static LogState s;
+    return s;
+}
+
+spdlog::logger& stdoutLogger(LogState& s) {
+    if (!s.out) {
+        auto sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+        s.out = std::make_shared<spdlog::logger>("velkor", sink);
+        s.out->set_pattern("%v");
+        s.out->flush_on(spdlog::level::trace);
+    }
+    return *s.out;
+}
+} // namespace
+
+void debugLog(LogLevel level, std::string_view line) {
+    LogState& s = logState();
+    std::lock_guard lock(s.mutex);
+    if (s.toStdout) {
+        auto& out = stdoutLogger(s);
+        switch (level) {
+        case LogLevel::Info:
+            out.info("{}", line);
+            break;
+        case LogLevel::Warning:
+            out.warn("warning: {}", line);
+            break;
+        case LogLevel::Error:
+            out.error("error: {}", line);
+            break;
+        }
+    }
+    for (auto& [id, listener] : s.listeners) listener(level, line);
+}
+
+void debugLog(std::string_view line) {
+    debugLog(LogLevel::Info, line);
+}
+void debugWarning(std::string_view line) {
+    debugLog(LogLevel::Warning, line);
+}
+void debugError(std::string_view line) {
+    debugLog(LogLevel::Error, line);
+}
+
+void setLogToStdout(bool on) {
+    std::lock_guard lock(logState().mutex);
+    logState().toStdout = on;
+}
+
+int addLogListener(LogListener listener) {
+    LogState& s = logState();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void removeLogListener(int id) {
+    LogState& s = logState();
+    std::lock_guard lock(s.mutex);
+    s.listeners.erase(id);
+}
+
+LogCapture::LogCapture() {
+    id_ = addLogListener([this](LogLevel level, std::string_view line) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back({level, std::string(line)});
+    });
+}
+
+LogCapture::~LogCapture() {
+    removeLogListener(id_);
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& e : entries_) out.push_back(e.text);
+    return out;
+}
+
+std::vector<std::string> LogCapture::warnings() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& e : entries_)
+        if (e.level != LogLevel::Info) out.push_back(e.text);
+    return out;
+}
+
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
+
+int LogCapture::count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto& e : entries_)
+        if (e.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+} // namespace engine

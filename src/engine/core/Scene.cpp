@@ -1,0 +1,288 @@
+#include "engine/core/Scene.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Time.hpp"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeSlack = 1e-4;
+
+template <class Fn> void preOrder(GameObject& root, Fn&& fn) {
+    fn(root);
+    // Copy: callbacks may re-parent.
+    auto children = root.transform().children();
+    for (Transform* c : children) preOrder(c->gameObject(), fn);
+}
+} // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    destroyAll();
+}
+
+GameObject& Scene::createObject(std::string objectName, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(objectName))));
+    GameObject& g = *objects_.back();
+    if (parent) g.transform().setParent(parent, false);
+    return g;
+}
+
+void Scene::build(const std::function<void()>& fn) {
+    ++buildDepth_;
+    fn();
+    if (--buildDepth_ == 0) flushAwake();
+}
+
+GameObject& Scene::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+    GameObject* root = nullptr;
+    build([&] {
+        root = &createObject(tmpl.name, parent);
+        if (tmpl.build) tmpl.build(*root);
+        root->transform().setPosition(position);
+        root->transform().setRotation(rotation);
+    });
+    return *root;
+}
+
+void Scene::flushAwake() {
+    // Awake may add components (appending here when a build is open); index, don't iterate.
+    for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+        Component* c = pendingAwake_[i];
+        if (!c->owner_->removed_ && c->owner_->activeInHierarchy()) awakeComponent(*c);
+    }
+    pendingAwake_.clear();
+}
+
+void Scene::awakeComponent(Component& c) {
+    if (c.awoken_ || c.destroyed_) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy()) enableComponent(c);
+}
+
+void Scene::enableComponent(Component& c) {
+    if (c.enabledCalled_ || c.destroyed_) return;
+    c.enabledCalled_ = true;
+    c.onEnable();
+}
+
+void Scene::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.onDisable();
+}
+
+void Scene::activateTree(GameObject& root) {
+    preOrder(root, [&](GameObject& g) {
+        if (!g.activeInHierarchy()) return;
+        for (std::size_t j = 0; j < g.components_.size(); ++j) {
+            Component* c = g.components_[j].get();
+            if (c->destroyed_) continue;
+            if (!c->awoken_) {
+                if (building())
+                    pendingAwake_.push_back(c);
+                else
+                    awakeComponent(*c);
+            } else if (c->enabled_) {
+                enableComponent(*c);
+            }
+        }
+    });
+}
+
+void Scene::deactivateTree(GameObject& root) {
+    preOrder(root, [&](GameObject& g) {
+        for (std::size_t j = 0; j < g.components_.size(); ++j) disableComponent(*g.components_[j]);
+    });
+}
+
+void Scene::destroy(GameObject& object, float delaySeconds) {
+    if (object.removed_) return;
+    double at = Time::timeAsDouble() + std::max(0.0, static_cast<double>(delaySeconds));
+    if (!object.destroyPending_ || at < object.destroyAt_) object.destroyAt_ = at;
+    object.destroyPending_ = true;
+    destroysPending_ = true;
+}
+
+void Scene::destroy(Component& component) {
+    if (component.pendingDestroy_ || component.destroyed_ || component.owner_->removed_) return;
+    component.pendingDestroy_ = true;
+    pendingComponentDestroy_.push_back(&component);
+}
+
+GameObject* Scene::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (o->removed_ || o->name != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (o->transform().parent()) continue;
+        if (Transform* t = o->transform().find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->removed_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->removed_ && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+std::vector<GameObject*> Scene::objects() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->removed_) out.push_back(o.get());
+    return out;
+}
+
+std::vector<GameObject*> Scene::rootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->removed_ && !o->transform().parent()) out.push_back(o.get());
+    return out;
+}
+
+std::size_t Scene::objectCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return !o->removed_; }));
+}
+
+template <class Fn> void Scene::forEachLive(Fn&& fn) {
+    // Objects and components created during the pass are not visited (they have not started).
+    std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* o = objects_[i].get();
+        if (o->removed_) continue;
+        std::size_t m = o->components_.size();
+        for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
+            Component* c = o->components_[j].get();
+            if (c->destroyed_ || !o->activeInHierarchy()) continue;
+            fn(*c);
+        }
+    }
+}
+
+void Scene::runStarts() {
+    std::vector<Component*> due;
+    forEachLive([&](Component& c) {
+        if (c.awoken_ && c.enabled_ && !c.started_) due.push_back(&c);
+    });
+    for (Component* c : due) {
+        if (c->started_ || c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        c->started_ = true;
+        c->start();
+    }
+}
+
+void Scene::runFixedUpdate() {
+    forEachLive([](Component& c) {
+        if (c.started_ && c.enabled_) c.fixedUpdate();
+    });
+}
+
+void Scene::runUpdate() {
+    forEachLive([](Component& c) {
+        if (c.started_ && c.enabled_) c.update();
+    });
+}
+
+void Scene::runRoutines() {
+    forEachLive([](Component& c) {
+        if (!c.routines_.empty()) c.resumeRoutines();
+    });
+}
+
+void Scene::runLateUpdate() {
+    forEachLive([](Component& c) {
+        if (c.started_ && c.enabled_) c.lateUpdate();
+    });
+}
+
+void Scene::removeObject(GameObject& root) {
+    std::vector<GameObject*> tree;
+    preOrder(root, [&](GameObject& g) {
+        if (!g.removed_) tree.push_back(&g);
+    });
+    for (GameObject* g : tree) g->removed_ = true;
+    for (GameObject* g : tree) {
+        for (std::size_t j = 0; j < g->components_.size(); ++j) {
+            Component* c = g->components_[j].get();
+            if (c->destroyed_) continue;
+            disableComponent(*c);
+            c->destroyed_ = true;
+            c->routines_.clear();
+            if (c->awoken_) c->onDestroy();
+        }
+    }
+}
+
+void Scene::applyDestroys(double now) {
+    if (!pendingComponentDestroy_.empty()) {
+        auto list = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (Component* c : list) {
+            GameObject* g = c->owner_;
+            if (g->removed_ || c->destroyed_) continue;
+            disableComponent(*c);
+            c->destroyed_ = true;
+            c->routines_.clear();
+            if (c->awoken_) c->onDestroy();
+            std::erase_if(g->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+    }
+    if (!destroysPending_) return;
+    destroysPending_ = false;
+    bool removedAny = false;
+    // onDestroy may destroy more objects; give those a few rounds within this frame.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* o = objects_[i].get();
+            if (o->removed_ || !o->destroyPending_) continue;
+            if (o->destroyAt_ > now + kTimeSlack) {
+                destroysPending_ = true;
+                continue;
+            }
+            removeObject(*o);
+            any = removedAny = true;
+        }
+        if (!any) break;
+    }
+    if (removedAny) {
+        // Any deletion order works: a Transform detaches itself from parent and children.
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
+    }
+    for (auto& o : objects_)
+        if (o->destroyPending_) destroysPending_ = true;
+}
+
+void Scene::destroyAll() {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* g = objects_[i].get();
+        g->removed_ = true;
+        for (std::size_t j = 0; j < g->components_.size(); ++j) {
+            Component* c = g->components_[j].get();
+            if (c->destroyed_) continue;
+            disableComponent(*c);
+            c->destroyed_ = true;
+            c->routines_.clear();
+            if (c->awoken_) c->onDestroy();
+        }
+    }
+    objects_.clear();
+    pendingAwake_.clear();
+    pendingComponentDestroy_.clear();
+    physics_.reset();
+}
+
+} // namespace engine

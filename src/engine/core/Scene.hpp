@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/MessageTarget.hpp"
+#include "engine/core/PhysicsHook.hpp"
+#include "engine/core/Template.hpp"
+
+namespace engine {
+
+class Engine;
+
+/// One loaded scene: its objects (in creation order), its controller and its physics world.
+/// Scenes are built by the builder registered under their name (SceneManager) and driven by
+/// Engine::tick. Destroying a scene calls onDestroy of every awoken component, then deletes the
+/// objects, then the physics hook.
+class Scene {
+public:
+    explicit Scene(std::string name);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+
+    /// A new empty object at the origin (local), optionally under `parent`.
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    /// Builds a new tree from `tmpl`: a root named after the template, built by the template's
+    /// builder, then placed at world `position`/`rotation` (under `parent` if given). Awake runs
+    /// for the whole tree before this returns (if it is active).
+    GameObject& instantiate(const Template& tmpl, Vec3 position = Vec3(0.0f),
+                            Quat rotation = Quat(1.0f, 0.0f, 0.0f, 0.0f), Transform* parent = nullptr);
+
+    /// Marks `object` and its descendants for destruction at the end of the first frame whose
+    /// time is at least now + `delaySeconds`. Until then it lives on and gets its callbacks.
+    /// A second call can only bring the moment forward.
+    void destroy(GameObject& object, float delaySeconds = 0.0f);
+    /// Removes one component at the end of this frame.
+    void destroy(Component& component);
+
+    /// First object (creation order) named `name`, active or not, not yet destroyed; a path
+    /// "Root/Child/Leaf" walks down from a root object. Null when there is none.
+    GameObject* find(std::string_view name) const;
+    /// First object with `tag`, or null.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;
+    /// First component of type T on an active object, or null.
+    template <class T> T* findObjectOfType() const {
+        for (auto& o : objects_)
+            if (!o->removed_ && o->activeInHierarchy())
+                if (auto* p = o->getComponent<T>()) return p;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (!o->removed_ && o->activeInHierarchy())
+                for (T* p : o->getComponents<T>()) out.push_back(p);
+        return out;
+    }
+
+    /// Every object in creation order (including inactive ones and ones pending destruction).
+    std::vector<GameObject*> objects() const;
+    /// Objects without a parent, in creation order.
+    std::vector<GameObject*> rootObjects() const;
+    std::size_t objectCount() const;
+
+    /// The scene's controller: where UI buttons and the headless script send command texts.
+    void setController(MessageTarget* controller) { controller_ = controller; }
+    MessageTarget* controller() const { return controller_; }
+
+    /// Installs the physics world of this scene (owned by the scene, deleted after the objects).
+    void setPhysicsHook(std::unique_ptr<PhysicsHook> hook) { physics_ = std::move(hook); }
+    PhysicsHook* physicsHook() const { return physics_.get(); }
+
+    /// Runs `fn` as a build: components added meanwhile get awake only when the outermost build
+    /// ends. Scene builders and template instantiation use this.
+    void build(const std::function<void()>& fn);
+    bool building() const { return buildDepth_ > 0; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class Component;
+
+    void awakeComponent(Component& c);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void activateTree(GameObject& root);
+    void deactivateTree(GameObject& root);
+    void flushAwake();
+    void runStarts();
+    void runFixedUpdate();
+    void runUpdate();
+    void runRoutines();
+    void runLateUpdate();
+    void applyDestroys(double now);
+    void removeObject(GameObject& object);
+    void destroyAll();
+    template <class Fn> void forEachLive(Fn&& fn);
+
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingComponentDestroy_;
+    bool destroysPending_ = false;
+    int buildDepth_ = 0;
+    MessageTarget* controller_ = nullptr;
+    std::unique_ptr<PhysicsHook> physics_;
+};
+
+} // namespace engine
