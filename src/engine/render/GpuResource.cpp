@@ -8,10 +8,14 @@ namespace engine {
 namespace {
 
 std::atomic<std::uint64_t> nextId{1};
-std::mutex releasedMutex;
+// Both never destroyed: resources held in function statics are released during exit.
+std::mutex& releasedMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
 std::vector<std::uint64_t>& released() {
-    static std::vector<std::uint64_t> ids;
-    return ids;
+    static auto* ids = new std::vector<std::uint64_t>();
+    return *ids;
 }
 
 } // namespace
@@ -26,12 +30,12 @@ GpuResource& GpuResource::operator=(const GpuResource&) {
 }
 
 GpuResource::~GpuResource() {
-    std::lock_guard lock(releasedMutex);
+    std::lock_guard lock(releasedMutex());
     released().push_back(id_);
 }
 
 std::vector<std::uint64_t> GpuResource::takeReleased() {
-    std::lock_guard lock(releasedMutex);
+    std::lock_guard lock(releasedMutex());
     std::vector<std::uint64_t> out;
     out.swap(released());
     return out;
