@@ -41,7 +41,13 @@ void setContextAttributes(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+Window* currentWindow = nullptr;
+
 } // namespace
+
+Window* Window::current() {
+    return currentWindow;
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     if (!displayAvailable(error)) return nullptr;
@@ -72,10 +78,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(window->window_, window->context_);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    currentWindow = window.get();
     return window;
 }
 
 Window::~Window() {
+    if (currentWindow == this) currentWindow = nullptr;
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     if (event_)

@@ -47,6 +47,8 @@ public:
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
+    /// The open window (the newest one), or null in a headless run; UI layers add their hooks here.
+    static Window* current();
     Window& operator=(const Window&) = delete;
 
     SDL_Window* sdlWindow() const { return window_; }

@@ -557,6 +557,20 @@ struct GlBackend::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    std::shared_ptr<RenderTexture> kept;
+
+    void keepWindowPicture(int width, int height) {
+        if (width <= 0 || height <= 0) return;
+        if (!kept || kept->width() != width || kept->height() != height)
+            kept = std::make_shared<RenderTexture>(width, height);
+        GLuint fbo = upload(*kept).fbo;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     Image readPixels(const RenderTexture* target, int width, int height) {
         Image image(width, height);
         if (width <= 0 || height <= 0) return image;
@@ -592,6 +606,13 @@ void GlBackend::draw(const DrawList& list, const RenderTexture* target) {
 }
 Image GlBackend::readPixels(const RenderTexture* target, int width, int height) {
     return impl_->readPixels(target, width, height);
+}
+void GlBackend::keepWindowPicture(int width, int height) {
+    impl_->keepWindowPicture(width, height);
+}
+Image GlBackend::readKeptPicture() {
+    if (!impl_->kept) return Image();
+    return impl_->readPixels(impl_->kept.get(), impl_->kept->width(), impl_->kept->height());
 }
 int GlBackend::drawCalls() const {
     return impl_->drawCalls;

@@ -29,6 +29,12 @@ public:
     /// Reads the picture back, top row first: from `target`, or from the window's back buffer.
     Image readPixels(const RenderTexture* target, int width, int height);
 
+    /// Copies the window's back buffer into a private texture on the GPU (cheap, no waiting), so the
+    /// picture can still be read after the buffers were swapped.
+    void keepWindowPicture(int width, int height);
+    /// The picture kept by the last keepWindowPicture, top row first (empty before the first).
+    Image readKeptPicture();
+
     /// Draw calls issued since resetStats().
     int drawCalls() const;
     void resetStats();

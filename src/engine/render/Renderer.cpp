@@ -156,6 +156,13 @@ Image Renderer::captureWindow() {
     return backend_->readPixels(nullptr, width_, height_);
 }
 
+void Renderer::keepWindowPicture() {
+    backend_->keepWindowPicture(width_, height_);
+}
+Image Renderer::keptWindowPicture() {
+    return backend_->readKeptPicture();
+}
+
 Image Renderer::readPixels(const RenderTexture& texture) {
     return backend_->readPixels(&texture, texture.width(), texture.height());
 }

@@ -37,6 +37,10 @@ public:
 
     /// The window's picture as drawn so far this frame (call before the buffer swap).
     Image captureWindow();
+    /// Keeps a copy of the window's finished picture on the GPU (before the swap) ...
+    void keepWindowPicture();
+    /// ... and reads it back later (empty before the first keep).
+    Image keptWindowPicture();
     /// The contents of a render texture.
     Image readPixels(const RenderTexture& texture);
 
