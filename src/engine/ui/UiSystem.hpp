@@ -88,12 +88,16 @@ private:
         Vec2 press{0.0f};
     };
     const Item* hit(const std::vector<Item>& list, Vec2 canvas, bool& blocked) const;
+    /// The items of this update (built once per update and again after a press or release).
+    const std::vector<Item>& listFor(Scene& scene) const;
 
     Vec2 screen_{1280.0f, 720.0f};
     float scale_ = 1.0f;
     std::map<int, Capture> captures_;
     Ref<UiWidget> hovered_;
     bool mouseWasDown_ = false;
+    mutable std::vector<Item> cache_;
+    mutable bool cacheValid_ = false;
 };
 
 } // namespace engine
