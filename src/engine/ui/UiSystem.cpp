@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/ui/UiCanvas.hpp"
 #include "engine/ui/UiInputField.hpp"
 #include "engine/ui/UiMask.hpp"
@@ -60,6 +61,18 @@ GameObject* parentOf(GameObject& o) {
 }
 
 } // namespace
+
+UiSystem& UiSystem::main() {
+    static UiSystem system;
+    return system;
+}
+
+void UiSystem::updateOncePerFrame(Scene& scene) {
+    const std::int64_t frame = Time::frameCount();
+    if (frame == lastFrame_) return;
+    lastFrame_ = frame;
+    update(scene);
+}
 
 void UiSystem::setScreenSize(Vec2 pixels) {
     screen_ = glm::max(pixels, Vec2(1.0f));
