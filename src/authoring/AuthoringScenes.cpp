@@ -1,0 +1,5 @@
+#include "authoring/AuthoringScenes.hpp"
+
+#include "authoring/FlightCheckScene.hpp"
+
+void registerAuthoringScenes() { registerFlightCheckScene(); }
