@@ -2,4 +2,6 @@
 
 #include "authoring/FlightCheckScene.hpp"
 
-void registerAuthoringScenes() { registerFlightCheckScene(); }
+void registerAuthoringScenes() {
+    registerFlightCheckScene();
+}

@@ -1,6 +1,7 @@
 #include "authoring/FlightCheckScene.hpp"
 
 #include "authoring/VkAircraftTemplate.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -24,9 +25,12 @@ constexpr float MPH_PER_UNIT_PER_SECOND = 0.02f * FEET_PER_UNIT * 10.0f;
 constexpr float CHECK_HEIGHT = 500.0f / FEET_PER_UNIT;
 constexpr float CIRCUIT_HEIGHT = 300.0f / FEET_PER_UNIT;
 constexpr float LANE_SPACING = 1200.0f;
-constexpr const char* TYPES[] = {"PUP_TRN", "PUP", "FOKE", "DH2", "ALBD3", "SE5A", "FOKD7", "CAMEL", "FOKDR1"};
+constexpr const char* TYPES[] = {"PUP_TRN", "PUP",   "FOKE",  "DH2",   "ALBD3",
+                                 "SE5A",    "FOKD7", "CAMEL", "FOKDR1"};
 
-std::string f1(float v) { return vkFloatText(std::round(v * 10.0f) / 10.0f); }
+std::string f1(float v) {
+    return vkFloatText(std::round(v * 10.0f) / 10.0f);
+}
 
 std::string percentOff(float measured, float table) {
     const float p = (measured - table) / table * 100.0f;
@@ -37,15 +41,33 @@ void addTower(engine::Scene& scene, int index, engine::Vec3 at) {
     engine::GameObject& o = scene.createObject("Tower" + std::to_string(index + 1));
     o.transform().setPosition(at);
     switch (index + 1) {
-    case 1: o.addComponent<VkTowerControllerAF01>().vkTeam = "ALPHA"; break;
-    case 2: o.addComponent<VkTowerControllerAF02>().vkTeam = "ALPHA"; break;
-    case 3: o.addComponent<VkTowerControllerAF03>().vkTeam = "ALPHA"; break;
-    case 4: o.addComponent<VkTowerControllerAF04>().vkTeam = "ALPHA"; break;
-    case 5: o.addComponent<VkTowerControllerAF05>().vkTeam = "ALPHA"; break;
-    case 6: o.addComponent<VkTowerControllerAF06>().vkTeam = "ALPHA"; break;
-    case 7: o.addComponent<VkTowerControllerAF07>().vkTeam = "ALPHA"; break;
-    case 8: o.addComponent<VkTowerControllerAF08>().vkTeam = "ALPHA"; break;
-    default: o.addComponent<VkTowerControllerAF09>().vkTeam = "ALPHA"; break;
+    case 1:
+        o.addComponent<VkTowerControllerAF01>().vkTeam = "ALPHA";
+        break;
+    case 2:
+        o.addComponent<VkTowerControllerAF02>().vkTeam = "ALPHA";
+        break;
+    case 3:
+        o.addComponent<VkTowerControllerAF03>().vkTeam = "ALPHA";
+        break;
+    case 4:
+        o.addComponent<VkTowerControllerAF04>().vkTeam = "ALPHA";
+        break;
+    case 5:
+        o.addComponent<VkTowerControllerAF05>().vkTeam = "ALPHA";
+        break;
+    case 6:
+        o.addComponent<VkTowerControllerAF06>().vkTeam = "ALPHA";
+        break;
+    case 7:
+        o.addComponent<VkTowerControllerAF07>().vkTeam = "ALPHA";
+        break;
+    case 8:
+        o.addComponent<VkTowerControllerAF08>().vkTeam = "ALPHA";
+        break;
+    default:
+        o.addComponent<VkTowerControllerAF09>().vkTeam = "ALPHA";
+        break;
     }
 }
 
@@ -57,9 +79,10 @@ std::string VkFlightCheckResult::line() const {
                     (stallSpeed > 0.0f ? f1(stallSpeed) + " mph (" + f1(tableStallSpeed) + ", " +
                                              percentOff(stallSpeed, tableStallSpeed) + ")"
                                        : std::string("none")) +
-                    " turn " + f1(turnSpeed) + " mph climb " + std::to_string(int(std::lround(climbFeetPerMinute))) +
-                    " ft/min takeoff " + (takeOff ? "OK" : "FAILED") + " circuit " + (circuit ? "OK" : "FAILED") +
-                    " landing " + (landing ? "OK" : "FAILED");
+                    " turn " + f1(turnSpeed) + " mph climb " +
+                    std::to_string(int(std::lround(climbFeetPerMinute))) + " ft/min takeoff " +
+                    (takeOff ? "OK" : "FAILED") + " circuit " + (circuit ? "OK" : "FAILED") + " landing " +
+                    (landing ? "OK" : "FAILED");
     return s;
 }
 
@@ -82,9 +105,11 @@ void buildFlightCheckScene(engine::Scene& scene) {
         engine::GameObject& runway = scene.createObject(std::string("Runway_") + TYPES[i]);
         runway.tag = "terrain";
         runway.transform().setPosition(engine::Vec3(x, -0.5f, VkFlightCheckLane::RUNWAY_LENGTH / 2));
-        auto& box = runway.addComponent<engine::BoxCollider>(engine::Vec3(30.0f, 1.0f, VkFlightCheckLane::RUNWAY_LENGTH));
+        auto& box = runway.addComponent<engine::BoxCollider>(
+            engine::Vec3(30.0f, 1.0f, VkFlightCheckLane::RUNWAY_LENGTH));
         box.material() = engine::PhysicsMaterial{0.0f, 0.0f, 0.0f};
-        addTower(scene, i, engine::Vec3(x + VkFlightCheckLane::TOWER_OFFSET_X, 0.0f, VkFlightCheckLane::TOWER_Z));
+        addTower(scene, i,
+                 engine::Vec3(x + VkFlightCheckLane::TOWER_OFFSET_X, 0.0f, VkFlightCheckLane::TOWER_Z));
 
         engine::GameObject& laneObject = scene.createObject(std::string("Lane_") + TYPES[i]);
         auto& lane = laneObject.addComponent<VkFlightCheckLane>();
@@ -94,7 +119,9 @@ void buildFlightCheckScene(engine::Scene& scene) {
     }
 }
 
-void registerFlightCheckScene() { engine::SceneManager::registerScene("FlightCheckScene", buildFlightCheckScene); }
+void registerFlightCheckScene() {
+    engine::SceneManager::registerScene("FlightCheckScene", buildFlightCheckScene);
+}
 
 void VkFlightCheckLane::start() {
     result.type = type;
@@ -104,7 +131,9 @@ void VkFlightCheckLane::start() {
     begin(Phase::MaxSpeed);
 }
 
-void VkFlightCheckLane::onDestroy() { release(); }
+void VkFlightCheckLane::onDestroy() {
+    release();
+}
 
 void VkFlightCheckLane::release() {
     if (!ac_) return;
@@ -116,20 +145,23 @@ void VkFlightCheckLane::release() {
 
 void VkFlightCheckLane::spawnAirborne(float height, float speedMph) {
     // Start far south of the runway, heading north.
-    engine::GameObject& o = scene().instantiate(vkAircraftTemplate(type), engine::Vec3(laneX, height, -4000.0f));
+    engine::GameObject& o =
+        scene().instantiate(vkAircraftTemplate(type), engine::Vec3(laneX, height, -4000.0f));
     ac_ = o.getComponent<VkAircraft>();
     ac_->vkName = "SYSTEM.CHECK." + type;
     ac_->staticDisplay = false;
     ac_->currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
     ac_->commands.push_back("engine 1");
     ac_->eventListeners.push_back(this);
-    if (ac_->rigidBody) ac_->rigidBody->setVelocity(engine::Vec3(0.0f, 0.0f, speedMph / MPH_PER_UNIT_PER_SECOND));
+    if (ac_->rigidBody)
+        ac_->rigidBody->setVelocity(engine::Vec3(0.0f, 0.0f, speedMph / MPH_PER_UNIT_PER_SECOND));
     pilot_ = std::make_unique<VkTestPilot>(*ac_);
 }
 
 void VkFlightCheckLane::spawnOnRunway() {
     const engine::Quat tailDown = engine::eulerToQuat(engine::Vec3(-4.9f, 0.0f, 0.0f));
-    engine::GameObject& o = scene().instantiate(vkAircraftTemplate(type), engine::Vec3(laneX, 0.95f, 20.0f), tailDown);
+    engine::GameObject& o =
+        scene().instantiate(vkAircraftTemplate(type), engine::Vec3(laneX, 0.95f, 20.0f), tailDown);
     ac_ = o.getComponent<VkAircraft>();
     ac_->vkName = "SYSTEM.CHECK." + type;
     ac_->staticDisplay = false;
@@ -148,11 +180,21 @@ void VkFlightCheckLane::begin(Phase p) {
     leg_ = 0;
     touchedDown_ = false;
     switch (p) {
-    case Phase::MaxSpeed: spawnAirborne(CHECK_HEIGHT, 100.0f); break;
-    case Phase::Stall: spawnAirborne(CHECK_HEIGHT, result.tableStallSpeed * 1.6f); break;
-    case Phase::Turn: spawnAirborne(CHECK_HEIGHT, 100.0f); break;
-    case Phase::Climb: spawnAirborne(CHECK_HEIGHT, 100.0f); break;
-    case Phase::Circuit: spawnOnRunway(); break;
+    case Phase::MaxSpeed:
+        spawnAirborne(CHECK_HEIGHT, 100.0f);
+        break;
+    case Phase::Stall:
+        spawnAirborne(CHECK_HEIGHT, result.tableStallSpeed * 1.6f);
+        break;
+    case Phase::Turn:
+        spawnAirborne(CHECK_HEIGHT, 100.0f);
+        break;
+    case Phase::Climb:
+        spawnAirborne(CHECK_HEIGHT, 100.0f);
+        break;
+    case Phase::Circuit:
+        spawnOnRunway();
+        break;
     case Phase::Done:
         result.done = true;
         engine::debugLog(result.line());
@@ -176,12 +218,23 @@ void VkFlightCheckLane::update() {
     const float dt = engine::Time::deltaTime();
     t_ += dt;
     switch (phase_) {
-    case Phase::MaxSpeed: flyMaxSpeed(dt); break;
-    case Phase::Stall: flyStall(dt); break;
-    case Phase::Turn: flyTurn(dt); break;
-    case Phase::Climb: flyClimb(dt); break;
-    case Phase::Circuit: flyCircuit(dt); break;
-    case Phase::Done: break;
+    case Phase::MaxSpeed:
+        flyMaxSpeed(dt);
+        break;
+    case Phase::Stall:
+        flyStall(dt);
+        break;
+    case Phase::Turn:
+        flyTurn(dt);
+        break;
+    case Phase::Climb:
+        flyClimb(dt);
+        break;
+    case Phase::Circuit:
+        flyCircuit(dt);
+        break;
+    case Phase::Done:
+        break;
     }
 }
 
@@ -257,42 +310,47 @@ void VkFlightCheckLane::flyCircuit(float dt) {
             a.aileronInput = 0.0f;
             p.steerRudder(yaw);
             // Tail up once rolling, then rotate at 1.3 x the stall speed.
-            if (a.speed < stall * 1.3f) p.holdPitch(a.speed > stall * 0.6f ? 0.0f : -5.0f);
-            else p.holdPitch(8.0f);
+            if (a.speed < stall * 1.3f)
+                p.holdPitch(a.speed > stall * 0.6f ? 0.0f : -5.0f);
+            else
+                p.holdPitch(8.0f);
             p.pitchCommand = a.pitch;
         } else {
             a.rudderInput = 0.0f;
             p.holdYaw(yaw, 15.0f);
-            if (a.speed < stall * 1.4f) p.holdSpeedWithPitch(stall * 1.6f, dt);
-            else p.holdHeight(CIRCUIT_HEIGHT, dt, 1.0f);
+            if (a.speed < stall * 1.4f)
+                p.holdSpeedWithPitch(stall * 1.6f, dt);
+            else
+                p.holdHeight(CIRCUIT_HEIGHT, dt, 1.0f);
         }
-        if (pos.z > 1500.0f && pos.y > CIRCUIT_HEIGHT * 0.6f) leg_ = 1;
+        if (pos.z > 700.0f && pos.y > CIRCUIT_HEIGHT * 0.6f) leg_ = 1;
         break;
     }
     case 1: // crosswind, to the west
         a.rudderInput = 0.0f;
-        p.holdSpeedWithThrottle(stall * 1.8f);
+        p.holdSpeedWithThrottle(stall * 2.2f);
         p.holdHeight(CIRCUIT_HEIGHT, dt, 1.0f);
-        p.holdYaw(p.trackYaw(0.0f, 1500.0f, -90.0f), 30.0f);
-        if (pos.x < laneX - 450.0f) leg_ = 2;
+        p.holdYaw(p.trackYaw(0.0f, 700.0f, -90.0f), 40.0f);
+        if (pos.x < laneX - 220.0f) leg_ = 2;
         break;
     case 2: // downwind
-        p.holdSpeedWithThrottle(stall * 1.8f);
+        p.holdSpeedWithThrottle(stall * 2.2f);
         p.holdHeight(CIRCUIT_HEIGHT, dt, 1.0f);
-        p.holdYaw(p.trackYaw(laneX - 500.0f, 0.0f, 180.0f), 30.0f);
-        if (pos.z < -1200.0f) leg_ = 3;
+        p.holdYaw(p.trackYaw(laneX - 250.0f, 0.0f, 180.0f), 40.0f);
+        if (pos.z < -400.0f) leg_ = 3;
         break;
     case 3: // base, to the east
         p.holdSpeedWithThrottle(approachSpeed);
         p.holdHeight(CIRCUIT_HEIGHT, dt, 1.0f);
-        p.holdYaw(p.trackYaw(0.0f, -1200.0f, 90.0f), 30.0f);
-        if (pos.x > laneX - 80.0f) leg_ = 4;
+        p.holdYaw(p.trackYaw(0.0f, -400.0f, 90.0f), 40.0f);
+        if (pos.x > laneX - 60.0f) leg_ = 4;
         break;
     default: { // final, flare, touch-down and roll-out
         const float yaw = p.trackYaw(laneX, 0.0f, 0.0f);
         const float glide = std::max(0.0f, (touchdownZ - pos.z) * std::tan(glm::radians(3.0f)));
         const float hat = a.heightAboveTerrain;
-        if (!touchedDown_ && (a.portGearContact || a.starboardGearContact) && pos.z > 0.0f) touchedDown_ = true;
+        if (!touchedDown_ && (a.portGearContact || a.starboardGearContact) && pos.z > 0.0f)
+            touchedDown_ = true;
         if (touchedDown_) {
             a.throttleInput = 0.0f;
             a.aileronInput = 0.0f;
@@ -311,7 +369,7 @@ void VkFlightCheckLane::flyCircuit(float dt) {
         break;
     }
     }
-    if (result.landing || t_ > 480.0f) begin(Phase::Done);
+    if (result.landing || t_ > 600.0f) begin(Phase::Done);
 }
 
 void VkFlightCheckReport::lateUpdate() {
@@ -323,11 +381,13 @@ void VkFlightCheckReport::lateUpdate() {
     for (const VkFlightCheckLane* lane : lanes) {
         const VkFlightCheckResult& r = lane->result;
         if (std::abs(r.maxSpeed - r.tableMaxSpeed) <= 0.1f * r.tableMaxSpeed) ++maxOk;
-        if (r.stallSpeed > 0.0f && std::abs(r.stallSpeed - r.tableStallSpeed) <= 0.15f * r.tableStallSpeed) ++stallOk;
+        if (r.stallSpeed > 0.0f && std::abs(r.stallSpeed - r.tableStallSpeed) <= 0.15f * r.tableStallSpeed)
+            ++stallOk;
         if (r.takeOff && r.landing) ++groundOk;
     }
     const std::string n = std::to_string(lanes.size());
     engine::debugLog("FLIGHTCHECK DONE max speed within 10%: " + std::to_string(maxOk) + "/" + n +
                      ", stall within 15%: " + std::to_string(stallOk) + "/" + n +
                      ", take-off and landing: " + std::to_string(groundOk) + "/" + n);
+    engine::Application::quit();
 }

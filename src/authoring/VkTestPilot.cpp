@@ -12,7 +12,9 @@ engine::Vec3 localAngularVelocity(const VkAircraft& ac) {
     if (!ac.rigidBody) return engine::Vec3(0.0f);
     return glm::conjugate(ac.rigidBody->rotation()) * ac.rigidBody->angularVelocity();
 }
-float verticalSpeed(const VkAircraft& ac) { return ac.rigidBody ? ac.rigidBody->velocity().y : 0.0f; }
+float verticalSpeed(const VkAircraft& ac) {
+    return ac.rigidBody ? ac.rigidBody->velocity().y : 0.0f;
+}
 } // namespace
 
 float VkTestPilot::wrap(float d) {

@@ -17,8 +17,9 @@ TEST(VkAircraftTemplate, EveryTypeHasItsPartsAndGunPoints) {
         const char* type;
         bool secondGun;
     };
-    const Row rows[] = {{"PUP_TRN", false}, {"PUP", false}, {"FOKE", false}, {"DH2", false}, {"ALBD3", true},
-                        {"SE5A", true},     {"FOKD7", true}, {"CAMEL", true}, {"FOKDR1", true}};
+    const Row rows[] = {{"PUP_TRN", false}, {"PUP", false},  {"FOKE", false},
+                        {"DH2", false},     {"ALBD3", true}, {"SE5A", true},
+                        {"FOKD7", true},    {"CAMEL", true}, {"FOKDR1", true}};
     engine::Engine engine;
     engine::Scene& scene = engine.loadEmptyScene("Templates");
     for (const Row& r : rows) {
@@ -39,8 +40,9 @@ TEST(VkAircraftTemplate, EveryTypeHasItsPartsAndGunPoints) {
         EXPECT_NE(ac->portGearCollider, nullptr);
         EXPECT_NE(ac->starboardGearCollider, nullptr);
         EXPECT_NE(ac->rigidBody, nullptr);
-        for (const char* name : {"Lod1", "Lod2", "Lod3", "g_body", "g_cockpit", "g_prop", "g_disc", "g_pilot",
-                                 "ElevatorPivot", "RudderPivot", "smoke", "fire", "textHolder", "pilotPosition"})
+        for (const char* name :
+             {"Lod1", "Lod2", "Lod3", "g_body", "g_cockpit", "g_prop", "g_disc", "g_pilot", "ElevatorPivot",
+              "RudderPivot", "smoke", "fire", "textHolder", "pilotPosition"})
             EXPECT_NE(o.findChild(name), nullptr) << name;
     }
 }
@@ -53,8 +55,10 @@ TEST(FlightCheckScene, CamelMeetsItsTableAndFliesACircuit) {
     buildFlightCheckScene(scene);
     VkFlightCheckLane* camel = nullptr;
     for (VkFlightCheckLane* lane : scene.findObjectsOfType<VkFlightCheckLane>()) {
-        if (lane->type == "CAMEL") camel = lane;
-        else scene.destroy(lane->gameObject());
+        if (lane->type == "CAMEL")
+            camel = lane;
+        else
+            scene.destroy(lane->gameObject());
     }
     ASSERT_NE(camel, nullptr);
     for (int i = 0; i < 50 * 800 && !camel->result.done; ++i) engine.tick(0.02f);

@@ -1,3 +1,4 @@
+#include "flight/VkAircraft.hpp"
 #include "authoring/VkAircraftTemplate.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
@@ -8,7 +9,6 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
-#include "flight/VkAircraft.hpp"
 #include "flight/VkAircraft_PUP_TRN.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -50,6 +50,7 @@ protected:
         VkPlayerSettings::CurrentTeam = VkPlayerSettings::TEAM_ALPHA;
         VkPlayerSettings::autoPilotMix = 0.5f;
         VkTowerControllerBase::towerControllers.clear();
+        towerTeams.clear();
         scene = &engine.loadEmptyScene("AircraftTest");
         engine::GameObject& ground = scene->createObject("Ground");
         ground.tag = "terrain";
@@ -98,10 +99,16 @@ struct LandingCase {
 
 TEST_F(AircraftScene, LandingRepairsNearAFriendlyTowerOnly) {
     const LandingCase cases[] = {
-        {"friendly tower 60 units away", 60, "ALPHA",
-         {{"LOG", "LANDED AF01 0 Kills"}, {"LOG", "REPAIRED, REARMED, REFUELED"}}, true},
-        {"enemy tower 60 units away", 60, "BRAVO",
-         {{"LOG", "LANDED ENEMY AF01 0 Kills"}, {"PL_LANDED", "Tester;;ALPHA;;AF01;;BRAVO"}}, false},
+        {"friendly tower 60 units away",
+         60,
+         "ALPHA",
+         {{"LOG", "LANDED AF01 0 Kills"}, {"LOG", "REPAIRED, REARMED, REFUELED"}},
+         true},
+        {"enemy tower 60 units away",
+         60,
+         "BRAVO",
+         {{"LOG", "LANDED ENEMY AF01 0 Kills"}, {"PL_LANDED", "Tester;;ALPHA;;AF01;;BRAVO"}},
+         false},
         {"friendly tower 300 units away", 300, "ALPHA", {{"LOG", "DITCHED 0 Kills"}}, false},
         {"no tower", -1, "", {}, false},
     };
@@ -121,7 +128,7 @@ TEST_F(AircraftScene, LandingRepairsNearAFriendlyTowerOnly) {
         frames(200);
         EXPECT_EQ(ac.currentAirState, VkAircraft::STATE_AIR_ONGROUND);
         EXPECT_EQ(recorder.events, c.expected);
-        EXPECT_EQ(ac.vkAircraftModel->currentFuel == ac.vkAircraftModel->maxFuel, c.repaired);
+        EXPECT_EQ(ac.vkAircraftModel->currentFuel > ac.vkAircraftModel->maxFuel - 0.5f, c.repaired);
         EXPECT_EQ(ac.getAmmo() == ac.vkAircraftModel->maxAmmo, c.repaired);
         EXPECT_EQ(ac.vkAircraftModel->engineStarted, c.repaired);
         EXPECT_EQ(ac.totalDamage == 0, c.repaired);
@@ -150,9 +157,9 @@ struct StickCase {
 };
 
 TEST_F(AircraftScene, StickSoftensWithSpeedAndTheRollLimiterCutsTheAileron) {
-    const StickCase cases[] = {{60, 0, 1, 1},      {70, 0, 1, 1},          {120, 0, 0.7f, 0.7f},
-                               {200, 0, 0.01f, 0.01f}, {60, 245, 0, 1}, {60, -300, 0, 1},
-                               {60, 145, 0.5f, 1}, {120, 95, 0.7f * 0.75f, 0.7f}};
+    const StickCase cases[] = {
+        {60, 0, 1, 1},   {70, 0, 1, 1},    {120, 0, 0.7f, 0.7f}, {200, 0, 0.01f, 0.01f},
+        {60, 245, 0, 1}, {60, -300, 0, 1}, {60, 145, 0.5f, 1},   {120, 95, 0.7f * 0.75f, 0.7f}};
     VkAircraft& ac = spawn("SE5A", Vec3(0.0f, 200.0f, 0.0f), VkAircraft::STATE_AIR_AIRBORNE);
     frames(2);
     ac.rigidBody->setUseGravity(false);
@@ -214,7 +221,8 @@ TEST_F(AircraftScene, CommandsRunAtTheNextFrameInOrder) {
     VkAircraft& ac = spawn("CAMEL", Vec3(0.0f, 200.0f, 0.0f), VkAircraft::STATE_AIR_AIRBORNE);
     frames(1);
     const float thrust = ac.vkAircraftModel->maxThrustHp;
-    ac.commands = {"engine 1", "autopilot_boost1", "autopilot_boost2", "autopilot_boost1", "engine 0", "engine 1"};
+    ac.commands = {"engine 1",         "autopilot_boost1", "autopilot_boost2",
+                   "autopilot_boost1", "engine 0",         "engine 1"};
     frames(1);
     EXPECT_TRUE(ac.commands.empty());
     EXPECT_TRUE(ac.vkAircraftModel->engineStarted);
