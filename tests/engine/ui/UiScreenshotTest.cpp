@@ -1,15 +1,15 @@
 #include "engine/core/Engine.hpp"
-#include "engine/platform/WindowFrontend.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/ui/ImGuiUiLayer.hpp"
 #include "engine/ui/InstrumentPanel.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "engine/ui/UiCanvas.hpp"
 #include "engine/ui/UiImage.hpp"
 #include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
+#include "engine/ui/UiWindowFrontend.hpp"
 #include "engine/ui/VirtualStick.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +30,26 @@ bool near(Vec4 a, Vec4 b, float tolerance = 0.08f) {
            std::abs(a.b - b.b) < tolerance;
 }
 
+struct Recorder : MessageTarget {
+    std::vector<std::string> messages;
+    void OnMessage(const std::string& msg) override { messages.push_back(msg); }
+};
+
+void pushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
 /// Pixel of the picture at canvas point (x, y), y upward from the bottom.
 Vec4 at(const Image& image, float x, float y) {
     return image.pixel(int(x), image.height - 1 - int(y));
@@ -41,9 +61,10 @@ TEST(UiScreenshot, WidgetsDrawOverTheScene) {
     WindowOptions options;
     options.hidden = true;
     options.vsync = false;
-    WindowFrontend frontend(options);
+    UiWindowFrontend frontend(options);
     if (!frontend.open()) GTEST_SKIP() << "no display for a window";
-    ASSERT_EQ(frontend.window()->width(), 1280);
+    ASSERT_NE(frontend.layer(), nullptr);
+    ASSERT_EQ(frontend.windowFrontend().window()->width(), 1280);
     Engine engine;
     engine.setRenderHook(frontend.renderHook());
     Scene& scene = engine.loadEmptyScene("UiScreenshot");
@@ -76,7 +97,6 @@ TEST(UiScreenshot, WidgetsDrawOverTheScene) {
     line.width = 8.0f;
     line.color = green;
 
-    ImGuiUiLayer layer(*frontend.window());
     for (int i = 0; i < 3; ++i) {
         frontend.pollEvents();
         engine.tick(1.0f / 60.0f);
@@ -112,4 +132,20 @@ TEST(UiScreenshot, WidgetsDrawOverTheScene) {
     EXPECT_EQ(darkOutside, 0);
     EXPECT_GT(bright, 500);
     EXPECT_GT(yellow, 300);
+
+    // A click of the window's mouse on the button reaches the scene controller.
+    Recorder controller;
+    scene.setController(&controller);
+    auto frame = [&] {
+        frontend.pollEvents();
+        engine.tick(1.0f / 60.0f);
+        frontend.present();
+    };
+    pushMouse(SDL_MOUSEMOTION, 520, 580);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 520, 580);
+    frame();
+    pushMouse(SDL_MOUSEBUTTONUP, 520, 580);
+    frame();
+    EXPECT_EQ(controller.messages, std::vector<std::string>{"go"});
+    scene.setController(nullptr);
 }
