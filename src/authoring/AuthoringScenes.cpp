@@ -1,7 +1,11 @@
 #include "authoring/AuthoringScenes.hpp"
 
+#include "authoring/DonateScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
+#include "authoring/FlightTestScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
+    registerFlightTestScene();
+    registerDonateScene();
 }
