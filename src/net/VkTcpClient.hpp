@@ -37,6 +37,8 @@ public:
 
     /// Socket send and receive buffer size in bytes (not a message size limit).
     static constexpr int dataBufferSize = 4096;
+    /// A send that cannot hand its bytes to the socket for this long fails (status FAILED).
+    static constexpr int SEND_TIMEOUT_SECONDS = 5;
 
     using NetworkUtil = net::NetworkUtil;
     using TimeUtil = net::TimeUtil;
@@ -48,7 +50,7 @@ public:
     VkTcpClient(const VkTcpClient&) = delete;
     VkTcpClient& operator=(const VkTcpClient&) = delete;
 
-    /// Starts the connect thread (once; later calls do nothing).
+    /// Starts the connect thread (once; later calls, and calls after Close, do nothing).
     void Start();
     /// CONNECTING, FAILED or CONNECTED; may be a moment stale.
     int GetStatus() const;
@@ -81,6 +83,10 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread clientThread;
     bool started_ = false;
+    bool closed_ = false;
 };
 
 } // namespace net
+
+/// Game code names the client without the namespace, like every other Vk class.
+using VkTcpClient = net::VkTcpClient;

@@ -1,0 +1,13 @@
+#include "app/Scenes.hpp"
+
+#include "app/HeadlessDemoScene.hpp"
+#include "engine/render/RenderPreviewScene.hpp"
+
+namespace app {
+
+void registerScenes() {
+    registerHeadlessDemoScene();
+    engine::registerRenderPreviewScene();
+}
+
+} // namespace app

@@ -1,0 +1,21 @@
+#include <cstdio>
+#include <string>
+
+#include "app/GameRunner.hpp"
+#include "app/Options.hpp"
+#include "app/Scenes.hpp"
+#include "engine/platform/WindowFrontend.hpp"
+
+int main(int argc, char** argv) {
+    app::Options options;
+    std::string message;
+    int code = app::parseOptions(argc, argv, options, message);
+    if (code >= 0) {
+        std::fputs((message + "\n").c_str(), code == 0 ? stdout : stderr);
+        return code;
+    }
+    app::registerScenes();
+    // Runs without --headless open the SDL window when a display exists.
+    engine::installWindowFrontend();
+    return app::runGame(options);
+}

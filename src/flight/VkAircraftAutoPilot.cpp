@@ -1,0 +1,111 @@
+#include "flight/VkAircraftAutoPilot.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "flight/VkAircraft.hpp"
+
+namespace {
+
+VkFightCandidate candidateOf(const VkAircraft& a) {
+    VkFightCandidate c;
+    c.id = &a;
+    c.aircraftName = a.aircraftName;
+    c.vkName = a.vkName;
+    c.vkTeam = a.vkTeam;
+    c.totalDamage = a.totalDamage;
+    c.heightAboveTerrain = a.heightAboveTerrain;
+    c.isAutoPilotFighter = a.isAutoPilotFighter;
+    c.position = a.rigidBody ? a.rigidBody->position() : a.transform().position();
+    c.velocity = a.rigidBody ? a.rigidBody->velocity() : engine::Vec3(0.0f);
+    c.speed = a.speed;
+    return c;
+}
+
+bool sameSceneAndLive(const VkAircraft& self, const VkAircraft& other) {
+    return &other != &self && &other.scene() == &self.scene() && other.isActiveAndEnabled() &&
+           !other.gameObject().destroyPending();
+}
+
+} // namespace
+
+VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
+    VkAutoPilotInputs in;
+    in.frameTime = engine::Time::deltaTime();
+    in.nowMillis = engine::Time::wallMillis();
+    in.pitch = a.pitch;
+    in.roll = a.roll;
+    in.yaw = a.yaw;
+    in.speed = a.speed;
+    in.aoa = a.aoa;
+    in.rvelocity = a.rvelocity;
+    in.heightAboveTerrain = a.heightAboveTerrain;
+    in.aileronInput = a.aileronInput;
+    in.elevatorInput = a.elevatorInput;
+    in.throttleInput = a.throttleInput;
+    in.position = a.rigidBody ? a.rigidBody->position() : a.transform().position();
+    in.rotation = a.rigidBody ? a.rigidBody->rotation() : a.transform().rotation();
+    in.height = in.position.y;
+    if (const VkAircraftModel* m = a.vkAircraftModel.get()) {
+        in.engineStarted = m->engineStarted;
+        in.stallAoa = m->stallAoa;
+        in.stallSpeed = m->stallSpeed;
+        in.cornerSpeed = m->cornerSpeed;
+        in.maxSpeed = m->maxSpeed;
+        in.gunneryPitch = m->gunneryPitch;
+    }
+    if (auto it = a.autoPilotSettings.find(a.aircraftName); it != a.autoPilotSettings.end()) {
+        in.settingAileron = it->second.aileron;
+        in.settingElevator = it->second.elevator;
+    }
+    in.aircraftName = a.aircraftName;
+    in.vkName = a.vkName;
+    in.vkTeam = a.vkTeam;
+    in.isAutoPilotFighter = a.isAutoPilotFighter;
+    return in;
+}
+
+std::vector<VkFightCandidate> vkFightCandidates(const VkAircraft& self) {
+    std::vector<VkFightCandidate> out;
+    for (const VkAircraft* other : VkAircraft::allAircraft())
+        if (sameSceneAndLive(self, *other)) out.push_back(candidateOf(*other));
+    return out;
+}
+
+void vkSetAutoPilot(VkAircraft& a, int ap) {
+    VkAutoPilot::setAutoPilot(a, vkAutoPilotInputs(a), ap);
+}
+
+void vkRunAutoPilot(VkAircraft& a) {
+    VkAircraftModel* m = a.vkAircraftModel.get();
+    if (!m) return;
+    const VkAutoPilotInputs in = vkAutoPilotInputs(a);
+    VkAutoPilotControllers ctl{&m->rollPid,
+                               &m->pitchPid,
+                               &m->heightPid,
+                               &m->headingPid,
+                               &m->throttlePid,
+                               &a.gunsDistanceInterpolator,
+                               &a.pitchFactorInterpolator};
+    VkAutoPilotHooks hooks;
+    hooks.candidates = [&a] { return vkFightCandidates(a); };
+    hooks.candidate = [&a](const void* id) -> std::optional<VkFightCandidate> {
+        for (const VkAircraft* other : VkAircraft::allAircraft())
+            if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
+        return std::nullopt;
+    };
+    // Candidates of this frame's search are live aircraft, so their identity is the aircraft itself.
+    hooks.stampDistance = [](const void* id, float d) {
+        static_cast<VkAircraft*>(const_cast<void*>(id))->objectDistance = d;
+    };
+    hooks.rangeInt = [](int lo, int hi) { return engine::Random::range(lo, hi); };
+    hooks.rangeFloat = [](float lo, float hi) { return engine::Random::range(lo, hi); };
+    hooks.publishLog = [&a](const std::string& text) { a.OnMessage(a.gameObject(), "LOG", text); };
+    hooks.debugLog = [](const std::string& text) { engine::debugLog(text); };
+
+    VkAutoPilot autopilot(a, in, ctl, hooks);
+    autopilot.frame();
+    if (autopilot.bodyRotated() && a.rigidBody) a.rigidBody->setRotation(autopilot.bodyRotation());
+}

@@ -1,0 +1,260 @@
+#include "flight/VkAircraftModel.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "flight/VkEngineResponce.hpp"
+#include "flight/VkRho.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int PART_PORT_WING = 0;
+constexpr int PART_STARB_WING = 1;
+constexpr int PART_TAIL = 2;
+constexpr int PART_BODY = 3;
+constexpr int PART_ENGINE = 4;
+
+const float FUEL_X[2] = {0, 1};
+const float FUEL_Y[2] = {0.01f, 0.1f};
+const float SPEED_INPUT_X[3] = {70, 120, 200};
+const float SPEED_INPUT_Y[3] = {1.0f, 0.7f, 0.01f};
+const float OVERSPEED_X[2] = {110, 150};
+const float OVERSPEED_Y[2] = {0, 1};
+const float DAMAGE_WING_X[2] = {0, 35};
+const float DAMAGE_BODY_X[2] = {0, 20};
+const float DAMAGE_ENGINE_X[2] = {0, 15};
+const float DAMAGE_FACTOR_Y[2] = {1, 0};
+
+struct Pid {
+    float p, i, d, gain;
+};
+
+enum class FireRate { Training, Early, Mid, LateMinus10, Late };
+
+/// Every per-type value of the nine aircraft types.
+struct TypeValues {
+    const char* name;
+    float wingIncidence;
+    float portDihedral;
+    float wingArea;
+    float stabArea;
+    float finArea;
+    float maxThrustHp;
+    float gyroscopicFactor;
+    float aileronFactor;
+    float elevatorFactor;
+    float rudderFactor;
+    int ammo;
+    float fuel;
+    FireRate fireRate;
+    float stallAoa;
+    float stallSpeed;
+    float cornerSpeed;
+    float maxSpeed;
+    float gunneryPitch;
+    glm::vec3 pilotPosition;
+    Pid speedPid, rollPid, pitchPid, heightPid, headingPid;
+};
+
+constexpr Pid SPEED_TRN{1.5f, 0, 0, 1}, SPEED{0.5f, 0, 0, 1};
+constexpr Pid ROLL_TRN{1.6f, 0.1f, 0.01f, 0.3f}, ROLL{1.6f, 0.1f, 0.01f, 1};
+constexpr Pid PITCH_08{0.8f, 0, 5, 1}, PITCH_12{1.2f, 0, 5, 1}, PITCH_14{1.4f, 0, 5, 1};
+constexpr Pid HEIGHT_TRN{0.1f, 0, 0, 1}, HEIGHT{1.2f, 0.1f, 5, 1};
+constexpr Pid HEADING_TRN{1.5f, 0, 12, 1}, HEADING{0.5f, 0, 6, 1};
+
+// clang-format off
+const std::array<TypeValues, 9> TYPES = {{
+    {"PUP_TRN", 3.2f, 6, 5, 8, 4, 2400, 0.2f, 0.8f, 0.8f, 0.5f, 150, 30, FireRate::Training, 6, 35, 95, 120, 0,
+     {0, 0.241f, -0.327f}, SPEED_TRN, ROLL_TRN, PITCH_08, HEIGHT_TRN, HEADING_TRN},
+    {"PUP", 1.8f, 3, 5, 8, 4, 3600, 0.4f, 1.4f, 1.4f, 0.7f, 300, 50, FireRate::Mid, 6, 45, 105, 130, 0,
+     {0, 0.241f, -0.327f}, SPEED, ROLL, PITCH_08, HEIGHT, HEADING},
+    {"FOKE", 3.2f, 2, 5, 8, 4, 3100, 0.3f, 1.4f, 1.4f, 0.7f, 250, 40, FireRate::Early, 6, 45, 105, 130, 0,
+     {0, 0.152f, -0.327f}, SPEED, ROLL, PITCH_08, HEIGHT, HEADING},
+    {"DH2", 1.2f, 3, 6, 8, 4, 3100, 0.4f, 1.4f, 1.4f, 0.7f, 250, 40, FireRate::Early, 6, 45, 105, 130, 0,
+     {0, 0.163f, 0.376f}, SPEED, ROLL, PITCH_08, HEIGHT, HEADING},
+    {"ALBD3", 3.2f, 3, 5, 8, 4, 3600, 0, 1.4f, 1.4f, 0.7f, 300, 50, FireRate::Mid, 6, 45, 105, 130, 0,
+     {0, 0.2f, -0.3f}, SPEED, ROLL, PITCH_12, HEIGHT, HEADING},
+    {"SE5A", 2.8f, 3, 5, 8, 4, 4800, 0, 1.4f, 1.4f, 0.7f, 450, 70, FireRate::Late, 6, 45, 105, 130, 3,
+     {0, 0.24f, -0.45f}, SPEED, ROLL, PITCH_08, HEIGHT, HEADING},
+    {"FOKD7", 2.2f, 1, 5, 8, 4, 4200, 0, 1.4f, 1.4f, 0.7f, 400, 70, FireRate::Late, 6, 45, 105, 130, 3,
+     {0, 0.31f, -0.49f}, SPEED, ROLL, PITCH_14, HEIGHT, HEADING},
+    {"CAMEL", 1.2f, 0, 7, 8, 4, 4400, 0.6f, 1.8f, 3.2f, 2.7f, 400, 60, FireRate::LateMinus10, 6, 45, 105, 130, 3,
+     {0, 0.24f, -0.28f}, SPEED, ROLL, PITCH_14, HEIGHT, HEADING},
+    {"FOKDR1", 1.8f, 0, 7, 7, 3, 3900, 0.6f, 1.4f, 2.8f, 2.7f, 350, 60, FireRate::LateMinus10, 6, 45, 105, 130, 3,
+     {0, 0.24f, -0.28f}, SPEED, ROLL, PITCH_14, HEIGHT, HEADING},
+}};
+// clang-format on
+
+const TypeValues& typeValues(std::string_view name) {
+    for (const TypeValues& t : TYPES)
+        if (name == t.name) return t;
+    return TYPES[0];
+}
+
+VkPidController makePid(const Pid& p) {
+    return VkPidController(p.p, p.i, p.d, p.gain);
+}
+
+} // namespace
+
+VkAircraftModel::VkAircraftModel(std::string_view name, VkAircraft* ac)
+    : typeName(typeValues(name).name),
+      mainWingPort({-1.0f, 0.0f, -0.3f}, typeValues(name).wingIncidence, typeValues(name).portDihedral,
+                   typeValues(name).wingArea, VkAirfoil::AIRFOIL_TYPE_RAF15),
+      mainWingStarboard({1.0f, 0.0f, -0.3f}, typeValues(name).wingIncidence, -typeValues(name).portDihedral,
+                        typeValues(name).wingArea, VkAirfoil::AIRFOIL_TYPE_RAF15),
+      stab({0.0f, 0.0f, -4.0f}, 0.0f, 0.0f, typeValues(name).stabArea, VkAirfoil::AIRFOIL_TYPE_TAIL),
+      fin({0.0f, 0.0f, -3.0f}, 0.0f, 90.0f, typeValues(name).finArea, VkAirfoil::AIRFOIL_TYPE_TAIL),
+      fuselage({0.0f, 0.0f, -0.3f}, 0.0f, 90.0f, 8.0f, VkAirfoil::AIRFOIL_TYPE_SYMMETRIC),
+      fuelInterpolator(FUEL_X, FUEL_Y), vkInterpolatorSpeedRollInputFactor(SPEED_INPUT_X, SPEED_INPUT_Y),
+      vkInterpolatorSpeedElevatorInputFactor(SPEED_INPUT_X, SPEED_INPUT_Y),
+      vkInterpolatorOverSpeedVolume(OVERSPEED_X, OVERSPEED_Y),
+      vkDamageInterpolatorWing(DAMAGE_WING_X, DAMAGE_FACTOR_Y),
+      vkDamageInterpolatorBody(DAMAGE_BODY_X, DAMAGE_FACTOR_Y),
+      vkDamageInterpolatorEngine(DAMAGE_ENGINE_X, DAMAGE_FACTOR_Y), vkAircraft(ac) {
+    const TypeValues& t = typeValues(name);
+    thrustVector = {0.0f, -0.1961161f, 0.9805807f};
+    maxThrustHp = t.maxThrustHp;
+    gyroscopicFactor = t.gyroscopicFactor;
+    aileronFactor = t.aileronFactor;
+    elevatorFactor = t.elevatorFactor;
+    rudderFactor = t.rudderFactor;
+    maxAmmo = currentAmmo = t.ammo;
+    maxFuel = currentFuel = t.fuel;
+    switch (t.fireRate) {
+    case FireRate::Training:
+        fireRateDelay = fireRateTraining;
+        break;
+    case FireRate::Early:
+        fireRateDelay = fireRateEarly;
+        break;
+    case FireRate::Mid:
+        fireRateDelay = fireRateMid;
+        break;
+    case FireRate::Late:
+        fireRateDelay = fireRateLate;
+        break;
+    case FireRate::LateMinus10:
+        fireRateDelay = fireRateLate - 10;
+        break;
+    }
+    stallAoa = t.stallAoa;
+    stallSpeed = t.stallSpeed;
+    cornerSpeed = t.cornerSpeed;
+    maxSpeed = t.maxSpeed;
+    gunneryPitch = t.gunneryPitch;
+    pilotPosition = t.pilotPosition;
+    speedPid = makePid(t.speedPid);
+    rollPid = makePid(t.rollPid);
+    pitchPid = makePid(t.pitchPid);
+    heightPid = makePid(t.heightPid);
+    headingPid =
+        VkPidController(t.headingPid.p, t.headingPid.i, t.headingPid.d, t.headingPid.gain, -65.0f, 65.0f);
+    resetDamage();
+}
+
+void VkAircraftModel::resetDamage() {
+    aileronCableDamage = false;
+    for (int part = PART_PORT_WING; part <= PART_ENGINE; ++part) damageMap[part] = 0;
+}
+
+int VkAircraftModel::damageOf(int part) const {
+    auto it = damageMap.find(part);
+    return it == damageMap.end() ? 0 : it->second;
+}
+
+float VkAircraftModel::finiteInput(float v) {
+    if (std::isfinite(v)) return v;
+    if (!_loggedBadInput) {
+        _loggedBadInput = true;
+        engine::debugLog("VkAircraftModel: non-finite control input replaced by 0 (" + typeName + ")");
+    }
+    return 0.0f;
+}
+
+void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, float elevatorInput,
+                                  float rudderInput, float throttleInput, const glm::vec3& wind) {
+    physicsStep(rigidBody, aileronInput, elevatorInput, rudderInput, throttleInput, wind,
+                engine::Time::fixedDeltaTime());
+}
+
+void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, float elevatorInput,
+                                  float rudderInput, float throttleInput, const glm::vec3& wind,
+                                  float stepSeconds) {
+    float aileron = finiteInput(aileronInput);
+    const float elevator = finiteInput(elevatorInput);
+    const float rudder = finiteInput(rudderInput);
+    const float throttle = finiteInput(throttleInput);
+    const glm::vec3 w(finiteInput(wind.x), finiteInput(wind.y), finiteInput(wind.z));
+
+    const float h = rigidBody.position().y;
+    const float rho = VkRho::Instance().calculate(h * UNITS_2_FEET);
+
+    if (damageOf(PART_BODY) > 15 && !aileronCableDamage) {
+        aileronCableDamage = true;
+        aileronCableDamageInput = engine::Random::range(0, 2) == 0 ? -1 : 1;
+    }
+    if (aileronCableDamage) aileron = static_cast<float>(aileronCableDamageInput);
+
+    mainWingPort.calculate(rigidBody, rho, w, aileron * aileronFactor * 45.0f,
+                           vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_PORT_WING))));
+    mainWingStarboard.calculate(
+        rigidBody, rho, w, aileron * aileronFactor * -45.0f,
+        vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_STARB_WING))));
+    const float tailFactor = vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_TAIL)));
+    stab.calculate(rigidBody, rho, w, elevatorFactor * elevator * 45.0f, tailFactor);
+    fin.calculate(rigidBody, rho, w, rudderFactor * rudder * -45.0f, tailFactor);
+    fuselage.calculate(rigidBody, rho, w, 0.0f,
+                       vkDamageInterpolatorBody.calculate(static_cast<float>(damageOf(PART_BODY))));
+
+    if (engineStarted) {
+        const float burn = fuelInterpolator.calculate(throttle) * stepSeconds;
+        currentFuelFlow = burn;
+        currentFuel -= burn;
+        if (currentFuel <= 0.0f) {
+            engineStarted = false;
+            currentFuel = 0.0f;
+        } else {
+            const float thrust =
+                vkDamageInterpolatorEngine.calculate(static_cast<float>(damageOf(PART_ENGINE))) *
+                maxThrustHp * serviceLevel * VkEngineResponce::Instance().calculate(h * 50.0f);
+            currentThrust = thrust;
+            rigidBody.addRelativeForce(thrustVector * thrust * throttle);
+            const float previousThrottle = lastThrottle;
+            lastThrottle = throttle;
+
+            if (gyroscopicFactor > 0.0f && !staticDisplay) {
+                const glm::vec3 omega = glm::conjugate(rigidBody.rotation()) * rigidBody.angularVelocity();
+                glm::vec3 torque(0.0f, 0.0f, (throttle - previousThrottle) * 140000.0f * gyroscopicFactor);
+                float k1 = 0.0f;
+                float k2 = 0.0f;
+                if (speed > 55.0f) {
+                    k1 = 8000.0f;
+                    k2 = 6000.0f;
+                } else if (speed > 35.0f) {
+                    k1 = 4000.0f;
+                    k2 = 3000.0f;
+                } else if (speed > 12.0f) {
+                    k1 = 2000.0f;
+                    k2 = 1000.0f;
+                }
+                torque.y = -omega.x * gyroscopicFactor * k1;
+                torque.x = omega.y * gyroscopicFactor * k2;
+                rigidBody.addRelativeTorque(torque);
+            }
+        }
+    }
+
+    pos = rigidBody.position();
+    aoa = (mainWingPort.lastAoa + mainWingStarboard.lastAoa) * 0.5f;
+    const glm::vec3 velocity = rigidBody.velocity();
+    const float mphPerUnit = stepSeconds * UNITS_2_FEET * FEETSEC_2_MPH;
+    speed = glm::length(velocity) * mphPerUnit;
+    vspeed = velocity.y * mphPerUnit;
+    rvelocity = (glm::conjugate(rigidBody.rotation()) * rigidBody.angularVelocity()).z * 57.29578f;
+}

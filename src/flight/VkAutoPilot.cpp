@@ -1,0 +1,396 @@
+#include "flight/VkAutoPilot.hpp"
+
+#include "flight/VkInterpolator.hpp"
+#include "flight/VkPidController.hpp"
+#include "flight/VkText.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+float wrap180(float h) {
+    if (h < -180.0f) h += 360.0f;
+    if (h > 180.0f) h -= 360.0f;
+    return h;
+}
+
+} // namespace
+
+VkAutoPilot::VkAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& inputs,
+                         const VkAutoPilotControllers& controllers, const VkAutoPilotHooks& h)
+    : s(state), in(inputs), ctl(controllers), hooks(h), _rotation(inputs.rotation) {}
+
+void VkAutoPilot::setAutoPilot(VkAutoPilotState& s, const VkAutoPilotInputs& in, int ap) {
+    s.currentAutoLevel = in.height;
+    switch (ap) {
+    case VkAutoPilotState::AUTO_HEADING:
+        s.desiredAutoHeading = wrap180(in.yaw);
+        [[fallthrough]];
+    case VkAutoPilotState::AUTO_LEVEL:
+        s.desiredAutoLevel = in.height;
+        s.desiredAutoSpeed = in.speed;
+        s.throttleInputAuto = in.throttleInput;
+        break;
+    case VkAutoPilotState::AUTO_LOITER:
+    case VkAutoPilotState::AUTO_FIGHT:
+        s.desiredAutoHeading = in.yaw;
+        s.desiredAutoLoiterPosition = in.position;
+        s.lastLoiterTurnCounter = 2000;
+        s.desiredAutoSpeed = ap == VkAutoPilotState::AUTO_FIGHT ? 100.0f : in.speed;
+        s.throttleInputAuto = in.throttleInput;
+        break;
+    default:
+        break;
+    }
+    s.autoType = ap;
+}
+
+Vec3 VkAutoPilot::forward() const {
+    return _rotation * engine::kForward;
+}
+
+void VkAutoPilot::frame() {
+    // A zero-length frame would divide the controllers' derivative by zero.
+    if (!(in.frameTime > 0.0f)) return;
+    const float dt = in.frameTime;
+    s.aileronInputAuto = 0.0f;
+    s.elevatorInputAuto = 0.0f;
+    s.rudderInputAuto = 0.0f;
+    if (s.currentAutoLevel < s.desiredAutoLevel - 1.0f) s.currentAutoLevel += 5.0f * dt;
+    if (s.currentAutoLevel > s.desiredAutoLevel + 1.0f) s.currentAutoLevel -= 5.0f * dt;
+
+    const bool stickFree = std::fabs(in.aileronInput) < 0.2f && std::fabs(in.elevatorInput) < 0.2f;
+    switch (s.autoType) {
+    case VkAutoPilotState::AUTO_LEVEL:
+        if (stickFree) CalcAutoLevel();
+        break;
+    case VkAutoPilotState::AUTO_HEADING:
+        if (stickFree) {
+            if (std::fabs(in.pitch) > 20.0f || std::fabs(in.roll) > 20.0f)
+                CalcAutoLevel();
+            else
+                CalcAutoHeading();
+        }
+        break;
+    case VkAutoPilotState::AUTO_LOITER:
+        if (stickFree) CalcAutoLoiter();
+        break;
+    case VkAutoPilotState::AUTO_FIGHT:
+        fight();
+        break;
+    default:
+        break;
+    }
+}
+
+void VkAutoPilot::addRollCorrection() {
+    s.aileronInputAuto += ctl.rollPid->GetOutput(in.roll, in.frameTime) * in.settingAileron * 0.1f;
+}
+
+void VkAutoPilot::unrollControllers() {
+    ctl.rollPid->unroll();
+    ctl.pitchPid->unroll();
+    ctl.headingPid->unroll();
+}
+
+void VkAutoPilot::CalcAutoLevel() {
+    if (deadStick() || stallRecovery() || terrainAvoidance()) return;
+    addRollCorrection();
+    s.elevatorInputAuto =
+        ctl.heightPid->GetOutput(in.height - s.currentAutoLevel, in.frameTime) * in.settingElevator;
+    s.throttleInputAuto = ctl.throttlePid->GetOutput(s.desiredAutoSpeed - in.speed, in.frameTime);
+}
+
+void VkAutoPilot::CalcAutoHeading() {
+    if (deadStick() || stallRecovery() || terrainAvoidance()) return;
+    const float dt = in.frameTime;
+    float e = in.height - s.currentAutoLevel;
+    if (e < -10.0f) {
+        s.elevatorInputAuto = ctl.pitchPid->GetOutput(in.pitch - 20.0f, dt) * in.settingElevator;
+        addRollCorrection();
+        s.rudderInputAuto *= dt;
+        s.throttleInputAuto = std::min(s.throttleInputAuto + dt, 1.0f);
+        return;
+    }
+    const float h = wrap180(s.desiredAutoHeading - in.yaw);
+    s.aileronInputAuto += ctl.headingPid->GetOutput(h, dt) * in.settingAileron * 0.1f;
+    if (s.autoType == VkAutoPilotState::AUTO_FIGHT) e = forward().y * 40.0f + in.height - s.currentAutoLevel;
+    s.elevatorInputAuto = ctl.heightPid->GetOutput(e, dt) * in.settingElevator;
+    s.throttleInputAuto = ctl.throttlePid->GetOutput(s.desiredAutoSpeed - in.speed, dt);
+}
+
+void VkAutoPilot::CalcAutoLoiter() {
+    s.lastLoiterTurnCounter -= 1;
+    if (s.lastLoiterTurnCounter <= 0) {
+        s.lastLoiterTurnCounter = 700 + hooks.rangeInt(0, 300);
+        const Vec3 delta = s.desiredAutoLoiterPosition - in.position;
+        if (glm::length(delta) > 300.0f)
+            s.desiredAutoHeading = engine::headingDeg(delta);
+        else
+            s.desiredAutoHeading = static_cast<float>(hooks.rangeInt(-180, 180));
+    }
+    s.desiredAutoLevel = s.desiredAutoLoiterPosition.y;
+    if (std::fabs(in.pitch) > 20.0f || std::fabs(in.roll) > 20.0f)
+        CalcAutoLevel();
+    else
+        CalcAutoHeading();
+}
+
+bool VkAutoPilot::deadStick(const std::string&) {
+    if (in.engineStarted) {
+        s.dead_stick_state = false;
+        return false;
+    }
+    s.dead_stick_state = true;
+    addRollCorrection();
+    s.elevatorInputAuto =
+        ctl.pitchPid->GetOutput(in.stallSpeed + 5.0f - in.speed, in.frameTime) * in.settingElevator;
+    s.rudderInputAuto *= 0.95f;
+    return true;
+}
+
+void VkAutoPilot::centreAndOpenThrottle() {
+    s.throttleInputAuto = std::min(s.throttleInputAuto + in.frameTime, 1.0f);
+}
+
+bool VkAutoPilot::stallRecovery(const std::string&) {
+    if (in.aoa > in.stallAoa || in.aoa < -in.stallAoa) {
+        s.stalled_state = true;
+        s.aileronInputAuto *= in.frameTime;
+        s.elevatorInputAuto *= in.frameTime;
+        s.rudderInputAuto *= in.frameTime;
+        centreAndOpenThrottle();
+        unrollControllers();
+        return true;
+    }
+    s.stalled_state = false;
+    return false;
+}
+
+bool VkAutoPilot::terrainAvoidance(const std::string&) {
+    if (in.heightAboveTerrain <= 0.0f) return false;
+    if (in.heightAboveTerrain >= 30.0f) {
+        s.terrain_avoidance_state = false;
+        return false;
+    }
+    s.terrain_avoidance_state = true;
+    addRollCorrection();
+    s.elevatorInputAuto = ctl.pitchPid->GetOutput(in.pitch - 25.0f, in.frameTime) * in.settingElevator;
+    s.rudderInputAuto *= in.frameTime;
+    centreAndOpenThrottle();
+    unrollControllers();
+    return true;
+}
+
+void VkAutoPilot::publishTestPilot(const std::string& text) {
+    if (in.vkName == TEST_PILOT && hooks.publishLog) hooks.publishLog(text);
+}
+
+void VkAutoPilot::chooseTarget(std::vector<VkFightCandidate>& candidates) {
+    s.lastCheckTargetTime = in.nowMillis;
+    for (VkFightCandidate& c : candidates) {
+        c.objectDistance = glm::distance(c.position, in.position);
+        if (hooks.stampDistance) hooks.stampDistance(c.id, c.objectDistance);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const VkFightCandidate& a, const VkFightCandidate& b) {
+                         return a.objectDistance < b.objectDistance;
+                     });
+    const void* previous = s.closeTargetAircraft;
+    s.lastCheckTargetDelayTime = 20000;
+    s.closeTargetAircraft = nullptr;
+
+    auto eligible = [&](const VkFightCandidate& c) {
+        return c.vkTeam != in.vkTeam && c.totalDamage <= 35 && c.heightAboveTerrain >= 20.0f;
+    };
+    auto announce = [&](const char* pass, const VkFightCandidate& c) {
+        if (c.id != previous && hooks.publishLog)
+            hooks.publishLog(std::string(pass) + " AUTO FIGHT NEW TARGET " + c.aircraftName + " " + c.vkName);
+    };
+    for (const VkFightCandidate& c : candidates) {
+        if (eligible(c) && !(in.isAutoPilotFighter && c.isAutoPilotFighter)) {
+            s.closeTargetAircraft = c.id;
+            announce("1", c);
+            break;
+        }
+    }
+    if (!s.closeTargetAircraft) {
+        for (const VkFightCandidate& c : candidates) {
+            if (c.vkName != in.vkName && eligible(c)) {
+                s.closeTargetAircraft = c.id;
+                announce("2", c);
+                break;
+            }
+        }
+    }
+    if (!s.closeTargetAircraft) {
+        if (hooks.publishLog) hooks.publishLog("AUTO FIGHT NO TARGET FOUND");
+    } else {
+        s.lastCheckTargetDelayTime = 240000;
+    }
+}
+
+void VkAutoPilot::turnBodyToward(Vec3 target, float degreesPerSecond) {
+    const Vec3 dir = target - in.position;
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    const Quat goal = engine::lookRotation(dir, _rotation * engine::kUp);
+    if (std::fabs(glm::dot(_rotation, goal)) > 0.999999f) {
+        _rotation = goal;
+    } else {
+        const float angle = engine::angleBetween(_rotation, goal);
+        const float t = angle > 0.0f ? std::min(degreesPerSecond * in.frameTime / angle, 1.0f) : 1.0f;
+        _rotation = engine::slerp(_rotation, goal, t);
+    }
+    _rotated = true;
+}
+
+void VkAutoPilot::setGeometry(const std::string& mode) {
+    if (mode == s.lastAutopilotMode) return;
+    s.lastAutopilotMode = mode;
+    if (in.vkName == TEST_PILOT) {
+        publishTestPilot(in.vkName + " " + mode);
+        return;
+    }
+    if (!hooks.debugLog) return;
+    if (mode == "LEAD FRONT")
+        hooks.debugLog("LEAD FRONT " + in.vkName);
+    else if (mode == "LAG FRONT")
+        hooks.debugLog("LAG FRONT " + in.vkName);
+    else if (mode == "PURE FRONT")
+        hooks.debugLog(">>>>>>>>>>> PURE FRONT " + in.vkName);
+}
+
+void VkAutoPilot::dropTarget(std::int64_t delay, const char* why) {
+    s.closeTargetAircraft = nullptr;
+    s.triggerInputAuto = 0;
+    s.desiredAutoLoiterPosition = in.position;
+    s.lastCheckTargetDelayTime = delay;
+    publishTestPilot(why);
+}
+
+void VkAutoPilot::fight() {
+    const float dt = in.frameTime;
+    if (std::fabs(in.rvelocity) > 200.0f) {
+        if (hooks.debugLog) hooks.debugLog("EMG LOITER " + in.vkName + " " + vkFloatText(in.rvelocity));
+        CalcAutoLoiter();
+        return;
+    }
+    if (in.nowMillis - s.lastCheckTargetTime > s.lastCheckTargetDelayTime) {
+        std::vector<VkFightCandidate> candidates;
+        if (hooks.candidates) candidates = hooks.candidates();
+        chooseTarget(candidates);
+    }
+
+    std::optional<VkFightCandidate> target;
+    if (s.closeTargetAircraft) {
+        if (hooks.candidate) target = hooks.candidate(s.closeTargetAircraft);
+        // The target left the scene: search again at the next frame.
+        if (!target) {
+            s.closeTargetAircraft = nullptr;
+            s.triggerInputAuto = 0;
+            s.lastCheckTargetDelayTime = 0;
+        }
+    }
+    if (!target) {
+        publishTestPilot("LOITER");
+        CalcAutoLoiter();
+        return;
+    }
+    const VkFightCandidate& T = *target;
+
+    const Vec3 f = forward();
+    const Vec3 toT = T.position - in.position;
+    const float d = glm::length(toT);
+    const Vec3 u = d > 1e-6f ? toT / d : f;
+    const float d1 = glm::distance(in.position + f, T.position);
+    const bool ahead = d1 < d;
+
+    auto chaseSetUp = [&] {
+        s.desiredAutoHeading = engine::headingDeg(toT);
+        s.desiredAutoLevel = T.position.y;
+        s.desiredAutoSpeed = std::max(T.speed + 20.0f, 0.75f * in.cornerSpeed);
+    };
+    auto elevatorBlend = [&] {
+        const float ratio = d > 1e-6f ? std::clamp((T.position.y - in.height) / d, -1.0f, 1.0f) : 0.0f;
+        const float wanted = in.gunneryPitch + std::asin(ratio) * engine::kRadToDeg;
+        const float p = ctl.pitchPid->GetOutput(in.pitch - wanted, dt);
+        const float w = ctl.pitchFactorInterpolator->calculate(d);
+        s.elevatorInputAuto = s.elevatorInputAuto * (1.0f - w) + w * p * in.settingElevator;
+    };
+    auto headingRoll = [&] {
+        const float h = wrap180(s.desiredAutoHeading - in.yaw);
+        s.aileronInputAuto +=
+            ctl.headingPid->GetOutput(h, dt) * in.settingAileron * hooks.rangeFloat(0.1f, 0.3f);
+    };
+    auto behind = [&](const char* mode) {
+        chaseSetUp();
+        CalcAutoHeading();
+        elevatorBlend();
+        headingRoll();
+        return std::string(mode);
+    };
+    const Vec3 velocityDir = engine::safeNormalize(T.velocity);
+    const float lead = d * 0.002f * T.speed;
+
+    std::string mode;
+    if (d > 350.0f) {
+        if (!ahead) {
+            mode = behind("LEAD BEHIND");
+        } else {
+            const Vec3 p = T.position + lead * velocityDir;
+            s.desiredAutoHeading = engine::headingDeg(p - in.position);
+            s.desiredAutoLevel = T.position.y;
+            s.desiredAutoSpeed = in.maxSpeed;
+            CalcAutoHeading();
+            s.rudderInputAuto = 0.0f;
+            mode = "LEAD FRONT";
+        }
+    } else if (d > 150.0f) {
+        if (!ahead) {
+            mode = behind("LAG BEHIND");
+        } else {
+            const Vec3 p = T.position - lead * velocityDir;
+            s.desiredAutoHeading = engine::headingDeg(p - in.position);
+            s.desiredAutoLevel = p.y + 5.0f;
+            s.desiredAutoSpeed = in.maxSpeed;
+            CalcAutoHeading();
+            s.rudderInputAuto = 0.0f;
+            mode = "LAG FRONT";
+        }
+    } else if (d > 0.0f) {
+        chaseSetUp();
+        CalcAutoHeading();
+        elevatorBlend();
+        if (!ahead) {
+            headingRoll();
+            mode = "PURE BEHIND";
+        } else {
+            turnBodyToward(T.position, 3.0f);
+            mode = "PURE FRONT";
+        }
+    }
+
+    if (d < 120.0f) {
+        const float tolerance = ctl.gunsDistanceInterpolator->calculate(d);
+        turnBodyToward(T.position, d > 40.0f ? 5.0f : 7.0f);
+        if (glm::length(f - u) < tolerance && ahead) {
+            s.triggerInputAuto = 1;
+            if (hooks.debugLog) hooks.debugLog("GUNS GUNS GUNS " + vkFloatText(d));
+        } else {
+            s.triggerInputAuto = 0;
+        }
+    } else {
+        s.triggerInputAuto = 0;
+    }
+
+    if (T.totalDamage > 55) dropTarget(21000, "TARGET PROBABLY DESTROYED");
+    if (s.closeTargetAircraft && d < 5.0f) dropTarget(22000, "TARGET TO CLOSE");
+    if (s.closeTargetAircraft && T.heightAboveTerrain * UNITS_2_FEET < 15.0f)
+        dropTarget(23000, "TARGET TO LOW");
+
+    if (!mode.empty()) setGeometry(mode);
+}

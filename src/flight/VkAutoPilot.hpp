@@ -1,0 +1,185 @@
+#pragma once
+
+#include "engine/core/Math.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VkPidController;
+class VkInterpolator;
+
+/// Autopilot targets, outputs and flags of one aircraft, carried from frame to frame.
+struct VkAutoPilotState {
+    static constexpr int AUTO_LEVEL = 0;
+    static constexpr int AUTO_HEADING = 1;
+    static constexpr int AUTO_LOITER = 2;
+    static constexpr int AUTO_FIGHT = 3;
+
+    int autoType = AUTO_LEVEL;
+    /// mph.
+    float desiredAutoSpeed = 75.0f;
+    /// Heights in world units; the commanded height ramps toward the desired one at 5 units/s.
+    float desiredAutoLevel = 0.0f;
+    float currentAutoLevel = 0.0f;
+    /// Degrees, atan2(east, north), -180...180.
+    float desiredAutoHeading = 0.0f;
+    engine::Vec3 desiredAutoLoiterPosition{0.0f};
+    /// Frames until the next loiter turn.
+    int lastLoiterTurnCounter = 2000;
+    /// Text of the last fight geometry ("LEAD FRONT", ...).
+    std::string lastAutopilotMode;
+
+    float aileronInputAuto = 0.0f;
+    float elevatorInputAuto = 0.0f;
+    float rudderInputAuto = 0.0f;
+    float throttleInputAuto = 0.75f;
+    int triggerInputAuto = 0;
+
+    bool stalled_state = false;
+    bool terrain_avoidance_state = false;
+    bool dead_stick_state = false;
+
+    /// Fight target search, wall-clock milliseconds.
+    std::int64_t lastCheckTargetTime = 0;
+    std::int64_t lastCheckTargetDelayTime = 20000;
+    /// The current fight target, matched by identity against the frame's candidates; never dereferenced.
+    const void* closeTargetAircraft = nullptr;
+};
+
+/// What the autopilot reads of its aircraft in one frame.
+struct VkAutoPilotInputs {
+    /// Length of the last frame in seconds.
+    float frameTime = 0.02f;
+    std::int64_t nowMillis = 0;
+
+    float pitch = 0.0f, roll = 0.0f, yaw = 0.0f;
+    /// World height (y) of the aircraft.
+    float height = 0.0f;
+    float speed = 0.0f;
+    float aoa = 0.0f;
+    /// Roll rate in degrees per second.
+    float rvelocity = 0.0f;
+    /// -1 until the terrain probe has measured.
+    float heightAboveTerrain = -1.0f;
+    bool engineStarted = true;
+    /// The pilot's own stick and throttle.
+    float aileronInput = 0.0f;
+    float elevatorInput = 0.0f;
+    float throttleInput = 0.0f;
+
+    engine::Vec3 position{0.0f};
+    engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    float stallAoa = 5.0f, stallSpeed = 35.0f, cornerSpeed = 75.0f, maxSpeed = 120.0f, gunneryPitch = 0.0f;
+    /// The type's stick scaling.
+    float settingAileron = 0.1f, settingElevator = 0.15f;
+
+    std::string aircraftName;
+    std::string vkName;
+    std::string vkTeam;
+    bool isAutoPilotFighter = false;
+};
+
+/// The aircraft's controllers and AI curves the autopilot drives.
+struct VkAutoPilotControllers {
+    VkPidController* rollPid = nullptr;
+    VkPidController* pitchPid = nullptr;
+    VkPidController* heightPid = nullptr;
+    VkPidController* headingPid = nullptr;
+    VkPidController* throttlePid = nullptr;
+    VkInterpolator* gunsDistanceInterpolator = nullptr;
+    VkInterpolator* pitchFactorInterpolator = nullptr;
+};
+
+/// AI curves: target distance -> aim tolerance |forward - direction to target|, and target distance
+/// -> weight of the gun-solution elevator.
+inline constexpr float GUNS_DISTANCE_XS[] = {5.0f, 15.0f, 40.0f, 120.0f};
+inline constexpr float GUNS_DISTANCE_YS[] = {20.0f, 0.6f, 0.08f, 0.03f};
+inline constexpr float PITCH_FACTOR_XS[] = {30.0f, 80.0f};
+inline constexpr float PITCH_FACTOR_YS[] = {1.0f, 0.3f};
+
+/// One aircraft the fight logic may pick, as seen this frame.
+struct VkFightCandidate {
+    const void* id = nullptr;
+    std::string aircraftName;
+    std::string vkName;
+    std::string vkTeam;
+    int totalDamage = 0;
+    float heightAboveTerrain = -1.0f;
+    bool isAutoPilotFighter = false;
+    engine::Vec3 position{0.0f};
+    engine::Vec3 velocity{0.0f};
+    float speed = 0.0f;
+    /// Stamped with the distance from the searching aircraft.
+    float objectDistance = 0.0f;
+};
+
+/// Side channels of one autopilot frame: the aircraft around, random draws, published ("LOG", text)
+/// lines and debug lines.
+struct VkAutoPilotHooks {
+    /// Every aircraft the fight logic may pick, in scene order (asked only when a search runs).
+    std::function<std::vector<VkFightCandidate>()> candidates;
+    /// The aircraft with this identity as it is now, or none once it has left the scene.
+    std::function<std::optional<VkFightCandidate>(const void*)> candidate;
+    /// Leaves a search's distance on the candidate aircraft (its objectDistance).
+    std::function<void(const void*, float)> stampDistance;
+    /// Integer in [lo, hi).
+    std::function<int(int, int)> rangeInt;
+    /// Float in [lo, hi].
+    std::function<float(float, float)> rangeFloat;
+    std::function<void(const std::string&)> publishLog;
+    std::function<void(const std::string&)> debugLog;
+};
+
+/// The autopilot of one aircraft for one frame: the level, heading and loiter controllers, the three
+/// protective overrides and the fight logic. It writes the auto inputs of `state` and, in close
+/// combat, may turn the aircraft's body (`bodyRotation`).
+class VkAutoPilot {
+public:
+    /// The developer's test pilot, whose fight geometry is published rather than only logged.
+    static constexpr const char* TEST_PILOT = "vuqa_tst";
+    static constexpr float UNITS_2_FEET = 34.8684f;
+
+    VkAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& in, const VkAutoPilotControllers& ctl,
+                const VkAutoPilotHooks& hooks);
+
+    /// Selects a mode and seeds its targets from the current flight state.
+    static void setAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& in, int ap);
+
+    /// One frame of the active mode.
+    void frame();
+
+    void CalcAutoLevel();
+    void CalcAutoHeading();
+    void CalcAutoLoiter();
+    bool deadStick(const std::string& mode = "");
+    bool stallRecovery(const std::string& mode = "");
+    bool terrainAvoidance(const std::string& mode = "");
+    void fight();
+
+    /// The body's rotation after this frame (changed only by close-combat turns).
+    engine::Quat bodyRotation() const { return _rotation; }
+    bool bodyRotated() const { return _rotated; }
+
+private:
+    void addRollCorrection();
+    void centreAndOpenThrottle();
+    void unrollControllers();
+    /// Stamps the candidates with their distance, sorts them nearest first and picks the target.
+    void chooseTarget(std::vector<VkFightCandidate>& candidates);
+    void turnBodyToward(engine::Vec3 target, float degreesPerSecond);
+    void setGeometry(const std::string& mode);
+    void dropTarget(std::int64_t delay, const char* why);
+    void publishTestPilot(const std::string& text);
+    engine::Vec3 forward() const;
+
+    VkAutoPilotState& s;
+    const VkAutoPilotInputs& in;
+    const VkAutoPilotControllers& ctl;
+    const VkAutoPilotHooks& hooks;
+    engine::Quat _rotation;
+    bool _rotated = false;
+};

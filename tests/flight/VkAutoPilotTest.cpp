@@ -1,0 +1,478 @@
+#include "flight/VkAutoPilot.hpp"
+#include "flight/VkInterpolator.hpp"
+#include "flight/VkPidController.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using engine::Vec3;
+
+/// One aircraft's autopilot with the controllers of a PUP, flying north at 100 units height.
+struct Pilot {
+    VkPidController rollPid{1.6f, 0.1f, 0.01f, 1.0f};
+    VkPidController pitchPid{0.8f, 0.0f, 5.0f, 1.0f};
+    VkPidController heightPid{1.2f, 0.1f, 5.0f, 1.0f};
+    VkPidController headingPid{0.5f, 0.0f, 6.0f, 1.0f, -65.0f, 65.0f};
+    VkPidController throttlePid{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    VkInterpolator guns{GUNS_DISTANCE_XS, GUNS_DISTANCE_YS};
+    VkInterpolator pitchFactor{PITCH_FACTOR_XS, PITCH_FACTOR_YS};
+    VkAutoPilotControllers ctl{&rollPid,     &pitchPid, &heightPid,  &headingPid,
+                               &throttlePid, &guns,     &pitchFactor};
+    VkAutoPilotState state;
+    VkAutoPilotInputs in;
+    VkAutoPilotHooks hooks;
+    std::vector<std::string> published;
+    std::vector<std::string> debug;
+    std::vector<VkFightCandidate> candidates;
+    std::map<const void*, float> stamped;
+    std::optional<engine::Quat> rotation;
+
+    Pilot() {
+        in.frameTime = 0.02f;
+        in.nowMillis = 100000;
+        in.height = 100.0f;
+        in.position = Vec3(0.0f, 100.0f, 0.0f);
+        in.speed = 90.0f;
+        in.heightAboveTerrain = 100.0f;
+        in.stallAoa = 6.0f;
+        in.stallSpeed = 45.0f;
+        in.cornerSpeed = 105.0f;
+        in.maxSpeed = 130.0f;
+        in.vkName = "SYSTEM.DRONE";
+        in.vkTeam = "ALPHA";
+        in.aircraftName = "PUP";
+        hooks.rangeInt = [](int lo, int) { return lo; };
+        hooks.rangeFloat = [](float lo, float) { return lo; };
+        hooks.publishLog = [this](const std::string& s) { published.push_back(s); };
+        hooks.debugLog = [this](const std::string& s) { debug.push_back(s); };
+        hooks.candidates = [this] { return candidates; };
+        hooks.candidate = [this](const void* id) -> std::optional<VkFightCandidate> {
+            for (const VkFightCandidate& c : candidates)
+                if (c.id == id) return c;
+            return std::nullopt;
+        };
+        hooks.stampDistance = [this](const void* id, float d) { stamped[id] = d; };
+    }
+
+    void mode(int ap) { VkAutoPilot::setAutoPilot(state, in, ap); }
+    void frame() {
+        VkAutoPilot ap(state, in, ctl, hooks);
+        ap.frame();
+        rotation.reset();
+        if (ap.bodyRotated()) rotation = ap.bodyRotation();
+    }
+};
+
+VkFightCandidate enemy(int id, Vec3 position, const char* team = "BRAVO") {
+    VkFightCandidate c;
+    c.id = reinterpret_cast<const void*>(static_cast<std::intptr_t>(id));
+    c.aircraftName = "CAMEL";
+    c.vkName = "pilot" + std::to_string(id);
+    c.vkTeam = team;
+    c.position = position;
+    c.heightAboveTerrain = position.y;
+    c.speed = 100.0f;
+    c.velocity = Vec3(0.0f, 0.0f, 1.0f);
+    return c;
+}
+
+const void* idOf(int id) {
+    return reinterpret_cast<const void*>(static_cast<std::intptr_t>(id));
+}
+
+} // namespace
+
+TEST(VkAutoPilot, SetAutoPilotSeedsTheMode) {
+    struct Case {
+        int ap;
+        float speed;
+        float heading;
+    };
+    const std::vector<Case> cases = {{VkAutoPilotState::AUTO_LEVEL, 88.0f, 0.0f},
+                                     {VkAutoPilotState::AUTO_HEADING, 88.0f, -90.0f},
+                                     {VkAutoPilotState::AUTO_LOITER, 88.0f, -90.0f},
+                                     {VkAutoPilotState::AUTO_FIGHT, 100.0f, -90.0f}};
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.speed = 88.0f;
+        p.in.yaw = -90.0f;
+        p.in.throttleInput = 0.4f;
+        p.in.height = 70.0f;
+        p.mode(c.ap);
+        EXPECT_EQ(p.state.autoType, c.ap);
+        EXPECT_FLOAT_EQ(p.state.currentAutoLevel, 70.0f);
+        EXPECT_FLOAT_EQ(p.state.desiredAutoSpeed, c.speed) << c.ap;
+        EXPECT_FLOAT_EQ(p.state.desiredAutoHeading, c.heading) << c.ap;
+        EXPECT_FLOAT_EQ(p.state.throttleInputAuto, 0.4f);
+    }
+}
+
+TEST(VkAutoPilot, StallRecoveryOverride) {
+    struct Case {
+        float aoa;
+        bool stalled;
+    };
+    const std::vector<Case> cases = {
+        {6.5f, true}, {-6.5f, true}, {6.0f, false}, {-6.0f, false}, {2.0f, false}};
+    for (const Case& c : cases) {
+        Pilot p;
+        p.mode(VkAutoPilotState::AUTO_LEVEL);
+        p.state.throttleInputAuto = 0.5f;
+        p.in.roll = 30.0f; // builds up the roll integral
+        p.frame();
+        ASSERT_NE(p.rollPid.integral(), 0.0f);
+        p.state.throttleInputAuto = 0.5f;
+        p.in.aoa = c.aoa;
+        p.frame();
+        EXPECT_EQ(p.state.stalled_state, c.stalled) << c.aoa;
+        if (c.stalled) {
+            EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 0.0f);
+            EXPECT_FLOAT_EQ(p.state.elevatorInputAuto, 0.0f);
+            EXPECT_FLOAT_EQ(p.state.throttleInputAuto, 0.52f) << "the throttle opens by the frame time";
+            EXPECT_FLOAT_EQ(p.rollPid.integral(), 0.0f);
+        } else {
+            EXPECT_NE(p.state.aileronInputAuto, 0.0f) << c.aoa;
+            EXPECT_NE(p.rollPid.integral(), 0.0f) << c.aoa;
+        }
+    }
+}
+
+TEST(VkAutoPilot, TerrainAvoidanceOverride) {
+    struct Case {
+        float heightAboveTerrain;
+        bool engaged;
+        bool flagAfter;
+    };
+    // The flag starts true so that "untouched" can be told from "cleared".
+    const std::vector<Case> cases = {
+        {-1.0f, false, true}, {0.0f, false, true},   {0.5f, true, true},     {25.0f, true, true},
+        {29.9f, true, true},  {30.0f, false, false}, {200.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.mode(VkAutoPilotState::AUTO_HEADING);
+        p.state.terrain_avoidance_state = true;
+        p.state.throttleInputAuto = 0.5f;
+        p.in.height = 100.0f;
+        p.in.heightAboveTerrain = c.heightAboveTerrain;
+        for (int i = 0; i < 20; ++i) p.frame();
+        EXPECT_EQ(p.state.terrain_avoidance_state, c.flagAfter) << c.heightAboveTerrain;
+        if (c.engaged) {
+            EXPECT_LT(p.state.elevatorInputAuto, 0.0f) << "pulls the nose up toward 25 degrees";
+            EXPECT_NEAR(p.state.throttleInputAuto, 0.9f, 1e-5f);
+            EXPECT_FLOAT_EQ(p.pitchPid.integral(), 0.0f);
+        } else {
+            EXPECT_LT(p.state.throttleInputAuto, 0.9f) << c.heightAboveTerrain;
+        }
+    }
+}
+
+TEST(VkAutoPilot, DeadStickGlideWinsOverTheOtherOverrides) {
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_LOITER);
+    p.in.engineStarted = false;
+    p.in.aoa = 10.0f;
+    p.in.heightAboveTerrain = 10.0f;
+    p.in.speed = 30.0f; // below stall + 5: the nose goes down
+    for (int i = 0; i < 300; ++i) p.frame();
+    EXPECT_TRUE(p.state.dead_stick_state);
+    EXPECT_FALSE(p.state.stalled_state);
+    EXPECT_FALSE(p.state.terrain_avoidance_state);
+    EXPECT_GT(p.state.elevatorInputAuto, 0.0f);
+    p.in.engineStarted = true;
+    p.frame();
+    EXPECT_FALSE(p.state.dead_stick_state);
+    EXPECT_TRUE(p.state.stalled_state);
+}
+
+TEST(VkAutoPilot, TouchingTheStickSuspendsAllButTheFight) {
+    struct Case {
+        int ap;
+        float aileron, elevator;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {VkAutoPilotState::AUTO_LEVEL, 0.19f, -0.19f, true},
+        {VkAutoPilotState::AUTO_LEVEL, 0.2f, 0.0f, false},
+        {VkAutoPilotState::AUTO_HEADING, 0.0f, -0.3f, false},
+        {VkAutoPilotState::AUTO_LOITER, -0.5f, 0.0f, false},
+        {VkAutoPilotState::AUTO_FIGHT, 0.9f, 0.9f, true},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.roll = 15.0f;
+        p.mode(c.ap);
+        p.in.aileronInput = c.aileron;
+        p.in.elevatorInput = c.elevator;
+        p.frame();
+        EXPECT_EQ(p.state.aileronInputAuto != 0.0f, c.runs) << c.ap << " " << c.aileron << " " << c.elevator;
+    }
+}
+
+TEST(VkAutoPilot, HeightRampsAtFiveUnitsPerSecond) {
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_LEVEL);
+    p.state.desiredAutoLevel = 200.0f;
+    for (int i = 0; i < 50; ++i) p.frame();
+    EXPECT_NEAR(p.state.currentAutoLevel, 105.0f, 1e-3f);
+    p.state.desiredAutoLevel = 0.0f;
+    for (int i = 0; i < 100; ++i) p.frame();
+    EXPECT_NEAR(p.state.currentAutoLevel, 95.0f, 1e-3f);
+}
+
+TEST(VkAutoPilot, BotTargetChoice) {
+    struct Cand {
+        int id;
+        float distance;
+        const char* team;
+        bool bot;
+        int damage;
+        float heightAboveTerrain;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        bool selfIsBot;
+        std::vector<Cand> cands;
+        int expected; // 0: none
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"nearest enemy",
+         false,
+         {{1, 500, "BRAVO", false, 0, 50, "a"}, {2, 300, "BRAVO", false, 0, 50, "b"}},
+         2,
+         "1 AUTO FIGHT NEW TARGET CAMEL b"},
+        {"teammates never", false, {{1, 100, "ALPHA", false, 0, 50, "a"}}, 0, "AUTO FIGHT NO TARGET FOUND"},
+        {"damaged above 35 skipped",
+         false,
+         {{1, 100, "BRAVO", false, 36, 50, "a"}, {2, 900, "BRAVO", false, 35, 50, "b"}},
+         2,
+         "1 AUTO FIGHT NEW TARGET CAMEL b"},
+        {"low targets skipped",
+         false,
+         {{1, 100, "BRAVO", false, 0, 19.9f, "a"}, {2, 900, "BRAVO", false, 0, 20, "b"}},
+         2,
+         "1 AUTO FIGHT NEW TARGET CAMEL b"},
+        {"a bot prefers a player",
+         true,
+         {{1, 100, "BRAVO", true, 0, 50, "bot"}, {2, 900, "BRAVO", false, 0, 50, "human"}},
+         2,
+         "1 AUTO FIGHT NEW TARGET CAMEL human"},
+        {"only bots: second pass",
+         true,
+         {{1, 100, "BRAVO", true, 0, 50, "bot"}},
+         1,
+         "2 AUTO FIGHT NEW TARGET CAMEL bot"},
+        {"second pass skips own name",
+         true,
+         {{1, 100, "BRAVO", true, 0, 50, "SYSTEM.DRONE"}, {2, 200, "BRAVO", true, 0, 50, "bot"}},
+         2,
+         "2 AUTO FIGHT NEW TARGET CAMEL bot"},
+        {"a player may pick a bot at once",
+         false,
+         {{1, 100, "BRAVO", true, 0, 50, "bot"}},
+         1,
+         "1 AUTO FIGHT NEW TARGET CAMEL bot"},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.isAutoPilotFighter = c.selfIsBot;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        for (const Cand& k : c.cands) {
+            VkFightCandidate e = enemy(k.id, Vec3(0.0f, 100.0f, k.distance), k.team);
+            e.isAutoPilotFighter = k.bot;
+            e.totalDamage = k.damage;
+            e.heightAboveTerrain = k.heightAboveTerrain;
+            e.vkName = k.name;
+            p.candidates.push_back(e);
+        }
+        p.frame();
+        EXPECT_EQ(p.state.closeTargetAircraft, c.expected ? idOf(c.expected) : nullptr) << c.what;
+        ASSERT_FALSE(p.published.empty()) << c.what;
+        EXPECT_EQ(p.published.front(), c.line) << c.what;
+        EXPECT_EQ(p.state.lastCheckTargetDelayTime, c.expected ? 240000 : 20000) << c.what;
+        EXPECT_EQ(p.state.lastCheckTargetTime, 100000) << c.what;
+        // Every candidate is stamped with its distance.
+        ASSERT_EQ(p.stamped.size(), c.cands.size()) << c.what;
+        for (const Cand& k : c.cands) EXPECT_NEAR(p.stamped[idOf(k.id)], k.distance, 1e-3f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, TargetSearchTimingAndRepeatedChoice) {
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_FIGHT);
+    p.candidates.push_back(enemy(1, Vec3(0.0f, 100.0f, 500.0f)));
+    p.frame();
+    ASSERT_EQ(p.state.closeTargetAircraft, idOf(1));
+    p.published.clear();
+    // No search before 240 s have passed; the same target chosen again is not announced.
+    p.in.nowMillis += 240000;
+    p.frame();
+    EXPECT_EQ(p.state.lastCheckTargetTime, 100000);
+    p.in.nowMillis += 1;
+    p.frame();
+    EXPECT_EQ(p.state.lastCheckTargetTime, 340001);
+    EXPECT_TRUE(p.published.empty());
+    // A target that left the scene is forgotten and looked for again.
+    p.candidates.clear();
+    p.frame();
+    EXPECT_EQ(p.state.closeTargetAircraft, nullptr);
+    p.in.nowMillis += 1;
+    p.frame();
+    EXPECT_EQ(p.published.back(), "AUTO FIGHT NO TARGET FOUND");
+}
+
+TEST(VkAutoPilot, FightGeometryByDistance) {
+    struct Case {
+        Vec3 target;
+        const char* mode;
+    };
+    const std::vector<Case> cases = {
+        {{0, 100, 400}, "LEAD FRONT"},  {{0, 100, -400}, "LEAD BEHIND"}, {{0, 100, 200}, "LAG FRONT"},
+        {{0, 100, -200}, "LAG BEHIND"}, {{0, 100, 100}, "PURE FRONT"},   {{0, 100, -100}, "PURE BEHIND"},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.vkName = VkAutoPilot::TEST_PILOT;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        p.candidates.push_back(enemy(1, c.target));
+        p.frame();
+        EXPECT_EQ(p.state.lastAutopilotMode, c.mode);
+        EXPECT_EQ(p.published.back(), std::string("vuqa_tst ") + c.mode);
+    }
+}
+
+TEST(VkAutoPilot, LeadAndLagAimPoints) {
+    // A target 400 units ahead flying east at 100 mph is led by 0.8 x 100 units along its velocity.
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_FIGHT);
+    VkFightCandidate t = enemy(1, Vec3(0.0f, 130.0f, 400.0f));
+    t.velocity = Vec3(5.0f, 0.0f, 0.0f);
+    p.candidates.push_back(t);
+    p.frame();
+    float lead = glm::length(Vec3(0.0f, 30.0f, 400.0f)) * 0.002f * 100.0f;
+    EXPECT_NEAR(p.state.desiredAutoHeading, std::atan2(lead, 400.0f) * engine::kRadToDeg, 1e-3f);
+    EXPECT_FLOAT_EQ(p.state.desiredAutoLevel, 130.0f);
+    EXPECT_FLOAT_EQ(p.state.desiredAutoSpeed, 130.0f);
+    EXPECT_FLOAT_EQ(p.state.rudderInputAuto, 0.0f);
+    EXPECT_EQ(p.debug.front(), "LEAD FRONT SYSTEM.DRONE");
+
+    // At 200 units the aim point lies 0.4 x speed behind the target, 5 units above it.
+    p.candidates[0].position = Vec3(0.0f, 130.0f, 200.0f);
+    p.frame();
+    lead = glm::length(Vec3(0.0f, 30.0f, 200.0f)) * 0.002f * 100.0f;
+    EXPECT_NEAR(p.state.desiredAutoHeading, std::atan2(-lead, 200.0f) * engine::kRadToDeg, 1e-3f);
+    EXPECT_FLOAT_EQ(p.state.desiredAutoLevel, 135.0f);
+    EXPECT_EQ(p.debug.back(), "LAG FRONT SYSTEM.DRONE");
+
+    // Behind: chase at the target's speed + 20, at least 0.75 x corner speed.
+    p.candidates[0].position = Vec3(0.0f, 130.0f, -200.0f);
+    p.candidates[0].speed = 30.0f;
+    p.frame();
+    EXPECT_FLOAT_EQ(p.state.desiredAutoSpeed, 78.75f);
+    EXPECT_NEAR(std::fabs(p.state.desiredAutoHeading), 180.0f, 1e-3f);
+}
+
+TEST(VkAutoPilot, GunsFireWithinTheDistanceTolerance) {
+    struct Case {
+        float distance;
+        float offDegrees;
+        bool fires;
+    };
+    const std::vector<Case> cases = {
+        {10.0f, 60.0f, true},  // tolerance 10.3: any target ahead
+        {10.0f, 95.0f, false}, // not ahead
+        {100.0f, 2.0f, true},  // tolerance 0.0425, about 2.4 degrees
+        {100.0f, 3.0f, false}, {119.0f, 0.0f, true}, {120.0f, 0.0f, false}, // out of range
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        const float a = c.offDegrees * engine::kDegToRad;
+        p.candidates.push_back(enemy(1, Vec3(std::sin(a), 0.0f, std::cos(a)) * c.distance + p.in.position));
+        p.frame();
+        EXPECT_EQ(p.state.triggerInputAuto, c.fires ? 1 : 0) << c.distance << " " << c.offDegrees;
+        const bool gunsLine = std::any_of(p.debug.begin(), p.debug.end(), [](const std::string& line) {
+            return line.rfind("GUNS GUNS GUNS ", 0) == 0;
+        });
+        EXPECT_EQ(gunsLine, c.fires) << c.distance << " " << c.offDegrees;
+        if (c.distance < 120.0f && c.offDegrees > 0.0f) {
+            ASSERT_TRUE(p.rotation) << "the body turns toward the target";
+            // Close combat turns by 3 deg/s (pure pursuit, ahead only) plus 5 or 7 deg/s (guns).
+            const float rate = (c.distance > 40.0f ? 5.0f : 7.0f) + (c.offDegrees < 90.0f ? 3.0f : 0.0f);
+            EXPECT_NEAR(engine::angleBetween(p.in.rotation, *p.rotation), 0.02f * rate, 0.01f);
+        }
+    }
+}
+
+TEST(VkAutoPilot, TargetDropRules) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        int damage;
+        float heightAboveTerrain;
+        std::int64_t delay;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"probably destroyed", {0, 100, 300}, 56, 50, 21000, "TARGET PROBABLY DESTROYED"},
+        {"too close", {3, 92, 2}, 0, 50, 22000, "TARGET TO CLOSE"},
+        {"too low", {0, 100, 300}, 0, 0.4f, 23000, "TARGET TO LOW"},
+        {"kept", {0, 100, 300}, 55, 0.5f, 240000, nullptr},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.vkName = VkAutoPilot::TEST_PILOT;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        p.candidates.push_back(enemy(1, Vec3(0, 100, 500)));
+        p.frame();
+        ASSERT_EQ(p.state.closeTargetAircraft, idOf(1));
+        p.candidates[0].position = c.position;
+        p.candidates[0].totalDamage = c.damage;
+        p.candidates[0].heightAboveTerrain = c.heightAboveTerrain;
+        p.in.position = Vec3(3, 90, 0);
+        p.frame();
+        EXPECT_EQ(p.state.lastCheckTargetDelayTime, c.delay) << c.what;
+        if (!c.line) {
+            EXPECT_EQ(p.state.closeTargetAircraft, idOf(1)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(p.state.closeTargetAircraft, nullptr) << c.what;
+        EXPECT_EQ(p.state.triggerInputAuto, 0) << c.what;
+        EXPECT_EQ(p.state.desiredAutoLoiterPosition, Vec3(3, 90, 0)) << c.what;
+        EXPECT_NE(std::find(p.published.begin(), p.published.end(), c.line), p.published.end()) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, EmergencyLoiterAtHighRollRate) {
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_FIGHT);
+    p.candidates.push_back(enemy(1, Vec3(0, 100, 50)));
+    p.in.rvelocity = -250.0f;
+    p.frame();
+    EXPECT_EQ(p.state.closeTargetAircraft, nullptr) << "no target search in an emergency";
+    EXPECT_EQ(p.debug.front(), "EMG LOITER SYSTEM.DRONE -250");
+    EXPECT_EQ(p.state.triggerInputAuto, 0);
+}
+
+TEST(VkAutoPilot, LoiterTurnsHomeWhenFarAway) {
+    Pilot p;
+    p.mode(VkAutoPilotState::AUTO_LOITER);
+    p.state.lastLoiterTurnCounter = 1;
+    p.in.position = Vec3(400, 100, 0);
+    p.frame();
+    EXPECT_EQ(p.state.lastLoiterTurnCounter, 700);
+    EXPECT_NEAR(p.state.desiredAutoHeading, -90.0f, 1e-3f);
+    p.state.lastLoiterTurnCounter = 1;
+    p.in.position = Vec3(100, 100, 0);
+    p.frame();
+    EXPECT_FLOAT_EQ(p.state.desiredAutoHeading, -180.0f) << "a random heading from -180";
+}

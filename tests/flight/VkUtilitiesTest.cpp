@@ -1,0 +1,161 @@
+#include "flight/VkAirfoil.hpp"
+#include "flight/VkDelay.hpp"
+#include "flight/VkInterpolator.hpp"
+#include "flight/VkPidController.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const float XS01[2] = {0, 1};
+const float YS01[2] = {0.01f, 0.1f};
+const float XS45[3] = {-45, 0, 45};
+const float YS45[3] = {-1.1f, 0, 1.1f};
+
+struct LookupCase {
+    float x;
+    float expected;
+};
+
+TEST(VkInterpolator, ClampedLookupAtEveryRegion) {
+    const LookupCase cases[] = {{-5, 0.01f}, {0, 0.01f}, {0.5f, 0.055f},
+                                {1, 0.1f},   {7, 0.1f},  {0.25f, 0.0325f}};
+    for (float factor : {1.0f, 0.8f}) {
+        VkInterpolator in(XS01, YS01);
+        in.factor = factor;
+        for (const auto& c : cases) EXPECT_NEAR(in.calculate(c.x), c.expected * factor, 1e-6f) << c.x;
+    }
+}
+
+TEST(VkInterpolator, ExtremeVariantReturnsExtremeUnscaledOutside) {
+    VkInterpolator in(XS45, YS45);
+    in.factor = 0.4f;
+    EXPECT_FLOAT_EQ(in.calculate(-46, 0), 0.0f);
+    EXPECT_FLOAT_EQ(in.calculate(46, 7.5f), 7.5f);
+    EXPECT_FLOAT_EQ(in.calculate(-45, 0), -1.1f * 0.4f);
+    EXPECT_FLOAT_EQ(in.calculate(45, 0), 1.1f * 0.4f);
+    EXPECT_FLOAT_EQ(in.calculate(22.5f, 0), 0.55f * 0.4f);
+}
+
+TEST(VkInterpolator, NonAscendingRaf15TableUsesFirstMatchingSegment) {
+    VkInterpolator in(VkAirfoil::raf15_clxs, VkAirfoil::raf15_clys);
+    // 9 lies in no segment before (1.8149 -> 12.9252), which then decides.
+    const float k = (1.4457f - 1.3852f) / (12.9252f - 1.8149f);
+    EXPECT_NEAR(in.calculate(9.0f), 1.3852f + (9.0f - 1.8149f) * k, 1e-5f);
+    // The point itself gives its own y, though no segment starting before it contains it.
+    EXPECT_FLOAT_EQ(in.calculate(8.5864f), 1.1661f);
+    // 2.0 lies both in (1.8408 -> 2.1382) and in (1.8149 -> 12.9252): the earlier one wins.
+    const float k2 = (0.5021f - 0.3439f) / (2.1382f - 1.8408f);
+    EXPECT_NEAR(in.calculate(2.0f), 0.3439f + (2.0f - 1.8408f) * k2, 1e-5f);
+    // Repeated lookups come from the cache and agree.
+    EXPECT_FLOAT_EQ(in.calculate(9.0f), in.calculate(9.0f));
+}
+
+TEST(VkInterpolator, NanInputGivesZeroAndClampVariantLimits) {
+    VkInterpolator in(XS01, YS01);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(in.calculate(nan), 0.0f);
+    EXPECT_EQ(in.calculate(nan, 5.0f), 0.0f);
+    EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.06f, 1.0f), 0.06f);
+    EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.0f, 0.05f), 0.05f);
+    EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.0f, 1.0f), 0.055f);
+}
+
+TEST(VkPidController, LowPassStartsFromOne) {
+    VkPidController constant(1, 0, 0, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(constant.GetOutput(1.0f, 0.02f), 1.0f);
+
+    VkPidController zero(1, 0, 0, 1);
+    const float expected[] = {0.99f, 0.9801f, 0.970299f};
+    for (float e : expected) EXPECT_NEAR(zero.GetOutput(0.0f, 0.02f), e, 1e-6f);
+}
+
+TEST(VkPidController, LimitsBoundTheRawValueNotTheSmoothedOne) {
+    VkPidController pid(500, 0, 0, 1, -65, 65);
+    float out = 0.0f;
+    float previous = 1.0f;
+    for (int i = 0; i < 2000; ++i) {
+        out = pid.GetOutput(1.0f, 0.02f);
+        EXPECT_LE(out, 65.0f);
+        EXPECT_GT(out, previous - 1e-4f);
+        previous = out;
+    }
+    EXPECT_NEAR(out, 65.0f, 0.01f);
+
+    VkPidController low(500, 0, 0, 1, -65, 65);
+    EXPECT_NEAR(low.GetOutput(-1.0f, 0.02f), 0.99f - 0.65f, 1e-5f);
+}
+
+TEST(VkPidController, IntegralAndDerivativeTermsAndUnroll) {
+    // Integral only: after two calls of error 2 at dt 0.5 the integral is 2.
+    VkPidController pid(0, 1, 0, 1);
+    pid.GetOutput(2.0f, 0.5f);
+    pid.GetOutput(2.0f, 0.5f);
+    EXPECT_FLOAT_EQ(pid.integral(), 2.0f);
+    pid.unroll();
+    EXPECT_FLOAT_EQ(pid.integral(), 0.0f);
+
+    // Derivative only: error 0 -> 1 over 0.1 s gives a raw output of 10.
+    VkPidController d(0, 0, 1, 1);
+    EXPECT_NEAR(d.GetOutput(1.0f, 0.1f), 0.99f + 0.1f, 1e-5f);
+
+    VkPidController gains(1, 2, 3, 4);
+    gains.Kp(5);
+    gains.Gain(0.5f);
+    EXPECT_FLOAT_EQ(gains.Kp(), 5.0f);
+    EXPECT_FLOAT_EQ(gains.Ki(), 2.0f);
+    EXPECT_FLOAT_EQ(gains.Kd(), 3.0f);
+    EXPECT_FLOAT_EQ(gains.Gain(), 0.5f);
+}
+
+TEST(VkDelay, FinishesOnlyWhenStrictlyPastItsDuration) {
+    VkDelay delay;
+    EXPECT_EQ(delay.duration, 8000);
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::OFF);
+    delay.duration = 1500;
+    delay.Begin();
+    int ticks = 0;
+    while (delay.GetState() == VkDelay::STATE::RUNNING && ticks < 200) {
+        delay.Tick(0.016f);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 94);
+    EXPECT_EQ(delay.timeAccumulator, 1504);
+
+    VkDelay exact;
+    exact.duration = 1500;
+    exact.Begin();
+    for (int i = 0; i < 75; ++i) exact.Tick(0.02f);
+    EXPECT_EQ(exact.timeAccumulator, 1500);
+    EXPECT_EQ(exact.GetState(), VkDelay::STATE::RUNNING);
+    exact.Tick(0.0019f); // truncated to 1 ms
+    EXPECT_EQ(exact.GetState(), VkDelay::STATE::DONE);
+    exact.Tick(0.5f);
+    EXPECT_EQ(exact.timeAccumulator, 1501) << "a finished delay no longer counts";
+}
+
+TEST(VkDelay, BeginDoesNotRestartAndResetKeepsTheAccumulator) {
+    VkDelay delay;
+    delay.Tick(1.0f);
+    EXPECT_EQ(delay.timeAccumulator, 0) << "an idle delay does not count";
+    delay.Begin();
+    delay.Tick(0.5f);
+    delay.Begin();
+    EXPECT_EQ(delay.timeAccumulator, 500);
+    delay.Reset();
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::OFF);
+    EXPECT_EQ(delay.timeAccumulator, 500);
+    delay.Begin();
+    EXPECT_EQ(delay.timeAccumulator, 0);
+    delay.duration = 100;
+    delay.Tick(0.2f);
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::DONE);
+    delay.Begin();
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::RUNNING);
+    EXPECT_EQ(delay.timeAccumulator, 0);
+}
+
+} // namespace
