@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include <spdlog/spdlog.h>
+#include "server/core/ServerLog.hpp"
 
 namespace server {
 
@@ -22,24 +22,24 @@ bool parseInt(std::string_view s, int& out) {
 
 void ArenaRoom::onAircraftDamage(Player& p, std::string_view payload, const Fields& f) {
     if (!relaysDamage(kind_)) {
-        spdlog::debug("arena {}: guns do no damage here; AC_DMG from {} dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: guns do no damage here; AC_DMG from {} dropped", arenaName(kind_), p.name);
         return;
     }
     // PlayerId, to_id, to_name, from_id, from_name, from_team, from_squadron, part, amount
     int toId = 0, fromId = 0, part = 0, amount = 0;
     if (f.size() < 9 || !parseInt(f[1], toId) || !parseInt(f[3], fromId) || !parseInt(f[7], part) ||
         !parseInt(f[8], amount)) {
-        spdlog::debug("arena {}: AC_DMG from {} does not parse; dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: AC_DMG from {} does not parse; dropped", arenaName(kind_), p.name);
         return;
     }
     if (!senderMatches(p, f, 0, "AC_DMG") || fromId != p.id || f[4] != p.name) {
-        spdlog::debug("arena {}: AC_DMG from {} names another attacker; dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: AC_DMG from {} names another attacker; dropped", arenaName(kind_), p.name);
         return;
     }
     Player* victim = playerById(toId);
     if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || f[2] != victim->name ||
         amount <= 0 || amount > 100 || part < 0 || part > 4) {
-        spdlog::debug("arena {}: AC_DMG from {} on {} not accepted", arenaName(kind_), p.name, f[2]);
+        log()->debug("arena {}: AC_DMG from {} on {} not accepted", arenaName(kind_), p.name, f[2]);
         return;
     }
     ledger_.record(victim->id, p.id, p.name, amount);
@@ -59,8 +59,8 @@ void ArenaRoom::decideDeath(Player& victim) {
         ++verifiedKills_[killer->id].first;
         if (k) send(k->conn, Command::KILL, killer->name + ";;" + victim.name);
         broadcast(Command::INFO, killer->name + " shot down " + victim.name);
-        spdlog::info("arena {}: {} shot down {} ({} damage)", arenaName(kind_), killer->name, victim.name,
-                     killer->damage);
+        log()->info("arena {}: {} shot down {} ({} damage)", arenaName(kind_), killer->name, victim.name,
+                    killer->damage);
     } else {
         scores_.death(victim.account, victim.name, month);
         broadcast(Command::INFO, victim.name + " went down");

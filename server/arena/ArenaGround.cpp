@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include <spdlog/spdlog.h>
+#include "server/core/ServerLog.hpp"
 
 namespace server {
 
@@ -45,8 +45,8 @@ void ArenaRoom::sendGroundReport(const GroundReport& r, std::optional<ConnId> to
 
 void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
     if (!hasGroundWar(kind_)) {
-        spdlog::debug("arena {}: ground objects keep no damage here; {} dropped", arenaName(kind_),
-                      net::name(c));
+        log()->debug("arena {}: ground objects keep no damage here; {} dropped", arenaName(kind_),
+                     net::name(c));
         return;
     }
     int fromId = 0, amount = 0;
@@ -55,24 +55,24 @@ void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
         return ec == std::errc() && ptr == s.data() + s.size();
     };
     if (f.size() < 9 || !parse(f[3], fromId) || !parse(f[8], amount)) {
-        spdlog::debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), net::name(c), p.name);
+        log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), net::name(c), p.name);
         return;
     }
     if (!senderMatches(p, f, 0, net::name(c)) || fromId != p.id || !p.flying || amount <= 0 || amount > 100) {
-        spdlog::debug("arena {}: {} from {} not accepted", arenaName(kind_), net::name(c), p.name);
+        log()->debug("arena {}: {} from {} not accepted", arenaName(kind_), net::name(c), p.name);
         return;
     }
     const std::string& name = f[2];
     auto airfield = GroundWar::airfieldIndex(std::string_view(name).substr(0, name.find('.')));
     if (!airfield || ground_.owner(*airfield) == p.team) {
-        spdlog::debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), name, p.name);
+        log()->debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), name, p.name);
         return;
     }
     bool destroyed = false;
     auto report = ground_.damage(kindOf(c), name, amount, now_(), &destroyed);
     if (!report) {
-        spdlog::debug("arena {}: {} names an unknown object {}; dropped", arenaName(kind_), net::name(c),
-                      name);
+        log()->debug("arena {}: {} names an unknown object {}; dropped", arenaName(kind_), net::name(c),
+                     name);
         return;
     }
     sendGroundReport(*report, std::nullopt);
@@ -105,7 +105,7 @@ void ArenaRoom::onLanded(Player& p, const Fields& f) {
     send(p.conn, Command::KILL_GRND, p.name + ";;" + af);
     broadcast(Command::INFO, p.name + " took over " + af + " for " + p.team);
     for (const GroundReport& r : reports) sendGroundReport(r, std::nullopt);
-    spdlog::info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);
+    log()->info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);
 }
 
 void ArenaRoom::onBriefingRequest(Player& p, Command c) {

@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include <spdlog/spdlog.h>
+#include "server/core/ServerLog.hpp"
 
 namespace server {
 
@@ -47,7 +47,7 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     if (f.size() < 9 || !senderMatches(p, f, 0, "AC_UPD")) return;
     const auto identity = net::split(f[1], "|");
     if (identity.size() < 3 || identity[0] != p.name) {
-        spdlog::debug("arena {}: AC_UPD from {} carries another identity; dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: AC_UPD from {} carries another identity; dropped", arenaName(kind_), p.name);
         return;
     }
     const auto pos = net::split(f[2], "|");
@@ -55,14 +55,14 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     int damage = 0;
     if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
         !parseLeadingInt(f[8], damage)) {
-        spdlog::debug("arena {}: AC_UPD from {} does not parse; dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: AC_UPD from {} does not parse; dropped", arenaName(kind_), p.name);
         return;
     }
     const Millis now = now_();
     while (!p.recentUpdates.empty() && now - p.recentUpdates.front() >= 1000) p.recentUpdates.pop_front();
     if (static_cast<int>(p.recentUpdates.size()) >= rules_.maxUpdatesPerSecond) {
-        spdlog::debug("arena {}: AC_UPD from {} above {} per second; dropped", arenaName(kind_), p.name,
-                      rules_.maxUpdatesPerSecond);
+        log()->debug("arena {}: AC_UPD from {} above {} per second; dropped", arenaName(kind_), p.name,
+                     rules_.maxUpdatesPerSecond);
         return;
     }
     p.recentUpdates.push_back(now);
@@ -78,7 +78,7 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
         ledger_.clear(p.id);
         broadcast(Command::PL_JOIN, std::to_string(p.id) + ";;" + p.name + ";;" + p.aircraft + ";;" + p.team,
                   [self](const Player& q) { return q.conn != self; });
-        spdlog::info("arena {}: {} joined in {} ({})", arenaName(kind_), p.name, p.aircraft, p.team);
+        log()->info("arena {}: {} joined in {} ({})", arenaName(kind_), p.name, p.aircraft, p.team);
     }
     p.x = x;
     p.y = y;
@@ -146,7 +146,7 @@ void ArenaRoom::onResult(Player& p, const Fields& f) {
     }
     // A flight that ends killed before its last update said so still decides the kill.
     if (flight.damageState == "2" && !p.dead) p.damage = 100;
-    accounts_.recordFlight(kind_, flight);
+    scores_.recordFlight(flight, unixNow_());
     leave(p, true);
 }
 

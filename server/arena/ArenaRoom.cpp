@@ -3,7 +3,7 @@
 
 #include "net/Grammar.hpp"
 
-#include <spdlog/spdlog.h>
+#include "server/core/ServerLog.hpp"
 
 namespace server {
 
@@ -42,7 +42,7 @@ void ArenaRoom::broadcast(Command c, std::string_view payload,
 bool ArenaRoom::senderMatches(const Player& p, const Fields& f, std::size_t idField,
                               std::string_view what) const {
     if (f.size() > idField && f[idField] == std::to_string(p.id)) return true;
-    spdlog::debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), what, p.name);
+    log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), what, p.name);
     return false;
 }
 
@@ -57,8 +57,8 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
     auto msg = net::parseMessage(text);
     auto command = msg ? net::commandFromName(msg->command) : std::nullopt;
     if (!command) {
-        spdlog::debug("arena {}: malformed or unknown message dropped ({} bytes)", arenaName(kind_),
-                      text.size());
+        log()->debug("arena {}: malformed or unknown message dropped ({} bytes)", arenaName(kind_),
+                     text.size());
         return;
     }
     const Fields f = net::fields(msg->payload);
@@ -90,8 +90,8 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
     case Command::PL_MSGS_REQ:
         return onChat(*p, c, f);
     case Command::PL_LAG_WARN_REQ:
-        spdlog::info("arena {}: lag warning from {}: {}", arenaName(kind_), p->name,
-                     f.size() > 2 ? f[2] : std::string());
+        log()->info("arena {}: lag warning from {}: {}", arenaName(kind_), p->name,
+                    f.size() > 2 ? f[2] : std::string());
         return;
     case Command::AC_RES:
         return onResult(*p, f);
@@ -109,7 +109,7 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
         send(conn, Command::PLAYER_SETTINGS_UPDATE_RES, accounts_.settingsUpdate(p->account, f));
         return;
     default:
-        spdlog::debug("arena {}: {} is not an arena request; dropped", arenaName(kind_), msg->command);
+        log()->debug("arena {}: {} is not an arena request; dropped", arenaName(kind_), msg->command);
         return;
     }
 }
@@ -118,7 +118,7 @@ void ArenaRoom::onPlayerRequest(ConnId conn, const Fields& f) {
     Player* p = playerOf(conn);
     auto identity = f.size() >= 2 ? accounts_.verify(f[0], f[1]) : std::nullopt;
     if (!identity) {
-        spdlog::info("arena {}: handshake refused", arenaName(kind_));
+        log()->info("arena {}: handshake refused", arenaName(kind_));
         send(conn, Command::PL_RES, "NOK;;Not logged in;;");
         return;
     }
@@ -153,7 +153,7 @@ void ArenaRoom::leave(Player& p, bool reportedResult) {
     const ConnId self = p.conn;
     broadcast(Command::PL_LEFT, std::to_string(p.id) + ";;" + p.name,
               [self](const Player& q) { return q.conn != self; });
-    spdlog::info("arena {}: {} left{}", arenaName(kind_), p.name, reportedResult ? "" : " (disconnected)");
+    log()->info("arena {}: {} left{}", arenaName(kind_), p.name, reportedResult ? "" : " (disconnected)");
 }
 
 void ArenaRoom::onClose(ConnId conn) {
@@ -173,6 +173,11 @@ void ArenaRoom::pushGameTime() {
     std::vector<ConnId> all;
     for (const auto& [conn, p] : players_) all.push_back(conn);
     for (ConnId c : all) send(c, Command::GAME_TIME, minutes);
+}
+
+bool ArenaRoom::authenticated(ConnId conn) const {
+    auto it = players_.find(conn);
+    return it != players_.end() && it->second.authenticated;
 }
 
 int ArenaRoom::flyingCount() const {

@@ -34,19 +34,6 @@ public:
     virtual void close(ConnId conn, std::string_view reason) = 0;
 };
 
-/// One flight as AC_RES reports it, with the kills the server itself credited.
-struct ArenaFlight {
-    std::int64_t account = 0;
-    std::string aircraft;
-    int minutes = 0;
-    std::string airState;
-    std::string damageState;
-    int reportedAirKills = 0;
-    int reportedGroundKills = 0;
-    int verifiedAirKills = 0;
-    int verifiedGroundKills = 0;
-};
-
 /// The account side of a room.
 class ArenaAccounts {
 public:
@@ -62,8 +49,6 @@ public:
     /// PLAYER_SETTINGS_UPDATE_REQ fields on an arena connection (the briefing's fuel charge), decided by
     /// the account server; returns the reply payload.
     virtual std::string settingsUpdate(std::int64_t account, const std::vector<std::string>& fields) = 0;
-    /// A finished flight (AC_RES).
-    virtual void recordFlight(ArenaKind arena, const ArenaFlight& flight) {}
     virtual int gameTimeMinutes() const = 0;
 };
 
@@ -95,6 +80,8 @@ public:
     /// GAME_TIME to every connection.
     void pushGameTime();
 
+    /// Whether the connection has completed the handshake.
+    bool authenticated(ConnId conn) const;
     /// Players flying now (their first AC_UPD arrived and they have not left).
     int flyingCount() const;
     int flyingCount(const std::string& team) const;

@@ -19,7 +19,20 @@ struct ScoreLine {
     int deaths = 0;
 };
 
-/// Where monthly scores live between runs.
+/// One flight as AC_RES reports it, with the kills the server itself credited.
+struct ArenaFlight {
+    std::int64_t account = 0;
+    std::string aircraft;
+    int minutes = 0;
+    std::string airState;
+    std::string damageState;
+    int reportedAirKills = 0;
+    int reportedGroundKills = 0;
+    int verifiedAirKills = 0;
+    int verifiedGroundKills = 0;
+};
+
+/// Where monthly scores and finished flights live between runs.
 class ArenaScoreStore {
 public:
     virtual ~ArenaScoreStore() = default;
@@ -28,6 +41,8 @@ public:
                      int kills, int deaths) = 0;
     /// The month's lines, most kills first (fewer deaths first among equals), at most `limit`.
     virtual std::vector<ScoreLine> monthly(ArenaKind arena, std::string_view month, int limit) = 0;
+    /// A finished flight, at a Unix time.
+    virtual void addFlight(ArenaKind arena, const ArenaFlight& flight, std::int64_t at) = 0;
 };
 
 /// Keeps monthly scores in memory only (tests, or a server started without a database).
@@ -36,13 +51,17 @@ public:
     void add(ArenaKind arena, std::string_view month, std::int64_t account, const std::string& name,
              int kills, int deaths) override;
     std::vector<ScoreLine> monthly(ArenaKind arena, std::string_view month, int limit) override;
+    void addFlight(ArenaKind, const ArenaFlight& flight, std::int64_t) override { flights.push_back(flight); }
+
+    std::vector<ArenaFlight> flights;
 
 private:
     std::map<std::string, std::map<std::int64_t, ScoreLine>> lines_;
 };
 
-/// Monthly scores in a SQLite file (the server's database; its own table).
-std::unique_ptr<ArenaScoreStore> openSqliteArenaScores(const std::string& path);
+class SqliteDatabase;
+/// Monthly scores and flights in tables of their own in the server's open SQLite database.
+std::unique_ptr<ArenaScoreStore> openSqliteArenaScores(SqliteDatabase& db);
 
 class ScoreBoard {
 public:
@@ -59,6 +78,7 @@ public:
         return store_.monthly(arena_, month, limit);
     }
     int teamKills(const std::string& team) const;
+    void recordFlight(const ArenaFlight& flight, std::int64_t at) { store_.addFlight(arena_, flight, at); }
 
     /// The three SCORE lines every player sees after a kill.
     std::vector<std::string> scoreLines() const;

@@ -28,14 +28,12 @@ struct RecordingLink : ArenaLink {
 
 struct Accounts : ArenaAccounts {
     std::map<std::string, Identity> byToken; // "id;;token" → identity
-    std::vector<ArenaFlight> flights;
     std::optional<Identity> verify(std::string_view id, std::string_view token) override {
         auto it = byToken.find(std::string(id) + ";;" + std::string(token));
         if (it == byToken.end()) return std::nullopt;
         return it->second;
     }
     std::string settingsUpdate(std::int64_t, const std::vector<std::string>&) override { return "OK"; }
-    void recordFlight(ArenaKind, const ArenaFlight& f) override { flights.push_back(f); }
     int gameTimeMinutes() const override { return 750; }
 };
 
@@ -262,10 +260,10 @@ TEST_F(ArenaRoomTest, LeavingSendsPlayerLeftAndRecordsTheFlight) {
     take(2);
     room->onMessage(1, "AC_RES::1;;anna;;12;;1;;0;;3;;0;;");
     EXPECT_EQ(take(2), std::vector<std::string>{"PL_LEFT::1;;anna"});
-    ASSERT_EQ(accounts.flights.size(), 1u);
-    EXPECT_EQ(accounts.flights[0].minutes, 12);
-    EXPECT_EQ(accounts.flights[0].reportedAirKills, 3);
-    EXPECT_EQ(accounts.flights[0].verifiedAirKills, 0); // claimed, not credited
+    ASSERT_EQ(scores.flights.size(), 1u);
+    EXPECT_EQ(scores.flights[0].minutes, 12);
+    EXPECT_EQ(scores.flights[0].reportedAirKills, 3);
+    EXPECT_EQ(scores.flights[0].verifiedAirKills, 0); // claimed, not credited
     room->onClose(1);
     EXPECT_TRUE(take(2).empty()); // already left
     room->onClose(2);
