@@ -39,7 +39,8 @@ using engine::Vec4;
 /// World units per second for one mph of the flight model's speed.
 constexpr float MPH_PER_UNIT_PER_SECOND = engine::InstrumentPanel::kMphPerUnitPerSecond;
 
-constexpr std::array<const char*, 9> kTypes{"ALBD3", "PUP", "FOKE", "DH2", "PUP_TRN", "SE5A", "FOKD7", "CAMEL", "FOKDR1"};
+constexpr std::array<const char*, 9> kTypes{"ALBD3", "PUP",   "FOKE",  "DH2",   "PUP_TRN",
+                                            "SE5A",  "FOKD7", "CAMEL", "FOKDR1"};
 
 const Vec4 kPanel{0.08f, 0.09f, 0.1f, 0.82f};
 const Vec4 kButton{0.35f, 0.3f, 0.22f, 0.95f};
@@ -75,12 +76,13 @@ void buildGround(engine::Scene& scene) {
     constexpr int CELLS = 65;
     constexpr float CELL = 200.0f;
     ground.transform().setPosition(Vec3(-CELL * (CELLS - 1) / 2, 0.0f, -CELL * (CELLS - 1) / 2));
-    ground.addComponent<engine::HeightfieldCollider>().setHeights(CELLS, CELLS,
-                                                                 std::vector<float>(CELLS * CELLS, 0.0f), CELL, CELL);
+    ground.addComponent<engine::HeightfieldCollider>().setHeights(
+        CELLS, CELLS, std::vector<float>(CELLS * CELLS, 0.0f), CELL, CELL);
     engine::GameObject& look = scene.createObject("TerrainSurface");
     look.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
-    look.addComponent<engine::MeshRenderer>(engine::Mesh::box(Vec3(CELL * (CELLS - 1), 1.0f, CELL * (CELLS - 1))),
-                                            engine::Material::colored(Vec4(0.33f, 0.45f, 0.25f, 1.0f)));
+    look.addComponent<engine::MeshRenderer>(
+        engine::Mesh::box(Vec3(CELL * (CELLS - 1), 1.0f, CELL * (CELLS - 1))),
+        engine::Material::colored(Vec4(0.33f, 0.45f, 0.25f, 1.0f)));
 }
 
 } // namespace
@@ -113,7 +115,8 @@ void VkFlightTestSceneController::start() {
     VkSessionState::vkMissionLogg->scene = "TARGET_DRONES";
     VkSessionState::vkMissionLogg->aircraft = VkPlayerSettings::CurrentAircraft;
 
-    const Vec3 spawn = playerSpawnPosition ? playerSpawnPosition->transform().position() : Vec3(0, startHeight, 0);
+    const Vec3 spawn =
+        playerSpawnPosition ? playerSpawnPosition->transform().position() : Vec3(0, startHeight, 0);
     engine::GameObject& player = spawnAircraft(VkPlayerSettings::CurrentAircraft, spawn, startSpeedMph);
     setPlayerAircraft(&player);
     if (auto* ac = player.getComponent<VkAircraft>()) {
@@ -124,12 +127,14 @@ void VkFlightTestSceneController::start() {
     }
     if (throttleSlider) throttleSlider->setValueWithoutNotify(0.8f);
     for (int i = 0; i < droneCount; ++i) {
-        const Vec3 at = spawn + Vec3((i % 2 == 0 ? 1.0f : -1.0f) * 60.0f * (i + 1), 20.0f * i, 300.0f + 250.0f * i);
+        const Vec3 at =
+            spawn + Vec3((i % 2 == 0 ? 1.0f : -1.0f) * 60.0f * (i + 1), 20.0f * i, 300.0f + 250.0f * i);
         engine::GameObject& drone = spawnAircraft("PUP_TRN", at, startSpeedMph);
         if (auto* ac = drone.getComponent<VkAircraft>()) {
             ac->vkName = "SYSTEM.DRONE";
-            ac->vkTeam = VkPlayerSettings::CurrentTeam == VkPlayerSettings::TEAM_ALPHA ? VkPlayerSettings::TEAM_BRAVO
-                                                                                       : VkPlayerSettings::TEAM_ALPHA;
+            ac->vkTeam = VkPlayerSettings::CurrentTeam == VkPlayerSettings::TEAM_ALPHA
+                             ? VkPlayerSettings::TEAM_BRAVO
+                             : VkPlayerSettings::TEAM_ALPHA;
             ac->setInputType(VkAircraft::INPUT_TYPE_AUTO);
             ac->setAutoPilot(VkAircraft::AUTO_LEVEL);
         }
@@ -156,7 +161,8 @@ std::vector<VkAircraft*> VkFlightTestSceneController::getCloseEnemyAircrafts(int
         if (!ac || ac->isExploded()) continue;
         found.emplace_back(glm::length(o->transform().position() - from), ac);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<VkAircraft*> out;
     for (const auto& [distance, ac] : found) {
         if (static_cast<int>(out.size()) >= n) break;
@@ -178,7 +184,9 @@ bool VkFlightTestSceneController::ProcessCommand(const std::string& cmd) {
         std::size_t from = 0;
         for (auto at = help.find('\n'); at != std::string::npos; from = at + 1, at = help.find('\n', from))
             engine::debugLog(help.substr(from, at - from));
-        if (dialog) dialog->Show("Help", help, "OK", [d = dialog] { d->Hide(); }, nullptr);
+        if (dialog)
+            dialog->Show(
+                "Help", help, "OK", [d = dialog] { d->Hide(); }, nullptr);
         return true;
     }
     return false;
@@ -209,7 +217,8 @@ void buildFlightTestScene(engine::Scene& scene) {
     c.playerSpawnPosition = &spawn;
     c.environmentController = &environment;
     c._vkMissionAreaProvider = &mapStandIn;
-    const engine::Template** slots[] = {&c.ALBD3, &c.PUP, &c.FOKE, &c.DH2, &c.PUP_TRN, &c.SE5A, &c.FOKD7, &c.CAMEL, &c.FOKDR1};
+    const engine::Template** slots[] = {&c.ALBD3, &c.PUP,   &c.FOKE,  &c.DH2,   &c.PUP_TRN,
+                                        &c.SE5A,  &c.FOKD7, &c.CAMEL, &c.FOKDR1};
     for (std::size_t i = 0; i < kTypes.size(); ++i) *slots[i] = &vkAircraftTemplate(kTypes[i]);
 
     engine::UiBuilder ui(scene);
@@ -221,14 +230,16 @@ void buildFlightTestScene(engine::Scene& scene) {
     c.rightInfo = &ui.text(hud, "RightInfo", at(1, 1, -12, -70, 300, 200), "", 20);
     c.gamePlayInfoText = &ui.text(hud, "GamePlayInfoText", at(0.5f, 1, 0, -70, 700, 28), "", 24);
     c.gamePlayInfoTextRows = &ui.text(hud, "GamePlayInfoTextRows", at(0.5f, 1, 0, -100, 700, 28), "", 22);
-    engine::GameObject& topInfo = ui.panel(hud, "TopInfoText", at(0.5f, 1, 0, -8, 640, 40), Vec4(0, 0, 0, 0.35f)).gameObject();
+    engine::GameObject& topInfo =
+        ui.panel(hud, "TopInfoText", at(0.5f, 1, 0, -8, 640, 40), Vec4(0, 0, 0, 0.35f)).gameObject();
     c.topInfoText = &topInfo;
     engine::UiText** tops[] = {&c.topInfoText1, &c.topInfoText2, &c.topInfoText3, &c.topInfoText4};
     for (int i = 0; i < 4; ++i)
         *tops[i] = &ui.text(topInfo.transform(), "TopInfoText" + std::to_string(i + 1),
                             at(0, 0.5f, 10.0f + 160.0f * i, 0, 150, 30), "", 22);
     ui.button(topInfo.transform(), "TopInfoButton", UiLayout::fill(), "", "top_info", Vec4(0, 0, 0, 0));
-    auto& outside = ui.text(hud, "OutsideText", at(0.5f, 0.5f, 0, 120, 700, 40), "Return to the mission area", 32, kWarning);
+    auto& outside = ui.text(hud, "OutsideText", at(0.5f, 0.5f, 0, 120, 700, 40), "Return to the mission area",
+                            32, kWarning);
     outside.align = engine::TextAlign::Center;
     outside.setEnabled(false);
     c.outsideText = &outside;
@@ -239,23 +250,31 @@ void buildFlightTestScene(engine::Scene& scene) {
     flightCamera.joystickView = &view;
 
     // Buttons along the right edge.
-    c.settingsButton = &ui.button(hud, "SettingsButton", at(1, 1, -12, -8, 110, 48), "Menu", "setting", kButton).gameObject();
-    c.backButtom = &ui.button(hud, "BackButton", at(1, 1, -130, -8, 110, 48), "Back", "back", kButton).gameObject();
+    c.settingsButton =
+        &ui.button(hud, "SettingsButton", at(1, 1, -12, -8, 110, 48), "Menu", "setting", kButton)
+             .gameObject();
+    c.backButtom =
+        &ui.button(hud, "BackButton", at(1, 1, -130, -8, 110, 48), "Back", "back", kButton).gameObject();
     ui.button(hud, "ChatButton", at(1, 1, -248, -8, 110, 48), "Chat", "button_chat", kButton);
     ui.button(hud, "CameraButton", at(1, 0.5f, -12, 100, 110, 48), "View", "camera", kButton);
     ui.button(hud, "CameraViewButton", at(1, 0.5f, -12, 40, 110, 48), "Look", "camera_view", kButton);
-    engine::GameObject& calibrate = ui.button(hud, "CalibrateButton", at(1, 0.5f, -12, -20, 110, 48), "Calibrate", "calibrate", kButton).gameObject();
+    engine::GameObject& calibrate =
+        ui.button(hud, "CalibrateButton", at(1, 0.5f, -12, -20, 110, 48), "Calibrate", "calibrate", kButton)
+            .gameObject();
     calibrate.setActive(VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT);
     c.calibrateButton = &calibrate;
 
     // Throttle and trim.
-    engine::GameObject& throttleTrim = ui.panel(hud, "TrottleTrim", at(0, 0.5f, 12, 10, 130, 330), Vec4(0, 0, 0, 0.3f)).gameObject();
+    engine::GameObject& throttleTrim =
+        ui.panel(hud, "TrottleTrim", at(0, 0.5f, 12, 10, 130, 330), Vec4(0, 0, 0, 0.3f)).gameObject();
     c.trottleTrimObject = &throttleTrim;
     ui.text(throttleTrim.transform(), "ThrottleLabel", at(0, 1, 4, -2, 60, 24), "Thr", 20);
     ui.text(throttleTrim.transform(), "TrimLabel", at(1, 1, -4, -2, 60, 24), "Trim", 20);
-    c.throttleSlider = &ui.slider(throttleTrim.transform(), "ThrottleSlider", at(0, 0, 12, 8, 44, 290), 0.0f, 1.0f, 0.0f);
+    c.throttleSlider =
+        &ui.slider(throttleTrim.transform(), "ThrottleSlider", at(0, 0, 12, 8, 44, 290), 0.0f, 1.0f, 0.0f);
     c.throttleSlider->vertical = true;
-    c.trimSlider = &ui.slider(throttleTrim.transform(), "TrimSlider", at(1, 0, -12, 8, 44, 290), -1.0f, 1.0f, 0.0f);
+    c.trimSlider =
+        &ui.slider(throttleTrim.transform(), "TrimSlider", at(1, 0, -12, 8, 44, 290), -1.0f, 1.0f, 0.0f);
     c.trimSlider->vertical = true;
 
     // Sticks: rudder (and fire when pushed forward) on the left, the flight stick on the right. The
@@ -264,27 +283,33 @@ void buildFlightTestScene(engine::Scene& scene) {
     c.joystickLeft = &ui.stick(hud, "JoystickLeft", at(0, 0, 160, 20, 220, 220), 0, 1, false);
     c.padStdGui = &ui.panel(hud, "PadStdGui", at(1, 0, -20, 20, 240, 240), Vec4(0, 0, 0, 0)).gameObject();
     c.padStdGui->getComponent<engine::UiImage>()->raycastTarget = false;
-    c.joystickRightStd = &ui.stick(c.padStdGui->transform(), "JoystickRightStd", UiLayout::fill(), 2, 3, true);
+    c.joystickRightStd =
+        &ui.stick(c.padStdGui->transform(), "JoystickRightStd", UiLayout::fill(), 2, 3, true);
     c.padAdvGui = &ui.panel(hud, "PadAdvGui", at(1, 0, -20, 20, 280, 280), Vec4(0, 0, 0, 0)).gameObject();
     c.padAdvGui->getComponent<engine::UiImage>()->raycastTarget = false;
-    c.joystickRightAdv = &ui.stick(c.padAdvGui->transform(), "JoystickRightAdv", UiLayout::fill(), 2, 3, true);
+    c.joystickRightAdv =
+        &ui.stick(c.padAdvGui->transform(), "JoystickRightAdv", UiLayout::fill(), 2, 3, true);
     c.tiltStdGui = &ui.panel(hud, "TiltStdGui", at(1, 0, -20, 20, 10, 10), Vec4(0, 0, 0, 0)).gameObject();
     c.tiltAdvGui = &ui.panel(hud, "TiltAdvGui", at(1, 0, -20, 20, 240, 240), Vec4(0, 0, 0, 0)).gameObject();
     c.tiltAdvGui->getComponent<engine::UiImage>()->raycastTarget = false;
-    c.joystickRightTiltAdv = &ui.stick(c.tiltAdvGui->transform(), "JoystickRightTiltAdv", UiLayout::fill(), 0, 1, false);
-    auto& fire = ui.button(hud, "FireButton", at(0, 0, 400, 40, 120, 120), "FIRE", "", Vec4(0.55f, 0.12f, 0.1f, 0.85f));
+    c.joystickRightTiltAdv =
+        &ui.stick(c.tiltAdvGui->transform(), "JoystickRightTiltAdv", UiLayout::fill(), 0, 1, false);
+    auto& fire = ui.button(hud, "FireButton", at(0, 0, 400, 40, 120, 120), "FIRE", "",
+                           Vec4(0.55f, 0.12f, 0.1f, 0.85f));
     fire.onPressed.addListener([&c] { c.onFireButtonDown(); });
     fire.onReleased.addListener([&c] { c.onFireButtonUp(); });
     fire.gameObject().setActive(VkPlayerSettings::currentGuiMode == VkPlayerSettings::GUI_MODE_STD);
     c.fireButton = &fire.gameObject();
 
     // Instruments, shown in the cockpit and padlock views.
-    c.instrumentsGui = &ui.panel(hud, "InstrumentsGui", at(0.5f, 0, 0, 10, 620, 130), Vec4(0, 0, 0, 0.4f)).gameObject();
+    c.instrumentsGui =
+        &ui.panel(hud, "InstrumentsGui", at(0.5f, 0, 0, 10, 620, 130), Vec4(0, 0, 0, 0.4f)).gameObject();
     ui.instrumentPanel(c.instrumentsGui->transform(), "AnalogAdvanced", UiLayout::fill(4));
     c.instrumentsGui->setActive(false);
 
     // The command and chat line.
-    engine::GameObject& entry = ui.panel(hud, "InputFieldHolder", at(0.5f, 0, 0, 200, 760, 60), kPanel).gameObject();
+    engine::GameObject& entry =
+        ui.panel(hud, "InputFieldHolder", at(0.5f, 0, 0, 200, 760, 60), kPanel).gameObject();
     c.inputFieldHolder = &entry;
     c.inputField = &ui.inputField(entry.transform(), "InputField", UiLayout::fill(8), "command or chat");
     c.inputField->onSubmit.addListener([&c](const std::string& text) { c.OnEndEdit(text); });
@@ -305,7 +330,8 @@ void buildFlightTestScene(engine::Scene& scene) {
                {"Command", "main_menu_cmd"},
                {"Close", "main_menu_back"}});
     auto panel = [&](const std::string& name, float y, float h) -> engine::GameObject& {
-        engine::GameObject& p = ui.panel(topT, name, at(0.5f, 1, 0, y, 1200, h), Vec4(0.15f, 0.15f, 0.17f, 0.9f)).gameObject();
+        engine::GameObject& p =
+            ui.panel(topT, name, at(0.5f, 1, 0, y, 1200, h), Vec4(0.15f, 0.15f, 0.17f, 0.9f)).gameObject();
         p.setActive(false);
         return p;
     };
@@ -319,7 +345,10 @@ void buildFlightTestScene(engine::Scene& scene) {
                {"Exit flight", "exit"}});
     c.viewMenu = &panel("ViewMenu", -76, 72);
     buttonRow(ui, c.viewMenu->transform(), -12,
-              {{"Next view", "camera"}, {"Look back", "camera_view"}, {"Camera", "view_camera"}, {"Tower", "view_camera_mode"}});
+              {{"Next view", "camera"},
+               {"Look back", "camera_view"},
+               {"Camera", "view_camera"},
+               {"Tower", "view_camera_mode"}});
     c.buttonCameraModeText =
         c.viewMenu->findChild("Button_view_camera_mode")->findChild("Text")->getComponent<engine::UiText>();
     c.autoMenu = &panel("AutoMenu", -76, 72);
@@ -331,46 +360,62 @@ void buildFlightTestScene(engine::Scene& scene) {
                {"Fight", "auto_menu_fight"}});
     c.settingsMenu = &panel("SettingsMenu", -76, 72);
     buttonRow(ui, c.settingsMenu->transform(), -12,
-              {{"Tilt Ctrl", "setting_control_mode"}, {"Sensitivity", "setting_control_sens"}, {"Adv GUI", "setting_gui_mode"}},
+              {{"Tilt Ctrl", "setting_control_mode"},
+               {"Sensitivity", "setting_control_sens"},
+               {"Adv GUI", "setting_gui_mode"}},
               200.0f);
-    c.buttonControlModeText =
-        c.settingsMenu->findChild("Button_setting_control_mode")->findChild("Text")->getComponent<engine::UiText>();
-    c.buttonGuiModeText =
-        c.settingsMenu->findChild("Button_setting_gui_mode")->findChild("Text")->getComponent<engine::UiText>();
+    c.buttonControlModeText = c.settingsMenu->findChild("Button_setting_control_mode")
+                                  ->findChild("Text")
+                                  ->getComponent<engine::UiText>();
+    c.buttonGuiModeText = c.settingsMenu->findChild("Button_setting_gui_mode")
+                              ->findChild("Text")
+                              ->getComponent<engine::UiText>();
 
     // Settings panels with their sliders.
     engine::GameObject& stick = panel("StickSettings", -160, 330);
     c.stickSettings = &stick;
     engine::Transform& st = stick.transform();
-    c.throttleSettingSlider = &sliderRow(ui, st, "ThrottleSettingSlider", "Throttle", -16, 0.1f, 2.0f, 1.0f, [&c] { c.OnValueChangedFire(); });
-    c.rudderSettingSlider = &sliderRow(ui, st, "RudderSettingSlider", "Rudder", -70, 0.1f, 2.0f, 1.0f, [&c] { c.OnValueChangedRudder(); });
-    c.aileronSettingSlider = &sliderRow(ui, st, "AileronSettingSlider", "Roll", -124, 0.1f, 2.0f, 1.0f, [&c] { c.OnValueChangedAileron(); });
-    c.elevatorSettingSlider = &sliderRow(ui, st, "ElevatorSettingSlider", "Pitch", -178, 0.1f, 2.0f, 1.0f, [&c] { c.OnValueChangedElevator(); });
-    c.exponetialSettingSlider = &sliderRow(ui, st, "ExponetialSettingSlider", "Exponential", -232, 0.0f, 1.0f, 0.5f, [&c] { c.OnValueChangedExponential(); });
+    c.throttleSettingSlider = &sliderRow(ui, st, "ThrottleSettingSlider", "Throttle", -16, 0.1f, 2.0f, 1.0f,
+                                         [&c] { c.OnValueChangedFire(); });
+    c.rudderSettingSlider = &sliderRow(ui, st, "RudderSettingSlider", "Rudder", -70, 0.1f, 2.0f, 1.0f,
+                                       [&c] { c.OnValueChangedRudder(); });
+    c.aileronSettingSlider = &sliderRow(ui, st, "AileronSettingSlider", "Roll", -124, 0.1f, 2.0f, 1.0f,
+                                        [&c] { c.OnValueChangedAileron(); });
+    c.elevatorSettingSlider = &sliderRow(ui, st, "ElevatorSettingSlider", "Pitch", -178, 0.1f, 2.0f, 1.0f,
+                                         [&c] { c.OnValueChangedElevator(); });
+    c.exponetialSettingSlider = &sliderRow(ui, st, "ExponetialSettingSlider", "Exponential", -232, 0.0f, 1.0f,
+                                           0.5f, [&c] { c.OnValueChangedExponential(); });
     c.sliderValue = &ui.text(st, "SliderValue", at(0, 1, 790, -16, 300, 36), "", 26);
 
     engine::GameObject& tilt = panel("TiltSettings", -160, 170);
     c.tiltSettings = &tilt;
-    c.aileronTiltSettingSlider = &sliderRow(ui, tilt.transform(), "AileronTiltSettingSlider", "Roll", -16, 0.1f, 2.0f, 0.6f, [&c] { c.OnValueChangedAileronTilt(); });
-    c.elevatorTiltSettingSlider = &sliderRow(ui, tilt.transform(), "ElevatorTiltSettingSlider", "Pitch", -70, 0.1f, 2.0f, 0.6f, [&c] { c.OnValueChangedElevatorTilt(); });
+    c.aileronTiltSettingSlider = &sliderRow(ui, tilt.transform(), "AileronTiltSettingSlider", "Roll", -16,
+                                            0.1f, 2.0f, 0.6f, [&c] { c.OnValueChangedAileronTilt(); });
+    c.elevatorTiltSettingSlider = &sliderRow(ui, tilt.transform(), "ElevatorTiltSettingSlider", "Pitch", -70,
+                                             0.1f, 2.0f, 0.6f, [&c] { c.OnValueChangedElevatorTilt(); });
     c.sliderValueTilt = &ui.text(tilt.transform(), "SliderValueTilt", at(0, 1, 790, -16, 300, 36), "", 26);
 
     engine::GameObject& cam = panel("CameraSettings", -160, 170);
     c.cameraSettings = &cam;
-    c.cameraScaleSlider = &sliderRow(ui, cam.transform(), "CameraScaleSlider", "Scale", -16, 0.5f, 3.0f, 1.0f, [&c] { c.OnValueChangedScale(); });
+    c.cameraScaleSlider = &sliderRow(ui, cam.transform(), "CameraScaleSlider", "Scale", -16, 0.5f, 3.0f, 1.0f,
+                                     [&c] { c.OnValueChangedScale(); });
     c.scaleSliderValue = &ui.text(cam.transform(), "ScaleSliderValue", at(0, 1, 790, -16, 300, 36), "", 26);
-    c.cameraFovSlider = &sliderRow(ui, cam.transform(), "CameraFovSlider", "Field of view", -70, 20.0f, 120.0f, 60.0f, [&c] { c.OnValueChangedFov(); });
+    c.cameraFovSlider = &sliderRow(ui, cam.transform(), "CameraFovSlider", "Field of view", -70, 20.0f,
+                                   120.0f, 60.0f, [&c] { c.OnValueChangedFov(); });
     c.fovSliderValue = &ui.text(cam.transform(), "FovSliderValue", at(0, 1, 790, -70, 300, 36), "", 26);
 
     engine::GameObject& autoPanel = panel("AutoPilotSettings", -160, 110);
     c.autoPilotSettings = &autoPanel;
-    c.autoPilotMixSlider = &sliderRow(ui, autoPanel.transform(), "AutoPilotMixSlider", "Auto mix", -16, 0.0f, 1.0f, 0.5f, [&c] { c.OnValueChangedAutoMix(); });
-    c.autoPilotMixSliderValue = &ui.text(autoPanel.transform(), "AutoPilotMixSliderValue", at(0, 1, 790, -16, 300, 36), "", 26);
+    c.autoPilotMixSlider = &sliderRow(ui, autoPanel.transform(), "AutoPilotMixSlider", "Auto mix", -16, 0.0f,
+                                      1.0f, 0.5f, [&c] { c.OnValueChangedAutoMix(); });
+    c.autoPilotMixSliderValue =
+        &ui.text(autoPanel.transform(), "AutoPilotMixSliderValue", at(0, 1, 790, -16, 300, 36), "", 26);
     top.gameObject().setActive(false);
 
     // The dialog, over everything.
     engine::Transform& dialogCanvas = ui.canvas("DialogGui", 2);
-    auto& dialogPanel = ui.panel(dialogCanvas, "Dialog", at(0.5f, 0.5f, 0, 0, 760, 560), Vec4(0.05f, 0.05f, 0.06f, 0.95f));
+    auto& dialogPanel =
+        ui.panel(dialogCanvas, "Dialog", at(0.5f, 0.5f, 0, 0, 760, 560), Vec4(0.05f, 0.05f, 0.06f, 0.95f));
     auto& dialog = dialogPanel.gameObject().addComponent<VkDialogController>();
     engine::Transform& dt = dialogPanel.gameObject().transform();
     dialog.titleText = &ui.text(dt, "Title", at(0.5f, 1, 0, -12, 720, 36), "", 30);

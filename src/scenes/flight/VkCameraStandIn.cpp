@@ -25,7 +25,8 @@ void VkCameraStandIn::lateUpdate() {
         break;
     }
     case CAMERA_MODE_TOWER: {
-        if (glm::length(p - towerPosition) > 150.0f) towerPosition = p + s.forward() * 80.0f + s.right() * 9.0f;
+        if (glm::length(p - towerPosition) > 150.0f)
+            towerPosition = p + s.forward() * 80.0f + s.right() * 9.0f;
         cam.setPosition(towerPosition);
         const engine::Vec3 dir = p - towerPosition;
         if (glm::length(dir) > 1e-4f)

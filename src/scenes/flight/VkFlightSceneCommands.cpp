@@ -67,11 +67,11 @@ void VkFlightSceneControllerBase::OnEndEdit(const std::string& text) {
 std::string VkFlightSceneControllerBase::GetHelp() {
     std::string h;
     for (const char* line :
-         {".HELP 'Show help'", ".FPS 'Toggle FPS counter'", ".LOGR x  'Number of log rows'", ".ENG 'Engine on/off'",
-          ".CAM 'Camera info'", ".CAMS x 'Camera scale'", ".CAMPS x 'Camera padlock scale'", ".CAMF x 'Camera fov'",
-          ".CAMPF x 'Camera padlock fov'", ".AUTO OFF 'Autopilot'", ".AUTO LEVEL 'Autopilot'",
-          ".AUTO HEADING 'Autopilot'", ".AUTO LOITER 'Autopilot'", ".CT 'Current Time'", ".CT x 'Time 0-24'",
-          ".TXT 'Toggle text'"})
+         {".HELP 'Show help'", ".FPS 'Toggle FPS counter'", ".LOGR x  'Number of log rows'",
+          ".ENG 'Engine on/off'", ".CAM 'Camera info'", ".CAMS x 'Camera scale'",
+          ".CAMPS x 'Camera padlock scale'", ".CAMF x 'Camera fov'", ".CAMPF x 'Camera padlock fov'",
+          ".AUTO OFF 'Autopilot'", ".AUTO LEVEL 'Autopilot'", ".AUTO HEADING 'Autopilot'",
+          ".AUTO LOITER 'Autopilot'", ".CT 'Current Time'", ".CT x 'Time 0-24'", ".TXT 'Toggle text'"})
         h += std::string(line) + "\n";
     return h;
 }
@@ -200,7 +200,8 @@ bool VkFlightSceneControllerBase::ProcessCommand(const std::string& cmd) {
         if (auto x = vknum::parseDecimal(value)) {
             (key == ".CAMS" ? PS::cameraScale : PS::cameraPadlockScale) = *x;
             if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
-            Log("CAMERA SCALE " + decimalText(PS::cameraScale) + " PSCALE " + decimalText(PS::cameraPadlockScale));
+            Log("CAMERA SCALE " + decimalText(PS::cameraScale) + " PSCALE " +
+                decimalText(PS::cameraPadlockScale));
         }
         return true;
     }

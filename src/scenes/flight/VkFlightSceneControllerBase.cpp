@@ -34,9 +34,10 @@ namespace {
 
 constexpr std::array<float, 7> kStickX{-1.0f, -0.7f, -0.3f, 0.0f, 0.3f, 0.7f, 1.0f};
 constexpr std::array<float, 7> kStickY{-1.0f, -0.55f, -0.15f, 0.0f, 0.15f, 0.55f, 1.0f};
-constexpr std::array<float, 11> kExpoX{-1.0f, -0.75f, -0.5f, -0.25f, -0.1f, 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f};
-constexpr std::array<float, 11> kExpoY{-1.0f,  -0.55f, -0.25f, -0.075f, -0.02f, 0.0f,
-                                       0.02f,  0.075f, 0.25f,  0.55f,   1.0f};
+constexpr std::array<float, 11> kExpoX{-1.0f, -0.75f, -0.5f, -0.25f, -0.1f, 0.0f,
+                                       0.1f,  0.25f,  0.5f,  0.75f,  1.0f};
+constexpr std::array<float, 11> kExpoY{-1.0f, -0.55f, -0.25f, -0.075f, -0.02f, 0.0f,
+                                       0.02f, 0.075f, 0.25f,  0.55f,   1.0f};
 constexpr std::array<float, 2> kTiltX{-0.25f, 0.25f};
 constexpr std::array<float, 2> kTiltElevatorY{1.0f, -1.0f};
 constexpr std::array<float, 2> kTiltAileronY{-1.0f, 1.0f};
@@ -183,7 +184,8 @@ void VkFlightSceneControllerBase::StartBase() {
     hasSetCurrentTime = false;
     if (vkTcpClientAccount) vkTcpClientAccount->Start();
     // A run started with a fixed seed stays reproducible; otherwise the clock seeds the generator.
-    if (!engine::Application::option("seed")) engine::Random::seed(static_cast<std::uint64_t>(engine::Time::wallMillis()) * 10000u);
+    if (!engine::Application::option("seed"))
+        engine::Random::seed(static_cast<std::uint64_t>(engine::Time::wallMillis()) * 10000u);
     show(settingsButton, true);
     show(backButtom, true);
     show(topMenu, false);
@@ -198,7 +200,8 @@ void VkFlightSceneControllerBase::StartBase() {
     if (environmentController && !vkEnvironmentController)
         vkEnvironmentController = environmentController->getComponent<VkTimeOfDay>();
     setText(rightInfo, "");
-    if (instrumentsGui) analogAdvancedScript = instrumentsGui->getComponentInChildren<engine::InstrumentPanel>(true);
+    if (instrumentsGui)
+        analogAdvancedScript = instrumentsGui->getComponentInChildren<engine::InstrumentPanel>(true);
     setGuiState();
     textTimeAccumulator = 0;
     OnMessage("calibrate");
@@ -238,7 +241,8 @@ void VkFlightSceneControllerBase::readKeyboard() {
     if (Input::getKeyDown("Q")) OnMessage("camera");
     if (Input::getKeyDown("W")) OnMessage("camera_view");
     // The desktop opens and closes the cog-wheel menu with Escape (a gamepad's Start).
-    if (Input::getKeyDown("Escape")) OnMessage(topMenu && topMenu->activeSelf() ? "main_menu_back" : "setting");
+    if (Input::getKeyDown("Escape"))
+        OnMessage(topMenu && topMenu->activeSelf() ? "main_menu_back" : "setting");
 }
 
 void VkFlightSceneControllerBase::UpdateBase() {
@@ -254,6 +258,13 @@ void VkFlightSceneControllerBase::UpdateBase() {
         OnMessage("main_menu_back");
 
     connectionStatusAccount = vkTcpClientAccount ? vkTcpClientAccount->GetStatus() : net::VkTcpClient::FAILED;
+    // The client reconnects by itself and may pass through FAILED and CONNECTING within one frame:
+    // a new connection attempt since the last frame also means the handshake must be repeated.
+    if (vkTcpClientAccount) {
+        const std::int64_t attempts = vkTcpClientAccount->connectAttempts();
+        if (attempts != seenConnectAttempts_) autenticationStatusAccount = net::VkTcpClient::AUT_STATE_NOT;
+        seenConnectAttempts_ = attempts;
+    }
     switch (connectionStatusAccount) {
     case net::VkTcpClient::CONNECTING:
         autenticationStatusAccount = net::VkTcpClient::AUT_STATE_NOT;
@@ -318,8 +329,7 @@ void VkFlightSceneControllerBase::updateTopTexts() {
         setText(topInfoText4, "");
     } else {
         setText(topInfoText1, vknum::F2(ac->speed) + " mph");
-        setText(topInfoText2,
-                vknum::formatFixed(ac->pos.y * VkAircraftModel::UNITS_2_FEET, 0) + " ft");
+        setText(topInfoText2, vknum::formatFixed(ac->pos.y * VkAircraftModel::UNITS_2_FEET, 0) + " ft");
         setText(topInfoText3, std::to_string(ac->getDamage()) + " dmg");
         if (mission) {
             const std::string air = std::to_string(mission->airKills.size());
@@ -364,15 +374,18 @@ void VkFlightSceneControllerBase::applyPilotInputs() {
     engine::VirtualStick* right = adv ? joystickRightAdv : joystickRightStd;
     const float rh = right ? right->horizontal() : 0.0f;
     const float rv = right ? right->vertical() : 0.0f;
-    const float lh = std::clamp((joystickLeft ? joystickLeft->horizontal() : 0.0f) + keyboardRudder(), -1.0f, 1.0f);
+    const float lh =
+        std::clamp((joystickLeft ? joystickLeft->horizontal() : 0.0f) + keyboardRudder(), -1.0f, 1.0f);
     const VkPlayerSettings::StickSetting S = VkPlayerSettings::getStickSetting(ac->aircraftName);
     const VkPlayerSettings::TiltSetting T = VkPlayerSettings::getTiltSetting(ac->aircraftName);
     const float e = S.exponetial;
     const float throttle = throttleSlider ? throttleSlider->value() : 0.0f;
     const float trim = trimSlider ? trimSlider->value() : 0.0f;
 
-    const float a = vkStickInterpolator.calculate((1 - e) * rh + e * vkInterpolatorExponentialInput.calculate(rh));
-    const float p = vkStickInterpolator.calculate((1 - e) * rv + e * vkInterpolatorExponentialInput.calculate(rv));
+    const float a =
+        vkStickInterpolator.calculate((1 - e) * rh + e * vkInterpolatorExponentialInput.calculate(rh));
+    const float p =
+        vkStickInterpolator.calculate((1 - e) * rv + e * vkInterpolatorExponentialInput.calculate(rv));
     const float y = vkStickInterpolator.calculate(lh);
     ac->wheel_brake_input = rv < -0.5f;
     ac->throttleInput = ac->throttleInput * 0.98f + throttle * 0.02f;
@@ -387,18 +400,21 @@ void VkFlightSceneControllerBase::applyPilotInputs() {
         const float ay = VkTiltInput::axis_y;
         const float tiltRudder = joystickRightTiltAdv ? joystickRightTiltAdv->horizontal() : 0.0f;
         ac->wheel_brake_input = ay > 0.3f;
-        ac->elevatorInput = vkStickInterpolator.calculate(vkTiltElevatorInterpolator.calculate(ay) * T.elevator) * 0.7f +
-                            trim * 0.5f;
-        ac->aileronInput = vkStickInterpolator.calculate(vkTiltAileronInterpolator.calculate(ax) * T.aileron) * 0.7f;
-        ac->rudderInput = ac->rudderInput * 0.2f +
-                          vkStickInterpolator.calculate(std::clamp(tiltRudder + keyboardRudder(), -1.0f, 1.0f)) *
-                              S.rudder * 0.8f;
+        ac->elevatorInput =
+            vkStickInterpolator.calculate(vkTiltElevatorInterpolator.calculate(ay) * T.elevator) * 0.7f +
+            trim * 0.5f;
+        ac->aileronInput =
+            vkStickInterpolator.calculate(vkTiltAileronInterpolator.calculate(ax) * T.aileron) * 0.7f;
+        ac->rudderInput =
+            ac->rudderInput * 0.2f +
+            vkStickInterpolator.calculate(std::clamp(tiltRudder + keyboardRudder(), -1.0f, 1.0f)) * S.rudder *
+                0.8f;
     }
 
     // A gamepad's right trigger (axis 5) fires as well.
-    const bool fire = fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
-                      (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) ||
-                      engine::Input::axis(5) > 0.5f;
+    const bool fire =
+        fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
+        (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) || engine::Input::axis(5) > 0.5f;
     ac->triggerInput = fire ? 1 : 0;
 }
 

@@ -281,4 +281,6 @@ protected:
 
 private:
     bool autoPilotCommand(const std::string& word);
+
+    std::int64_t seenConnectAttempts_ = 0;
 };

@@ -53,10 +53,10 @@ void VkFlightSceneControllerBase::pickPadlockTarget() {
     VkFlightCamera* cam = getVkCamera();
     if (!cam) return;
     const std::vector<VkAircraft*> enemies = getCloseEnemyAircrafts(3);
-    VkAircraft* target = currentPadlockTargetIndex >= 0 &&
-                                 currentPadlockTargetIndex < static_cast<int>(enemies.size())
-                             ? enemies[currentPadlockTargetIndex]
-                             : nullptr;
+    VkAircraft* target =
+        currentPadlockTargetIndex >= 0 && currentPadlockTargetIndex < static_cast<int>(enemies.size())
+            ? enemies[currentPadlockTargetIndex]
+            : nullptr;
     cam->setObjectSource(_playerAircraft);
     cam->setObjectTarget(target ? &target->gameObject() : nullptr);
 }
@@ -309,7 +309,8 @@ void VkFlightSceneControllerBase::OnValueChangedFire() {
 
 void VkFlightSceneControllerBase::OnValueChangedRudder() {
     touchMenu();
-    stickSlider(rudderSettingSlider, &VkPlayerSettings::StickSetting::rudder, "Y ", sliderValue, stickSettingsChanged);
+    stickSlider(rudderSettingSlider, &VkPlayerSettings::StickSetting::rudder, "Y ", sliderValue,
+                stickSettingsChanged);
 }
 
 void VkFlightSceneControllerBase::OnValueChangedExponential() {
@@ -332,8 +333,8 @@ void VkFlightSceneControllerBase::OnValueChangedElevator() {
 
 void VkFlightSceneControllerBase::OnValueChangedAileronTilt() {
     touchMenu();
-    setText(sliderValueTilt,
-            "P " + vknum::F2(valueOf(elevatorTiltSettingSlider)) + " R " + vknum::F2(valueOf(aileronTiltSettingSlider)));
+    setText(sliderValueTilt, "P " + vknum::F2(valueOf(elevatorTiltSettingSlider)) + " R " +
+                                 vknum::F2(valueOf(aileronTiltSettingSlider)));
     VkPlayerSettings::TiltSetting t = VkPlayerSettings::getTiltSetting(VkPlayerSettings::CurrentAircraft);
     t.aileron = valueOf(aileronTiltSettingSlider);
     VkPlayerSettings::setTiltSetting(VkPlayerSettings::CurrentAircraft, t);
@@ -342,8 +343,8 @@ void VkFlightSceneControllerBase::OnValueChangedAileronTilt() {
 
 void VkFlightSceneControllerBase::OnValueChangedElevatorTilt() {
     touchMenu();
-    setText(sliderValueTilt,
-            "P " + vknum::F2(valueOf(elevatorTiltSettingSlider)) + " R " + vknum::F2(valueOf(aileronTiltSettingSlider)));
+    setText(sliderValueTilt, "P " + vknum::F2(valueOf(elevatorTiltSettingSlider)) + " R " +
+                                 vknum::F2(valueOf(aileronTiltSettingSlider)));
     VkPlayerSettings::TiltSetting t = VkPlayerSettings::getTiltSetting(VkPlayerSettings::CurrentAircraft);
     t.elevator = valueOf(elevatorTiltSettingSlider);
     VkPlayerSettings::setTiltSetting(VkPlayerSettings::CurrentAircraft, t);

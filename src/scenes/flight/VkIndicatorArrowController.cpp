@@ -27,7 +27,8 @@ void VkIndicatorArrowController::setShown(bool on) {
 
 void VkIndicatorArrowController::update() {
     if (!vkCamera)
-        if (engine::Camera* cam = engine::Camera::main(scene())) vkCamera = cam->gameObject().getComponent<VkFlightCamera>();
+        if (engine::Camera* cam = engine::Camera::main(scene()))
+            vkCamera = cam->gameObject().getComponent<VkFlightCamera>();
     if (vkCamera) {
         const int mode = vkCamera->GetCameraMode();
         if (mode == CAMERA_MODE_PADLOCK || mode == CAMERA_MODE_TOWER) {

@@ -51,9 +51,10 @@ void VkDialogController::Show(const std::string& title, const std::string& msg, 
     root()->setActive(true);
 }
 
-void VkDialogController::Show(const std::string& title, const std::string& msg, const std::string& leftButtonText,
-                              Callback leftButtonCallback, const std::string& rightButtonText,
-                              Callback rightButtonCallback, engine::GameObject* hideObject) {
+void VkDialogController::Show(const std::string& title, const std::string& msg,
+                              const std::string& leftButtonText, Callback leftButtonCallback,
+                              const std::string& rightButtonText, Callback rightButtonCallback,
+                              engine::GameObject* hideObject) {
     if (isOpen()) return;
     resolve();
     if (hideObject) hideObject->setActive(false);

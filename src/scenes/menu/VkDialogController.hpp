@@ -34,8 +34,8 @@ public:
     void awake() override;
 
     /// One-button message; `hideObject` (may be null) is hidden while it shows.
-    void Show(const std::string& title, const std::string& msg, const std::string& buttonText, Callback callback,
-              engine::GameObject* hideObject);
+    void Show(const std::string& title, const std::string& msg, const std::string& buttonText,
+              Callback callback, engine::GameObject* hideObject);
     /// Two-button question; does nothing while the dialog is open.
     void Show(const std::string& title, const std::string& msg, const std::string& leftButtonText,
               Callback leftButtonCallback, const std::string& rightButtonText, Callback rightButtonCallback,

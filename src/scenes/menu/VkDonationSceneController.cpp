@@ -20,14 +20,18 @@ void VkDonationSceneController::onDestroy() {
 
 void VkDonationSceneController::OnMessage(const std::string& msg) {
     engine::debugLog("OnMessage " + msg);
-    if (msg == "donate") OnDonate();
-    else if (msg == "show_ad") OnShowAd();
-    else if (msg == "exit") OnExit();
+    if (msg == "donate")
+        OnDonate();
+    else if (msg == "show_ad")
+        OnShowAd();
+    else if (msg == "exit")
+        OnExit();
 }
 
 void VkDonationSceneController::OnDonate() {
     std::string error;
-    if (!engine::Browser::openUrl(donationPage, &error)) engine::debugLog("donation page not opened: " + error);
+    if (!engine::Browser::openUrl(donationPage, &error))
+        engine::debugLog("donation page not opened: " + error);
     startRoutine(donateThenQuit());
 }
 

@@ -14,8 +14,9 @@ std::string VkHangarTime::format(std::int64_t unixMillis) {
     int hour12 = static_cast<int>(tod.hours().count()) % 12;
     if (hour12 == 0) hour12 = 12;
     auto two = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    return std::to_string(static_cast<int>(ymd.year())) + "/" + std::to_string(static_cast<unsigned>(ymd.month())) +
-           "/" + std::to_string(static_cast<unsigned>(ymd.day())) + " " + two(hour12) + ":" +
+    return std::to_string(static_cast<int>(ymd.year())) + "/" +
+           std::to_string(static_cast<unsigned>(ymd.month())) + "/" +
+           std::to_string(static_cast<unsigned>(ymd.day())) + " " + two(hour12) + ":" +
            two(tod.minutes().count()) + ":" + two(static_cast<long>(tod.seconds().count()));
 }
 
