@@ -1,0 +1,62 @@
+#include "engine/ui/UiButton.hpp"
+
+#include "engine/core/Scene.hpp"
+#include "engine/ui/UiPainter.hpp"
+
+namespace engine {
+
+void UiButton::press() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    onPressed.invoke();
+    onReleased.invoke();
+    click();
+}
+
+void UiButton::click() {
+    onClick.invoke();
+    if (!command.empty())
+        if (MessageTarget* controller = scene().controller()) controller->OnMessage(command);
+}
+
+void UiButton::onPointerDown(const UiPointer&) {
+    if (!interactable) return;
+    pressed_ = true;
+    onPressed.invoke();
+}
+
+void UiButton::onPointerUp(const UiPointer&, bool inside) {
+    if (!pressed_) return;
+    pressed_ = false;
+    onReleased.invoke();
+    if (inside && interactable && isActiveAndEnabled()) click();
+}
+
+void UiButton::onPointerEnter() {
+    highlighted_ = true;
+    onEnter.invoke();
+}
+
+void UiButton::onPointerExit() {
+    highlighted_ = false;
+    onExit.invoke();
+}
+
+void UiButton::onDisable() {
+    // A fire button hidden while held must not stay held.
+    if (pressed_) {
+        pressed_ = false;
+        onReleased.invoke();
+    }
+    highlighted_ = false;
+}
+
+void UiButton::paint(UiPainter& painter, const UiRect& rect) {
+    if (!interactable)
+        painter.fillQuad(rect.corners(), Vec4(0.5f, 0.5f, 0.5f, 0.5f));
+    else if (pressed_)
+        painter.fillQuad(rect.corners(), Vec4(0.0f, 0.0f, 0.0f, 0.3f));
+    else if (highlighted_)
+        painter.fillQuad(rect.corners(), Vec4(1.0f, 1.0f, 1.0f, 0.15f));
+}
+
+} // namespace engine

@@ -1,0 +1,21 @@
+#include "engine/ui/UiCanvas.hpp"
+
+namespace engine {
+
+UiLine& UiCanvas::addLine(std::string name) {
+    lines_.emplace_back();
+    lines_.back().name = std::move(name);
+    return lines_.back();
+}
+
+UiLine* UiCanvas::line(std::string_view name) {
+    for (UiLine& l : lines_)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+void UiCanvas::removeLine(const UiLine& line) {
+    lines_.remove_if([&](const UiLine& l) { return &l == &line; });
+}
+
+} // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/ui/UiLine.hpp"
+#include "engine/ui/UiRect.hpp"
+
+#include <list>
+#include <string_view>
+
+namespace engine {
+
+/// The root of a user interface: its object's children with a UiRect are laid out in the canvas,
+/// which is the 1280x720 reference canvas stretched to the window's shape (see UiSystem). Canvases
+/// draw in ascending `sortingOrder`, those of equal order in the scene's object order; each draws
+/// its widgets depth-first (children over parents, later siblings over earlier ones) and then its lines.
+class UiCanvas : public Component {
+public:
+    static constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
+
+    int sortingOrder = 0;
+
+    /// Canvas size in canvas units; UiSystem sets it from the window each frame.
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 size) { size_ = size; }
+    UiBox box() const { return {Vec2(0.0f), size_}; }
+
+    /// A new line with that name (names need not be unique; `line` finds the first).
+    UiLine& addLine(std::string name);
+    UiLine* line(std::string_view name);
+    /// Removes `line`; a line that is not on this canvas is ignored.
+    void removeLine(const UiLine& line);
+    /// In creation order; stable addresses.
+    const std::list<UiLine>& lines() const { return lines_; }
+
+private:
+    Vec2 size_ = kReferenceSize;
+    std::list<UiLine> lines_;
+};
+
+} // namespace engine

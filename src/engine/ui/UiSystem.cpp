@@ -1,0 +1,244 @@
+#include "engine/ui/UiSystem.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/ui/UiCanvas.hpp"
+#include "engine/ui/UiInputField.hpp"
+#include "engine/ui/UiMask.hpp"
+#include "engine/ui/UiPainter.hpp"
+#include "engine/ui/UiWidget.hpp"
+#include "engine/ui/VirtualStick.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+void collect(GameObject& object, UiCanvas* canvas, std::optional<UiBox> clip,
+             std::vector<UiSystem::Item>& out) {
+    if (!object.activeSelf()) return;
+    UiRect* rect = object.getComponent<UiRect>();
+    bool masks = false;
+    for (const auto& c : object.components()) {
+        auto* w = dynamic_cast<UiWidget*>(c.get());
+        if (!w || !w->enabled() || !rect) continue;
+        if (dynamic_cast<UiMask*>(w))
+            masks = true;
+        else
+            out.push_back({w, rect, canvas, clip});
+    }
+    if (masks) {
+        const UiBox box = rect->box();
+        clip = clip ? clip->intersect(box) : box;
+    }
+    for (Transform* child : object.transform().children()) {
+        GameObject& o = child->gameObject();
+        // A nested canvas draws as a canvas of its own, in its own order.
+        if (o.getComponent<UiCanvas>()) continue;
+        collect(o, canvas, clip, out);
+    }
+}
+
+std::vector<UiCanvas*> canvasesInOrder(Scene& scene) {
+    std::vector<UiCanvas*> canvases;
+    for (UiCanvas* c : scene.findObjectsOfType<UiCanvas>())
+        if (c->enabled()) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
+
+bool insideClip(const UiSystem::Item& item, Vec2 p) {
+    return !item.clip || item.clip->contains(p);
+}
+
+} // namespace
+
+void UiSystem::setScreenSize(Vec2 pixels) {
+    screen_ = glm::max(pixels, Vec2(1.0f));
+    scale_ = std::sqrt((screen_.x / UiCanvas::kReferenceSize.x) * (screen_.y / UiCanvas::kReferenceSize.y));
+}
+
+std::vector<UiSystem::Item> UiSystem::items(Scene& scene) {
+    std::vector<Item> out;
+    for (UiCanvas* canvas : canvasesInOrder(scene)) collect(canvas->gameObject(), canvas, std::nullopt, out);
+    return out;
+}
+
+const UiSystem::Item* UiSystem::hit(const std::vector<Item>& list, Vec2 p, bool& blocked) const {
+    blocked = false;
+    // Open overlays (a dropdown's list) lie above everything.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->widget->overlayContains(p)) {
+            blocked = true;
+            return &*it;
+        }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!it->widget->blocksPointer() || !insideClip(*it, p) || !it->rect->contains(p)) continue;
+        blocked = true;
+        // The press goes to the nearest handler on this object or up its chain (a caption's button).
+        for (GameObject* o = &it->widget->gameObject(); o;
+             o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
+            for (const Item& candidate : list)
+                if (&candidate.widget->gameObject() == o && candidate.widget->handlesPointer())
+                    return &candidate;
+            if (o == &it->canvas->gameObject()) break;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+UiWidget* UiSystem::widgetAt(Scene& scene, Vec2 canvas) const {
+    bool blocked = false;
+    const auto list = items(scene);
+    const Item* item = hit(list, canvas, blocked);
+    return item ? item->widget : nullptr;
+}
+
+bool UiSystem::blocksAt(Scene& scene, Vec2 canvas) const {
+    bool blocked = false;
+    const auto list = items(scene);
+    hit(list, canvas, blocked);
+    return blocked;
+}
+
+UiWidget* UiSystem::capturedBy(int id) const {
+    auto it = captures_.find(id);
+    return it == captures_.end() ? nullptr : it->second.widget.get();
+}
+
+bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
+    const auto list = items(scene);
+    bool blocked = false;
+    const Item* target = hit(list, canvas, blocked);
+    for (const Item& item : list)
+        if (!target || item.widget != target->widget) item.widget->onPointerDownElsewhere();
+    if (!target) return blocked;
+    captures_[id] = {Ref<UiWidget>(target->widget), canvas};
+    target->widget->onPointerDown({id, canvas, canvas});
+    return true;
+}
+
+void UiSystem::pointerMove(Scene& scene, int id, Vec2 canvas) {
+    auto it = captures_.find(id);
+    if (it != captures_.end()) {
+        if (UiWidget* w = it->second.widget.get())
+            w->onPointerDrag({id, canvas, it->second.press});
+        else
+            captures_.erase(it);
+    }
+    if (id != 0) return;
+    // Only the mouse hovers.
+    UiWidget* over = widgetAt(scene, canvas);
+    if (over == hovered_.get()) return;
+    if (UiWidget* old = hovered_.get()) old->onPointerExit();
+    hovered_ = over;
+    if (over) over->onPointerEnter();
+}
+
+void UiSystem::pointerUp(Scene& scene, int id, Vec2 canvas) {
+    auto it = captures_.find(id);
+    if (it == captures_.end()) return;
+    const Capture capture = it->second;
+    captures_.erase(it);
+    UiWidget* w = capture.widget.get();
+    if (!w) return;
+    const UiRect* r = w->rect();
+    const bool inside = w->visible() && r && (r->contains(canvas) || w->overlayContains(canvas));
+    w->onPointerUp({id, canvas, capture.press}, inside);
+}
+
+void UiSystem::tapAt(Scene& scene, Vec2 canvas, int id) {
+    pointerDown(scene, id, canvas);
+    pointerUp(scene, id, canvas);
+}
+
+void UiSystem::tap(Scene& scene, const UiWidget& widget, int id) {
+    if (const UiRect* r = widget.rect()) tapAt(scene, r->box().center(), id);
+}
+
+UiInputField* UiSystem::focusedField(Scene& scene) const {
+    for (const Item& item : items(scene))
+        if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->isFocused()) return f;
+    return nullptr;
+}
+
+void UiSystem::typeText(Scene& scene, std::string_view utf8) {
+    if (UiInputField* f = focusedField(scene)) f->typeText(utf8);
+}
+
+void UiSystem::pressBackspace(Scene& scene) {
+    if (UiInputField* f = focusedField(scene)) f->backspace();
+}
+
+void UiSystem::pressEnter(Scene& scene) {
+    if (UiInputField* f = focusedField(scene)) f->submit();
+}
+
+void UiSystem::update(Scene& scene) {
+    const Vec2 size = canvasSize();
+    for (UiCanvas* c : scene.findObjectsOfType<UiCanvas>()) c->setSize(size);
+    const auto list = items(scene);
+    for (const Item& item : list)
+        if (auto* stick = dynamic_cast<VirtualStick*>(item.widget)) stick->pollHardware();
+    if (!readInput) return;
+
+    const Vec2 mouse = screenToCanvas(Input::mousePosition());
+    const bool down = Input::getMouseButton(0);
+    if (down && !mouseWasDown_) pointerDown(scene, 0, mouse);
+    pointerMove(scene, 0, mouse);
+    if (!down && mouseWasDown_) pointerUp(scene, 0, mouse);
+    mouseWasDown_ = down;
+
+    if (!Input::inputString().empty()) typeText(scene, Input::inputString());
+    if (Input::getKeyDown("Backspace")) pressBackspace(scene);
+    if (Input::getKeyDown("Return") || Input::getKeyDown("Keypad Enter")) pressEnter(scene);
+
+    // A whole submitted line goes to the focused field, or else the first one on screen.
+    UiInputField* field = focusedField(scene);
+    if (!field)
+        for (const Item& item : list)
+            if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->interactable) {
+                field = f;
+                break;
+            }
+    if (!field) return;
+    while (auto line = Input::takeTypedLine()) {
+        field->setText(*line);
+        field->submit();
+    }
+}
+
+void UiSystem::paint(Scene& scene, UiPainter& painter) const {
+    auto paintItem = [&](const Item& item, bool overlay) {
+        if (item.clip) painter.pushClip(*item.clip);
+        if (overlay)
+            item.widget->paintOverlay(painter, *item.rect);
+        else
+            item.widget->paint(painter, *item.rect);
+        if (item.clip) painter.popClip();
+    };
+    std::vector<Item> list;
+    for (UiCanvas* canvas : canvasesInOrder(scene)) {
+        list.clear();
+        collect(canvas->gameObject(), canvas, std::nullopt, list);
+        for (const Item& item : list) paintItem(item, false);
+        for (const Item& item : list) paintItem(item, true);
+        for (const UiLine& line : canvas->lines()) {
+            if (!line.active || line.points.size() < 2) continue;
+            const UiRect* mask = line.mask.get();
+            if (mask) painter.pushClip(mask->box());
+            if (line.continuous)
+                painter.polyline(line.points, line.color, line.width);
+            else
+                for (std::size_t k = 0; k + 1 < line.points.size(); k += 2)
+                    painter.line(line.points[k], line.points[k + 1], line.color, line.width);
+            if (mask) painter.popClip();
+        }
+    }
+}
+
+} // namespace engine

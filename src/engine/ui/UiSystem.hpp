@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/ui/UiRect.hpp"
+
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class UiCanvas;
+class UiInputField;
+class UiPainter;
+class UiWidget;
+
+/// Lays out, hit-tests and routes input for the user interface of a scene, without a window: all
+/// of it works in canvas coordinates, so tests press buttons and type into fields headless, and the
+/// window's drawer only maps the result to pixels.
+///
+/// The canvas is the 1280x720 reference canvas scaled to the window with a scale that is the
+/// geometric mean of the width and height ratios; a wider window gets a wider canvas (anchors
+/// decide who moves), a 1280x720 window a canvas of exactly 1280x720.
+///
+/// Pointer ids: 0 is the mouse, touches use 1 and up. Each pointer's press goes to the widget
+/// under it (see UiWidget), which keeps that pointer until its release.
+class UiSystem {
+public:
+    /// One widget in drawing order, with the clip box of the masks above it.
+    struct Item {
+        UiWidget* widget;
+        UiRect* rect;
+        UiCanvas* canvas;
+        std::optional<UiBox> clip;
+    };
+
+    /// Window size in pixels (default 1280x720).
+    void setScreenSize(Vec2 pixels);
+    Vec2 screenSize() const { return screen_; }
+    /// Screen pixels per canvas unit.
+    float scale() const { return scale_; }
+    Vec2 canvasSize() const { return screen_ / scale_; }
+    /// Window pixels with the origin at the bottom left (as Input reports the mouse) to canvas units.
+    Vec2 screenToCanvas(Vec2 pixels) const { return pixels / scale_; }
+    Vec2 canvasToScreen(Vec2 canvas) const { return canvas * scale_; }
+
+    /// Once per frame before the scene's tick: sizes the canvases, polls the on-screen sticks'
+    /// hardware, and — unless `readInput` is off — turns the Input mouse into pointer 0 and typed text,
+    /// Backspace and Enter into edits of the focused field. A submitted line (Input::submitLine, the
+    /// script's `type`) fills and submits the focused field, or the first visible one.
+    void update(Scene& scene);
+    bool readInput = true;
+
+    /// Pointer events in canvas coordinates. pointerDown returns true when the UI took the press
+    /// (it landed on an element that stops pointers), so the game should not act on it.
+    bool pointerDown(Scene& scene, int id, Vec2 canvas);
+    void pointerMove(Scene& scene, int id, Vec2 canvas);
+    void pointerUp(Scene& scene, int id, Vec2 canvas);
+    /// The widget holding pointer `id`, if any.
+    UiWidget* capturedBy(int id) const;
+
+    /// A press and release at the centre of `widget`'s rectangle, through the hit test (so an
+    /// element covering it takes the tap instead).
+    void tap(Scene& scene, const UiWidget& widget, int id = 0);
+    void tapAt(Scene& scene, Vec2 canvas, int id = 0);
+
+    void typeText(Scene& scene, std::string_view utf8);
+    void pressBackspace(Scene& scene);
+    void pressEnter(Scene& scene);
+    UiInputField* focusedField(Scene& scene) const;
+
+    /// The widget that a press at `canvas` would reach: null when nothing takes it.
+    UiWidget* widgetAt(Scene& scene, Vec2 canvas) const;
+    /// Whether anything stops a press at `canvas` (a handler, or a picture that swallows it).
+    bool blocksAt(Scene& scene, Vec2 canvas) const;
+
+    /// Every visible widget of the scene in drawing order.
+    static std::vector<Item> items(Scene& scene);
+    /// Draws every canvas: widgets, then open overlays, then lines.
+    void paint(Scene& scene, UiPainter& painter) const;
+
+private:
+    struct Capture {
+        Ref<UiWidget> widget;
+        Vec2 press{0.0f};
+    };
+    const Item* hit(const std::vector<Item>& list, Vec2 canvas, bool& blocked) const;
+
+    Vec2 screen_{1280.0f, 720.0f};
+    float scale_ = 1.0f;
+    std::map<int, Capture> captures_;
+    Ref<UiWidget> hovered_;
+    bool mouseWasDown_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,128 @@
+#include "RecordingPainter.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/ui/InstrumentPanel.hpp"
+#include "engine/ui/UiButton.hpp"
+#include "engine/ui/UiCanvas.hpp"
+#include "engine/ui/UiImage.hpp"
+#include "engine/ui/UiMask.hpp"
+#include "engine/ui/UiSystem.hpp"
+#include "engine/ui/UiText.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace engine;
+
+namespace {
+
+struct UiPaintTest : ::testing::Test {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("UiPaintTest");
+    GameObject& canvasObject = scene.createObject("Canvas");
+    UiCanvas& canvas = canvasObject.addComponent<UiCanvas>();
+    UiSystem ui;
+    RecordingPainter painter;
+
+    GameObject& element(const char* name, const UiLayout& layout, Transform* parent = nullptr) {
+        GameObject& o = scene.createObject(name, parent ? parent : &canvasObject.transform());
+        o.addComponent<UiRect>(layout);
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(UiPaintTest, WidgetsDrawParentsFirstThenLines) {
+    GameObject& panel = element("Panel", UiLayout::at({0, 0}, {0, 0}, {300, 300}));
+    panel.addComponent<UiPanel>();
+    element("Title", UiLayout::at({0, 1}, {0, 0}, {300, 40}), &panel.transform())
+        .addComponent<UiText>("<b>Menu</b>");
+    element("Hidden", UiLayout::fill(), &panel.transform()).addComponent<UiText>("gone").setEnabled(false);
+    GameObject& off = element("Off", UiLayout::fill(), &panel.transform());
+    off.addComponent<UiText>("off too");
+    off.setActive(false);
+    UiLine& outline = canvas.addLine("Line");
+    outline.points = {{0, 0}, {10, 0}, {10, 10}};
+    UiLine& pairs = canvas.addLine("Pairs");
+    pairs.continuous = false;
+    pairs.points = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    canvas.addLine("Inactive").points = {{0, 0}, {5, 5}};
+    canvas.line("Inactive")->active = false;
+    ui.paint(scene, painter);
+    EXPECT_EQ(painter.calls,
+              (std::vector<std::string>{"quad", "text Menu", "polyline 3", "polyline 2", "polyline 2"}));
+}
+
+TEST_F(UiPaintTest, MasksClipDescendantsAndLines) {
+    GameObject& window = element("MapWindow", UiLayout::at({0, 0}, {0, 0}, {200, 200}));
+    window.addComponent<UiMask>();
+    window.addComponent<UiImage>(Vec4(1.0f));
+    element("MapImage", UiLayout::at({0, 0}, {0, 0}, {666, 666}), &window.transform())
+        .addComponent<UiImage>();
+    UiLine& top = canvas.addLine("topLine");
+    top.points = {{0, 0}, {300, 0}};
+    top.mask = window.getComponent<UiRect>();
+    ui.paint(scene, painter);
+    EXPECT_EQ(painter.calls, (std::vector<std::string>{"quad", "quad clip", "polyline 2 clip"}));
+    canvas.removeLine(top);
+    EXPECT_EQ(canvas.line("topLine"), nullptr);
+}
+
+TEST_F(UiPaintTest, TextAlphaFadesColouredRunsToo) {
+    struct Fader : RecordingPainter {
+        float alpha = -1.0f;
+        void text(const UiBox&, std::span<const TextRun> runs, float, TextAlign) override {
+            alpha = runs[0].color.a;
+        }
+    } fader;
+    UiText& t =
+        element("OutsideText", UiLayout::fill()).addComponent<UiText>("<color=#FF0000>OUTSIDE</color>");
+    t.color.a = 0.5f;
+    ui.paint(scene, fader);
+    EXPECT_FLOAT_EQ(fader.alpha, 0.5f);
+    t.color.a = 0.0f;
+    fader.alpha = -1.0f;
+    ui.paint(scene, fader);
+    EXPECT_EQ(fader.alpha, -1.0f);
+}
+
+TEST(InstrumentPanelDial, NeedleAnglesStopAtTheScaleEnds) {
+    struct Case {
+        float value, angle;
+    };
+    for (const Case& c :
+         {Case{0, -135}, Case{100, 0}, Case{200, 135}, Case{-50, -135}, Case{500, 135}, Case{50, -67.5f}})
+        EXPECT_FLOAT_EQ(InstrumentPanel::dialAngle(c.value, 0, 200), c.angle) << c.value;
+}
+
+TEST_F(UiPaintTest, TheInstrumentPanelReadsTheAircraftsTransform) {
+    GameObject& aircraft = scene.createObject("Camel");
+    aircraft.transform().setPosition({0.0f, 100.0f, 0.0f});
+    aircraft.transform().setRotation(eulerToQuat({0.0f, 90.0f, 0.0f})); // nose east
+    GameObject& gui = element("InstrumentsGui", UiLayout::at({0.5f, 0}, {0, 10}, {600, 130}));
+    InstrumentPanel& panel = gui.addComponent<InstrumentPanel>();
+    EXPECT_FALSE(panel.hasAircraft());
+    panel.setAircraft(&aircraft);
+    panel.setEngine(1200.0f, 1.5f);
+    for (int i = 0; i < 60; ++i) {
+        // 10 world units per second eastwards.
+        aircraft.transform().setPosition(aircraft.transform().position() + Vec3(0.2f, 0.0f, 0.0f));
+        engine.tick(0.02f);
+    }
+    const InstrumentReadings& r = panel.readings();
+    EXPECT_NEAR(r.airspeedMph, 10.0f * InstrumentPanel::kMphPerUnitPerSecond, 0.5f);
+    EXPECT_NEAR(r.altitudeFeet, 100.0f * 34.8684f, 0.1f);
+    EXPECT_NEAR(r.headingDeg, 90.0f, 0.01f);
+    EXPECT_FLOAT_EQ(r.engineRpm, 1200.0f);
+    EXPECT_FLOAT_EQ(r.fuelFraction, 1.0f);
+    ui.paint(scene, painter);
+    EXPECT_EQ(std::count(painter.texts.begin(), painter.texts.end(), "RPM"), 1);
+    EXPECT_EQ(std::count(painter.texts.begin(), painter.texts.end(), "E"), 1);
+    EXPECT_EQ(std::count(painter.texts.begin(), painter.texts.end(), "100%"), 1);
+    // The aircraft is destroyed: the panel lets go and waits for the next one.
+    scene.destroy(aircraft);
+    engine.tick(0.02f);
+    EXPECT_FALSE(panel.hasAircraft());
+}
