@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,6 +108,10 @@ int connectOne(Shared& s, const addrinfo& ai) {
     setBlocking(fd, true);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A server that stops reading must not freeze the main thread inside a send for good: after this
+    // long the send fails and the connection is replaced.
+    const timeval sendTimeout{VkTcpClient::SEND_TIMEOUT_SECONDS, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     return fd;
 }
 

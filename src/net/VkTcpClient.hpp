@@ -37,6 +37,8 @@ public:
 
     /// Socket send and receive buffer size in bytes (not a message size limit).
     static constexpr int dataBufferSize = 4096;
+    /// A send that cannot hand its bytes to the socket for this long fails (status FAILED).
+    static constexpr int SEND_TIMEOUT_SECONDS = 5;
 
     using NetworkUtil = net::NetworkUtil;
     using TimeUtil = net::TimeUtil;

@@ -19,8 +19,9 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 
 class TestPeer {
 public:
-    /// Listens on 127.0.0.1 with a free port (or the given one, to come back after stop()).
-    explicit TestPeer(int port = 0, int backlog = 16);
+    /// Listens on 127.0.0.1 with a free port (or the given one, to come back after stop()); a
+    /// receiveBuffer above 0 sets the accepted connections' receive buffer size.
+    explicit TestPeer(int port = 0, int backlog = 16, int receiveBuffer = 0);
     ~TestPeer();
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;

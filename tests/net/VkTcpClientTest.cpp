@@ -253,3 +253,21 @@ TEST_F(Connected, TenThousandMessagesEachWayArriveCompleteAndInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VkTcpClient, SendToAPeerThatStopsReadingFailsInsteadOfBlockingForever) {
+    // The peer never reads: once both (small) socket buffers are full, a send waits out the timeout.
+    TestPeer peer(0, 16, 4096);
+    VkTcpClient client("127.0.0.1", peer.port());
+    client.Start();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitFor([&] { return client.GetStatus() == VkTcpClient::CONNECTED; }));
+    const std::string update(60, 'u');
+    const auto start = Clock::now();
+    while (client.failureCount() == 0 && Clock::now() - start < 60s) client.SendMessageTcp(update);
+    EXPECT_GT(client.failureCount(), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(VkTcpClient::SEND_TIMEOUT_SECONDS - 1));
+}
+
+} // namespace

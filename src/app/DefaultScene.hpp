@@ -1,0 +1,8 @@
+#pragma once
+
+namespace app {
+
+/// The scene a run starts in when --scene is not given.
+inline constexpr const char* kDefaultScene = "HeadlessDemoScene";
+
+} // namespace app

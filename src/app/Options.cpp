@@ -1,0 +1,69 @@
+#include "app/Options.hpp"
+
+#include <charconv>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+namespace {
+bool parseSpeed(const std::string& text, double& speed) {
+    if (text == "max") {
+        speed = 0.0;
+        return true;
+    }
+    double v = 0.0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || !(v > 0.0)) return false;
+    speed = v;
+    return true;
+}
+} // namespace
+
+int parseOptions(int argc, const char* const* argv, Options& out, std::string& message) {
+    CLI::App cli{"Velkor, a First World War flight-combat game", "velkor"};
+    cli.allow_extras();
+    std::string speedText;
+    std::string secondsText;
+    std::uint64_t seed = 0;
+    int basePort = 0;
+    cli.add_flag("--headless", out.headless, "Run without a window, sound or renderer");
+    cli.add_option("--scene", out.scene, "Scene to start in");
+    cli.add_option("--seconds", secondsText, "Simulated seconds to run, then exit");
+    cli.add_option("--speed", speedText, "Pace: N times real time, or max");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers");
+    cli.add_option("--data-dir", out.dataDir, "Data directory (preferences, caches)");
+    cli.add_option("--server", out.server, "Game server host");
+    auto* portOpt = cli.add_option("--base-port", basePort, "Account server port; arenas follow it")
+                        ->check(CLI::Range(1, 65535 - 10));
+    cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame (window runs)");
+    cli.add_option("--script", out.script, "Play a script of timed player actions");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        message = cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        message = std::string("velkor: ") + e.what();
+        return 2;
+    }
+    if (!speedText.empty() && !parseSpeed(speedText, out.speed)) {
+        message = "velkor: --speed takes a positive number or max, not '" + speedText + "'";
+        return 2;
+    }
+    if (!secondsText.empty()) {
+        double s = 0.0;
+        auto [p, ec] = std::from_chars(secondsText.data(), secondsText.data() + secondsText.size(), s);
+        if (ec != std::errc() || p != secondsText.data() + secondsText.size() || !(s >= 0.0)) {
+            message = "velkor: --seconds takes a number of seconds, not '" + secondsText + "'";
+            return 2;
+        }
+        out.seconds = s;
+    }
+    if (seedOpt->count() > 0) out.seed = seed;
+    if (portOpt->count() > 0) out.basePort = basePort;
+    out.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return -1;
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// The game's command line:
+/// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
+///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
+/// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
+/// (engine::Application::args).
+struct Options {
+    bool headless = false;
+    std::string scene;
+    /// Simulated seconds to run; unset runs until the game quits (or the window closes).
+    std::optional<double> seconds;
+    /// Multiple of real time; 0 means as fast as possible ("max").
+    double speed = 1.0;
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string server;
+    std::optional<int> basePort;
+    std::string screenshot;
+    std::string script;
+    /// Every argument as given (without the program name).
+    std::vector<std::string> args;
+};
+
+/// Parses argv. Returns -1 when the game should run, otherwise the exit code (0 after --help,
+/// 2 after a usage error, with the message in `message`).
+int parseOptions(int argc, const char* const* argv, Options& out, std::string& message);
+
+} // namespace app

@@ -1,0 +1,11 @@
+#include "app/Scenes.hpp"
+
+#include "app/HeadlessDemoScene.hpp"
+
+namespace app {
+
+void registerScenes() {
+    registerHeadlessDemoScene();
+}
+
+} // namespace app

@@ -1,0 +1,52 @@
+#include "engine/core/Application.hpp"
+
+#include <map>
+
+namespace engine {
+
+namespace {
+struct AppState {
+    bool quit = false;
+    std::vector<std::string> args;
+    std::map<std::string, std::string, std::less<>> options;
+};
+
+AppState& app() {
+    static AppState s;
+    return s;
+}
+} // namespace
+
+Application::Platform Application::platform() {
+    return Platform::Desktop;
+}
+
+void Application::quit() {
+    app().quit = true;
+}
+bool Application::quitRequested() {
+    return app().quit;
+}
+
+const std::vector<std::string>& Application::args() {
+    return app().args;
+}
+void Application::setArgs(std::vector<std::string> args) {
+    app().args = std::move(args);
+}
+
+std::optional<std::string> Application::option(std::string_view name) {
+    auto it = app().options.find(name);
+    if (it == app().options.end()) return std::nullopt;
+    return it->second;
+}
+
+void Application::setOption(std::string name, std::string value) {
+    app().options[std::move(name)] = std::move(value);
+}
+
+void Application::reset() {
+    app() = AppState{};
+}
+
+} // namespace engine

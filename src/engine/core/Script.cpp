@@ -1,0 +1,154 @@
+#include "engine/core/Script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/MessageTarget.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace engine {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view stripComment(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '#' && (i == 0 || isSpace(s[i - 1]))) return s.substr(0, i);
+    return s;
+}
+
+// Splits off the first word; `rest` gets the remainder, trimmed.
+std::string_view firstWord(std::string_view s, std::string_view& rest) {
+    s = trim(s);
+    std::size_t end = 0;
+    while (end < s.size() && !isSpace(s[end])) ++end;
+    rest = trim(s.substr(end));
+    return s.substr(0, end);
+}
+
+template <class T> bool parseNumber(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+bool Script::parse(std::string_view text, std::string_view source, Script& out, std::string& error) {
+    out.actions.clear();
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = std::string(source) + ":" + std::to_string(lineNo) + ": " + what;
+        out.actions.clear();
+        return false;
+    };
+    while (!text.empty()) {
+        ++lineNo;
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        line = trim(stripComment(line));
+        if (line.empty()) continue;
+
+        std::string_view rest;
+        std::string_view timeText = firstWord(line, rest);
+        ScriptAction a;
+        a.line = lineNo;
+        if (!parseNumber(timeText, a.time) || !(a.time >= 0.0))
+            return fail("bad time '" + std::string(timeText) + "'");
+        std::string_view args;
+        std::string_view verb = firstWord(rest, args);
+        if (verb.empty()) return fail("missing action after the time");
+        if (verb == "OnMessage") {
+            a.verb = ScriptAction::Verb::OnMessage;
+        } else if (verb == "key") {
+            a.verb = ScriptAction::Verb::Key;
+        } else if (verb == "type") {
+            a.verb = ScriptAction::Verb::Type;
+        } else if (verb == "axis") {
+            a.verb = ScriptAction::Verb::Axis;
+        } else if (verb == "screenshot") {
+            a.verb = ScriptAction::Verb::Screenshot;
+        } else {
+            return fail("unknown verb '" + std::string(verb) + "'");
+        }
+        if (a.verb == ScriptAction::Verb::Axis) {
+            std::string_view valueText;
+            std::string_view indexText = firstWord(args, valueText);
+            if (!parseNumber(indexText, a.axis) || a.axis < 0 || a.axis >= Input::kAxisCount)
+                return fail("axis index must be 0.." + std::to_string(Input::kAxisCount - 1));
+            if (!parseNumber(valueText, a.value) || a.value < -1.0f || a.value > 1.0f)
+                return fail("axis value must be a number in -1..1");
+        } else {
+            if (args.empty()) return fail(std::string(verb) + " needs an argument");
+            a.text = std::string(args);
+        }
+        out.actions.push_back(std::move(a));
+    }
+    std::stable_sort(out.actions.begin(), out.actions.end(),
+                     [](const ScriptAction& x, const ScriptAction& y) { return x.time < y.time; });
+    return true;
+}
+
+bool Script::load(const std::string& path, Script& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the script";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parse(buffer.str(), path, out, error);
+}
+
+double ScriptPlayer::endTime() const {
+    return script_.actions.empty() ? 0.0 : script_.actions.back().time;
+}
+
+void ScriptPlayer::applyUpTo(double time, Scene* scene, const ScreenshotFn& screenshot) {
+    // Half a millisecond of slack: "2.5" is due in the frame that ends at 2.5 s.
+    while (next_ < script_.actions.size() && script_.actions[next_].time <= time + 5e-4) {
+        const ScriptAction& a = script_.actions[next_++];
+        switch (a.verb) {
+        case ScriptAction::Verb::OnMessage:
+            if (scene && scene->controller())
+                scene->controller()->OnMessage(a.text);
+            else
+                debugLog("script line " + std::to_string(a.line) + ": no scene controller for OnMessage " +
+                         a.text);
+            break;
+        case ScriptAction::Verb::Key:
+            Input::tapKey(a.text);
+            break;
+        case ScriptAction::Verb::Type:
+            Input::submitLine(a.text);
+            break;
+        case ScriptAction::Verb::Axis:
+            Input::setAxis(a.axis, a.value);
+            break;
+        case ScriptAction::Verb::Screenshot:
+            if (screenshot)
+                screenshot(a.text);
+            else
+                debugLog("script line " + std::to_string(a.line) + ": screenshot " + a.text +
+                         " skipped (no window)");
+            break;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,311 @@
+#include "engine/physics/RigidBody.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/detail/WorldImpl.hpp"
+
+namespace engine {
+
+using physics_detail::Pose;
+using physics_detail::toBt;
+using physics_detail::toVec;
+
+namespace {
+std::atomic<std::uint64_t> nextBodyId{1};
+}
+
+RigidBody::RigidBody() : id_(nextBodyId++) {}
+
+RigidBody::~RigidBody() {
+    detach();
+}
+
+void RigidBody::detach() {
+    if (world_) world_->detach(*this);
+}
+
+void RigidBody::awake() {
+    PhysicsWorld::of(scene()).impl().attach(*this);
+}
+
+void RigidBody::onEnable() {
+    if (world_) world_->markTopologyDirty();
+}
+
+void RigidBody::onDisable() {
+    if (world_) world_->markTopologyDirty();
+}
+
+void RigidBody::onDestroy() {
+    detach();
+}
+
+namespace {
+
+/// The Bullet body when it exists.
+btRigidBody* bulletBody(physics_detail::BodyNode* node) {
+    return node ? node->rb.get() : nullptr;
+}
+
+/// The Bullet body, created now if the body has joined a world but not yet been simulated (so a
+/// force added before the first step is not lost).
+btRigidBody* readyBody(physics_detail::BodyNode* node, physics_detail::WorldImpl* world) {
+    if (node && !node->rb && world) world->sync();
+    return bulletBody(node);
+}
+
+} // namespace
+
+void RigidBody::setMass(float mass) {
+    const float old = mass_;
+    mass_ = std::max(mass, 1e-6f);
+    btRigidBody* rb = bulletBody(node_);
+    if (!rb) return;
+    if (autoInertia_) {
+        node_->inertia *= mass_ / old;
+        inertia_ = node_->inertia;
+    }
+    if (!kinematic_) {
+        rb->setMassProps(mass_, toBt(node_->inertia));
+        rb->updateInertiaTensor();
+    }
+}
+
+void RigidBody::setDrag(float drag) {
+    drag_ = std::max(drag, 0.0f);
+    if (node_) node_->dampingDt = -1.0f;
+}
+
+void RigidBody::setAngularDrag(float angularDrag) {
+    angularDrag_ = std::max(angularDrag, 0.0f);
+    if (node_) node_->dampingDt = -1.0f;
+}
+
+void RigidBody::setMaxAngularVelocity(float radiansPerSecond) {
+    maxAngularVelocity_ = std::max(radiansPerSecond, 0.0f);
+    setAngularVelocity(angularVelocity());
+}
+
+void RigidBody::setUseGravity(bool on) {
+    useGravity_ = on;
+    if (bulletBody(node_)) world_->applyBodySettings(*node_);
+}
+
+void RigidBody::setKinematic(bool on) {
+    if (kinematic_ == on) return;
+    kinematic_ = on;
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+void RigidBody::setContinuousCollision(bool on) {
+    continuous_ = on;
+    if (bulletBody(node_)) world_->applyBodySettings(*node_);
+}
+
+void RigidBody::setSleepingAllowed(bool allowed) {
+    sleepingAllowed_ = allowed;
+    if (bulletBody(node_)) world_->applyBodySettings(*node_);
+}
+
+Vec3 RigidBody::centerOfMass() const {
+    if (world_) world_->sync();
+    return centerOfMass_;
+}
+
+void RigidBody::setCenterOfMass(Vec3 local) {
+    autoCenterOfMass_ = false;
+    centerOfMass_ = local;
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+void RigidBody::resetCenterOfMass() {
+    autoCenterOfMass_ = true;
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+Vec3 RigidBody::worldCenterOfMass() const {
+    if (btRigidBody* rb = bulletBody(node_); rb && node_->inWorld)
+        return toVec(rb->getCenterOfMassPosition());
+    return transform().transformPoint(centerOfMass_);
+}
+
+Vec3 RigidBody::inertiaTensor() const {
+    if (world_) world_->sync();
+    return inertia_;
+}
+
+void RigidBody::setInertiaTensor(Vec3 principalMoments) {
+    autoInertia_ = false;
+    inertia_ = glm::max(principalMoments, Vec3(1e-6f));
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+Quat RigidBody::inertiaTensorRotation() const {
+    if (world_) world_->sync();
+    return inertiaRotation_;
+}
+
+void RigidBody::setInertiaTensorRotation(Quat local) {
+    autoInertiaRotation_ = false;
+    inertiaRotation_ = glm::normalize(local);
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+void RigidBody::resetInertiaTensor() {
+    autoInertia_ = true;
+    autoInertiaRotation_ = true;
+    if (node_) world_->markBodyDirty(*node_);
+}
+
+Vec3 RigidBody::velocity() const {
+    if (btRigidBody* rb = bulletBody(node_)) return toVec(rb->getLinearVelocity());
+    return pendingVelocity_;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    if (btRigidBody* rb = bulletBody(node_)) {
+        rb->setLinearVelocity(toBt(v));
+        rb->activate(true);
+    } else {
+        pendingVelocity_ = v;
+    }
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    if (btRigidBody* rb = bulletBody(node_)) return toVec(rb->getAngularVelocity());
+    return pendingAngularVelocity_;
+}
+
+void RigidBody::setAngularVelocity(Vec3 w) {
+    const float len = glm::length(w);
+    if (len > maxAngularVelocity_) w *= maxAngularVelocity_ / len;
+    if (btRigidBody* rb = bulletBody(node_)) {
+        rb->setAngularVelocity(toBt(w));
+        rb->activate(true);
+    } else {
+        pendingAngularVelocity_ = w;
+    }
+}
+
+Vec3 RigidBody::position() const {
+    if (node_ && node_->inWorld) return world_->objectPose(*node_).p;
+    return transform().position();
+}
+
+Quat RigidBody::rotation() const {
+    if (node_ && node_->inWorld) return world_->objectPose(*node_).q;
+    return transform().rotation();
+}
+
+void RigidBody::setPosition(Vec3 p) {
+    Transform& t = transform();
+    t.setPosition(p);
+    if (node_ && node_->inWorld) {
+        world_->teleport(*node_, Pose{p, world_->objectPose(*node_).q});
+        node_->written = Pose{t.position(), t.rotation()};
+    }
+}
+
+void RigidBody::setRotation(Quat q) {
+    q = glm::normalize(q);
+    Transform& t = transform();
+    t.setRotation(q);
+    if (node_ && node_->inWorld) {
+        world_->teleport(*node_, Pose{world_->objectPose(*node_).p, q});
+        node_->written = Pose{t.position(), t.rotation()};
+    }
+}
+
+Vec3 RigidBody::velocityAtPoint(Vec3 worldPoint) const {
+    if (btRigidBody* rb = bulletBody(node_); rb && node_->inWorld)
+        return toVec(rb->getVelocityInLocalPoint(toBt(worldPoint) - rb->getCenterOfMassPosition()));
+    return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
+void RigidBody::addForce(Vec3 f, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody* rb = readyBody(node_, world_);
+    if (!rb) {
+        if (mode == ForceMode::Impulse) pendingVelocity_ += f / mass_;
+        if (mode == ForceMode::VelocityChange) pendingVelocity_ += f;
+        return;
+    }
+    switch (mode) {
+    case ForceMode::Force:
+        rb->applyCentralForce(toBt(f));
+        break;
+    case ForceMode::Acceleration:
+        rb->applyCentralForce(toBt(f * mass_));
+        break;
+    case ForceMode::Impulse:
+        rb->applyCentralImpulse(toBt(f));
+        break;
+    case ForceMode::VelocityChange:
+        rb->setLinearVelocity(rb->getLinearVelocity() + toBt(f));
+        break;
+    }
+    rb->activate(true);
+}
+
+void RigidBody::addForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody* rb = readyBody(node_, world_);
+    if (!rb || !node_->inWorld) {
+        addForce(f, mode);
+        return;
+    }
+    const btVector3 rel = toBt(worldPoint) - rb->getCenterOfMassPosition();
+    switch (mode) {
+    case ForceMode::Force:
+        rb->applyForce(toBt(f), rel);
+        break;
+    case ForceMode::Acceleration:
+        rb->applyForce(toBt(f * mass_), rel);
+        break;
+    case ForceMode::Impulse:
+        rb->applyImpulse(toBt(f), rel);
+        break;
+    case ForceMode::VelocityChange:
+        rb->applyImpulse(toBt(f * mass_), rel);
+        break;
+    }
+    rb->activate(true);
+}
+
+void RigidBody::addRelativeForce(Vec3 local, ForceMode mode) {
+    addForce(rotation() * local, mode);
+}
+
+void RigidBody::addTorque(Vec3 t, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody* rb = readyBody(node_, world_);
+    if (!rb) {
+        if (mode == ForceMode::VelocityChange) pendingAngularVelocity_ += t;
+        return;
+    }
+    switch (mode) {
+    case ForceMode::Force:
+        rb->applyTorque(toBt(t));
+        break;
+    case ForceMode::Acceleration:
+        rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * toBt(t));
+        break;
+    case ForceMode::Impulse:
+        rb->applyTorqueImpulse(toBt(t));
+        break;
+    case ForceMode::VelocityChange:
+        rb->setAngularVelocity(rb->getAngularVelocity() + toBt(t));
+        break;
+    }
+    rb->activate(true);
+}
+
+void RigidBody::addRelativeTorque(Vec3 local, ForceMode mode) {
+    addTorque(rotation() * local, mode);
+}
+
+} // namespace engine

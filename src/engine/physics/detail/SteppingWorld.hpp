@@ -1,0 +1,44 @@
+#pragma once
+
+#include <unordered_map>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine::physics_detail {
+
+class WorldImpl;
+
+/// Bullet's discrete world with our hooks: contact friction and bounciness from the colliders'
+/// current materials before solving, and the angular speed limits and swept tests of continuous
+/// bodies just before integration (when every object still sits at its start-of-step pose).
+class SteppingWorld : public btDiscreteDynamicsWorld {
+public:
+    SteppingWorld(WorldImpl& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config);
+
+    /// Manifolds made by Bullet's own continuous detection for this step (speculative contacts,
+    /// not touches).
+    bool isPredictive(const btPersistentManifold* m) const;
+    /// Velocity of object 1 minus object 0 at the first point of `m`, before the solver ran.
+    btVector3 preSolveRelativeVelocity(const btPersistentManifold* m) const;
+
+protected:
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    WorldImpl& owner_;
+    std::unordered_map<const btPersistentManifold*, btVector3> relVelocities_;
+};
+
+/// Broadphase filter: asks WorldImpl::pairAllowed (same body, layers, static pairs).
+class PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const WorldImpl& owner) : owner_(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+
+private:
+    const WorldImpl& owner_;
+};
+
+} // namespace engine::physics_detail

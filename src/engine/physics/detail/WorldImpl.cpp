@@ -1,0 +1,613 @@
+#include "engine/physics/detail/WorldImpl.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/physics/detail/SteppingWorld.hpp"
+
+namespace engine::physics_detail {
+
+namespace {
+
+Vec3 absScale(const Transform& t) {
+    return glm::abs(t.lossyScale());
+}
+
+Pose worldPose(const Transform& t) {
+    return Pose{t.position(), t.rotation()};
+}
+
+bool nearlyIdentity(const Pose& p) {
+    return glm::length(p.p) < 1e-6f && std::abs(std::abs(p.q.w) - 1.0f) < 1e-7f;
+}
+
+} // namespace
+
+WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
+    layerMask_.fill(0xFFFFFFFFu);
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<SteppingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get());
+    filter_ = std::make_unique<PairFilter>(*this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    world_->setForceUpdateAllAabbs(false);
+}
+
+WorldImpl::~WorldImpl() {
+    for (auto& [id, c] : colliders_) {
+        removeStandalone(*c);
+        c->collider->node_ = nullptr;
+        c->collider->world_ = nullptr;
+    }
+    for (auto& [id, b] : bodies_) {
+        removeBody(*b);
+        b->body->node_ = nullptr;
+        b->body->world_ = nullptr;
+    }
+    world_.reset();
+    colliders_.clear();
+    bodies_.clear();
+}
+
+// ---- membership --------------------------------------------------------------------------------
+
+void WorldImpl::attach(Collider& c) {
+    if (c.node_) return;
+    auto node = std::make_unique<ColliderNode>();
+    node->collider = &c;
+    node->id = c.id_;
+    c.node_ = node.get();
+    c.world_ = this;
+    colliders_.emplace(node->id, std::move(node));
+    topologyDirty_ = true;
+}
+
+void WorldImpl::detach(Collider& c) {
+    ColliderNode* node = c.node_;
+    if (!node) return;
+    forgetPairs(node->id);
+    removeStandalone(*node);
+    if (BodyNode* owner = node->owner) {
+        // The body's shape still points at this collider's shape: take it out until rebuilt.
+        removeBody(*owner);
+        if (owner->rb) owner->rb->setCollisionShape(owner->empty.get());
+        owner->compound.reset();
+        std::erase(owner->members, node);
+        std::erase(owner->solids, node);
+        std::erase(owner->triggers, node);
+        owner->shapeDirty = true;
+    }
+    c.node_ = nullptr;
+    c.world_ = nullptr;
+    colliders_.erase(node->id);
+}
+
+void WorldImpl::attach(RigidBody& b) {
+    if (b.node_) return;
+    auto node = std::make_unique<BodyNode>();
+    node->body = &b;
+    node->id = b.id_;
+    node->empty = std::make_unique<btEmptyShape>();
+    b.node_ = node.get();
+    b.world_ = this;
+    bodies_.emplace(node->id, std::move(node));
+    topologyDirty_ = true;
+}
+
+void WorldImpl::detach(RigidBody& b) {
+    BodyNode* node = b.node_;
+    if (!node) return;
+    removeBody(*node);
+    for (ColliderNode* m : node->members) {
+        removeStandalone(*m);
+        m->owner = nullptr;
+        m->shapeDirty = true;
+    }
+    b.node_ = nullptr;
+    b.world_ = nullptr;
+    bodies_.erase(node->id);
+    topologyDirty_ = true;
+}
+
+void WorldImpl::markShapeDirty(ColliderNode& c) {
+    c.shapeDirty = true;
+    if (c.owner) {
+        c.owner->shapeDirty = true;
+    } else {
+        removeStandalone(c);
+    }
+}
+
+BodyNode* WorldImpl::findOwner(Collider& c) const {
+    for (GameObject* g = &c.gameObject(); g;
+         g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+        for (auto& comp : g->components())
+            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+                if (rb->node_ && rb->node_->active) return rb->node_;
+    }
+    return nullptr;
+}
+
+void WorldImpl::moveMember(ColliderNode& c, BodyNode* newOwner) {
+    if (c.owner) {
+        std::erase(c.owner->members, &c);
+        c.owner->shapeDirty = true;
+    }
+    removeStandalone(c);
+    c.owner = newOwner;
+    c.shapeDirty = true;
+    if (newOwner) {
+        auto& m = newOwner->members;
+        m.insert(std::upper_bound(m.begin(), m.end(), &c,
+                                  [](const ColliderNode* x, const ColliderNode* y) { return x->id < y->id; }),
+                 &c);
+        newOwner->shapeDirty = true;
+    }
+}
+
+void WorldImpl::resolveTopology() {
+    topologyDirty_ = false;
+    for (auto& [id, b] : bodies_) {
+        const bool act = b->body->isActiveAndEnabled();
+        if (act != b->active) {
+            b->active = act;
+            b->shapeDirty = true;
+            if (!act) removeBody(*b);
+        }
+    }
+    for (auto& [id, c] : colliders_) {
+        const bool act = c->collider->isActiveAndEnabled();
+        BodyNode* owner = act ? findOwner(*c->collider) : nullptr;
+        if (act != c->active || owner != c->owner) {
+            c->active = act;
+            moveMember(*c, owner);
+        }
+    }
+}
+
+// ---- shapes and bodies -------------------------------------------------------------------------
+
+void WorldImpl::rebuildShape(ColliderNode& c) {
+    BuiltShape s;
+    c.collider->buildShape(s, absScale(c.collider->transform()), c.owner != nullptr);
+    if (s.shape) {
+        s.shape->setUserPointer(&c);
+    }
+    c.shape = std::move(s);
+    c.shapeDirty = false;
+}
+
+bool WorldImpl::chainPose(const ColliderNode& c, const BodyNode& owner, Pose& out) const {
+    const Transform* target = &owner.body->transform();
+    Pose rel;
+    for (const Transform* t = &c.collider->transform(); t != target; t = t->parent()) {
+        if (!t) return false;
+        rel.p = t->localPosition() + t->localRotation() * (t->localScale() * rel.p);
+        rel.q = t->localRotation() * rel.q;
+    }
+    out = rel;
+    return true;
+}
+
+Pose WorldImpl::objectPose(const BodyNode& b) const {
+    if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
+    return toPose(b.rb->getCenterOfMassTransform()) * b.comFrame.inverse();
+}
+
+void WorldImpl::removeBody(BodyNode& b) {
+    if (b.inWorld) {
+        world_->removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+}
+
+void WorldImpl::rebuildBody(BodyNode& b) {
+    RigidBody& r = *b.body;
+    const Pose current = worldPose(r.transform());
+    const bool teleported = !b.inWorld || current != b.written;
+    const Pose objPose = teleported ? current : objectPose(b);
+
+    btVector3 v = toBt(r.pendingVelocity_);
+    btVector3 w = toBt(r.pendingAngularVelocity_);
+    btVector3 oldCom = toBt((objPose * b.comFrame).p);
+    if (b.rb) {
+        v = b.rb->getLinearVelocity();
+        w = b.rb->getAngularVelocity();
+        if (b.inWorld) oldCom = b.rb->getCenterOfMassPosition();
+    }
+    removeBody(b);
+
+    b.solids.clear();
+    b.triggers.clear();
+    const Vec3 bodyScale = absScale(r.transform());
+    for (ColliderNode* c : b.members) {
+        if (!c->active) continue;
+        if (c->shapeDirty || !c->shape.shape) rebuildShape(*c);
+        if (!c->shape.shape) continue;
+        Pose chain;
+        if (!chainPose(*c, b, chain)) continue;
+        c->chain = chain;
+        const Vec3 cscale = absScale(c->collider->transform());
+        Pose inBody{bodyScale * chain.p, chain.q};
+        inBody.p += inBody.q * (cscale * c->collider->center() + c->shape.offset);
+        c->inBody = inBody;
+        if (c->collider->isTrigger()) {
+            b.triggers.push_back(c);
+        } else if (c->collider->concaveOnly()) {
+            debugLog("physics: a heightfield on a rigid body does not collide; make it static");
+        } else {
+            b.solids.push_back(c);
+        }
+    }
+
+    // Mass properties: the solid colliders share the mass by volume.
+    float totalVolume = 0.0f;
+    for (ColliderNode* c : b.solids) totalVolume += std::max(c->shape.volume, 0.0f);
+    auto share = [&](const ColliderNode* c) {
+        return totalVolume > 0.0f ? std::max(c->shape.volume, 0.0f) / totalVolume
+                                  : 1.0f / static_cast<float>(b.solids.size());
+    };
+    Vec3 com(0.0f);
+    if (r.autoCenterOfMass_) {
+        for (ColliderNode* c : b.solids) com += share(c) * c->inBody.p;
+        r.centerOfMass_ =
+            Vec3(bodyScale.x > 0 ? com.x / bodyScale.x : 0.0f, bodyScale.y > 0 ? com.y / bodyScale.y : 0.0f,
+                 bodyScale.z > 0 ? com.z / bodyScale.z : 0.0f);
+    } else {
+        com = bodyScale * r.centerOfMass_;
+    }
+    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (ColliderNode* c : b.solids) {
+        const float m = r.mass_ * share(c);
+        btVector3 li;
+        c->shape.shape->calculateLocalInertia(m, li);
+        btMatrix3x3 rot(toBt(c->inBody.q));
+        btMatrix3x3 diag(li.x(), 0, 0, 0, li.y(), 0, 0, 0, li.z());
+        tensor = tensor + rot * diag * rot.transpose();
+        const btVector3 d = toBt(c->inBody.p - com);
+        const btScalar dd = d.dot(d);
+        tensor = tensor + btMatrix3x3(m * (dd - d.x() * d.x()), -m * d.x() * d.y(), -m * d.x() * d.z(),
+                                      -m * d.y() * d.x(), m * (dd - d.y() * d.y()), -m * d.y() * d.z(),
+                                      -m * d.z() * d.x(), -m * d.z() * d.y(), m * (dd - d.z() * d.z()));
+    }
+    if (b.solids.empty()) {
+        const float i = 0.1f * r.mass_; // a solid sphere of unit diameter
+        tensor = btMatrix3x3(i, 0, 0, 0, i, 0, 0, 0, i);
+    }
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    tensor.diagonalize(axes, btScalar(1e-6), 32);
+    btQuaternion principalBt;
+    axes.getRotation(principalBt);
+    Quat principal = glm::normalize(toQuat(principalBt));
+    Vec3 moments(tensor[0][0], tensor[1][1], tensor[2][2]);
+    if (r.autoInertiaRotation_) {
+        r.inertiaRotation_ = principal;
+    } else {
+        principal = r.inertiaRotation_;
+    }
+    if (r.autoInertia_) {
+        r.inertia_ = moments;
+    } else {
+        moments = r.inertia_;
+    }
+    moments = glm::max(moments, Vec3(1e-6f));
+    b.comFrame = Pose{com, principal};
+    b.inertia = moments;
+
+    // The shape, expressed in the centre-of-mass frame.
+    const Pose toCom = b.comFrame.inverse();
+    btCollisionShape* shape = b.empty.get();
+    b.compound.reset();
+    b.sweepRadius = 0.0f;
+    auto reach = [&](const ColliderNode* c) {
+        btVector3 centre;
+        btScalar radius;
+        c->shape.shape->getBoundingSphere(centre, radius);
+        return glm::length((toCom * c->inBody).p) + centre.length() + radius;
+    };
+    for (ColliderNode* c : b.solids) b.sweepRadius = std::max(b.sweepRadius, reach(c));
+    for (ColliderNode* c : b.triggers) b.sweepRadius = std::max(b.sweepRadius, reach(c));
+    if (b.solids.size() == 1 && nearlyIdentity(toCom * b.solids[0]->inBody)) {
+        shape = b.solids[0]->shape.shape.get();
+    } else if (!b.solids.empty()) {
+        b.compound =
+            std::make_unique<btCompoundShape>(b.solids.size() >= 8, static_cast<int>(b.solids.size()));
+        for (ColliderNode* c : b.solids)
+            b.compound->addChildShape(toBt(toCom * c->inBody), c->shape.shape.get());
+        shape = b.compound.get();
+    }
+
+    const bool created = !b.rb;
+    if (created) {
+        btRigidBody::btRigidBodyConstructionInfo info(r.mass_, nullptr, shape, toBt(moments));
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb->setUserPointer(&b);
+        b.rb->setUserIndex(kBodyObject);
+    } else {
+        b.rb->setCollisionShape(shape);
+    }
+    const btTransform comTransform = toBt(objPose * b.comFrame);
+    b.rb->setCenterOfMassTransform(comTransform);
+    // Keep the motion of the material points when the centre of mass moves.
+    b.rb->setLinearVelocity(v + w.cross(comTransform.getOrigin() - oldCom));
+    b.rb->setAngularVelocity(w);
+    b.layer = r.gameObject().layer & 31;
+    b.dampingDt = -1.0f;
+    applyBodySettings(b);
+    world_->addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    b.shapeDirty = false;
+    b.written = current;
+    aabbsStale_ = true;
+}
+
+void WorldImpl::rebuildBodyNow(BodyNode& b) {
+    if (stepping_) return;
+    sync();
+    (void)b;
+}
+
+void WorldImpl::applyBodySettings(BodyNode& b) {
+    RigidBody& r = *b.body;
+    btRigidBody& rb = *b.rb;
+    int flags = rb.getCollisionFlags();
+    if (r.kinematic_) {
+        rb.setMassProps(0.0f, btVector3(0, 0, 0));
+        // Mass 0 marks the body static; a kinematic body must stay in the moving set.
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        rb.setMassProps(r.mass_, toBt(b.inertia));
+        flags = (flags & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+    if (b.solids.empty()) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    } else {
+        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    rb.setCollisionFlags(flags);
+    rb.updateInertiaTensor();
+    if (r.useGravity_ && !r.kinematic_) {
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(world_->getGravity());
+    } else {
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(btVector3(0, 0, 0));
+    }
+    if (r.continuous_ && !b.solids.empty() && !r.kinematic_) {
+        rb.setCcdMotionThreshold(std::max(1e-4f, 0.5f * b.sweepRadius));
+        rb.setCcdSweptSphereRadius(0.5f * b.sweepRadius);
+    } else {
+        rb.setCcdMotionThreshold(0.0f);
+    }
+    if (r.sleepingAllowed_) {
+        if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    } else {
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    }
+    rb.activate(true);
+    updateDamping(b, lastDt_);
+}
+
+void WorldImpl::updateDamping(BodyNode& b, float dt) {
+    if (b.dampingDt == dt || dt <= 0.0f) return;
+    // Bullet scales velocity by (1 - d)^dt per step; we want 1 / (1 + dt * drag).
+    auto convert = [dt](float drag) {
+        if (drag <= 0.0f) return 0.0f;
+        const float perStep = 1.0f / (1.0f + dt * drag);
+        return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+    };
+    b.rb->setDamping(convert(b.body->drag_), convert(b.body->angularDrag_));
+    b.dampingDt = dt;
+}
+
+void WorldImpl::teleport(BodyNode& b, const Pose& objectPose) {
+    if (!b.rb) return;
+    const btTransform t = toBt(objectPose * b.comFrame);
+    if (b.body->kinematic_) {
+        // Leaves the interpolation pose alone, so Bullet derives the kinematic velocity.
+        b.rb->setWorldTransform(t);
+    } else {
+        b.rb->setCenterOfMassTransform(t);
+    }
+    b.rb->activate(true);
+    aabbsStale_ = true;
+}
+
+void WorldImpl::readTeleport(BodyNode& b) {
+    const Pose current = worldPose(b.body->transform());
+    if (current != b.written) {
+        teleport(b, current);
+        b.written = current;
+    }
+    const int layer = b.body->gameObject().layer & 31;
+    if (layer != b.layer) {
+        b.layer = layer;
+        world_->removeRigidBody(b.rb.get());
+        world_->addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+}
+
+void WorldImpl::removeStandalone(ColliderNode& c) {
+    if (c.objectInWorld) {
+        world_->removeCollisionObject(c.object.get());
+        c.objectInWorld = false;
+    }
+}
+
+void WorldImpl::syncStandalone(ColliderNode& c) {
+    if (c.shapeDirty) {
+        removeStandalone(c);
+        rebuildShape(c);
+    }
+    if (!c.shape.shape) return;
+    if (!c.object) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserPointer(&c);
+        c.object->setUserIndex(kColliderObject);
+    }
+    if (c.object->getCollisionShape() != c.shape.shape.get()) {
+        removeStandalone(c);
+        c.object->setCollisionShape(c.shape.shape.get());
+    }
+    int flags = c.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.collider->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (flags != c.object->getCollisionFlags()) {
+        removeStandalone(c);
+        c.object->setCollisionFlags(flags);
+    }
+    const int layer = c.collider->gameObject().layer & 31;
+    if (layer != c.layer) {
+        removeStandalone(c);
+        c.layer = layer;
+    }
+    Pose world;
+    if (c.owner) {
+        world = objectPose(*c.owner) * c.inBody;
+    } else {
+        const Transform& t = c.collider->transform();
+        world = worldPose(t) * Pose{absScale(t) * c.collider->center() + c.shape.offset, Quat(1, 0, 0, 0)};
+    }
+    if (!c.objectInWorld) {
+        c.object->setWorldTransform(toBt(world));
+        c.placed = world;
+        if (c.owner) c.object->forceActivationState(DISABLE_DEACTIVATION);
+        world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                                   btBroadphaseProxy::AllFilter);
+        c.objectInWorld = true;
+    } else if (world != c.placed) {
+        c.object->setWorldTransform(toBt(world));
+        c.placed = world;
+        world_->updateSingleAabb(c.object.get());
+    }
+}
+
+void WorldImpl::sync() {
+    if (topologyDirty_) resolveTopology();
+    // Children moved relative to their body change its shape.
+    for (auto& [id, c] : colliders_) {
+        if (!c->active || !c->owner || &c->collider->gameObject() == &c->owner->body->gameObject()) continue;
+        Pose chain;
+        if (!chainPose(*c, *c->owner, chain)) {
+            topologyDirty_ = true;
+        } else if (chain != c->chain) {
+            c->owner->shapeDirty = true;
+        }
+    }
+    if (topologyDirty_) resolveTopology();
+    for (auto& [id, c] : colliders_)
+        if (c->active && c->owner && c->shapeDirty) c->owner->shapeDirty = true;
+    for (auto& [id, b] : bodies_) {
+        if (!b->active) continue;
+        if (b->shapeDirty || !b->inWorld) {
+            rebuildBody(*b);
+        } else {
+            readTeleport(*b);
+        }
+    }
+    for (auto& [id, c] : colliders_)
+        if (c->active && (!c->owner || c->collider->isTrigger())) syncStandalone(*c);
+}
+
+// ---- settings ----------------------------------------------------------------------------------
+
+void WorldImpl::setLayerCollision(int a, int b, bool collide) {
+    a &= 31;
+    b &= 31;
+    auto set = [&](int x, int y) {
+        if (collide) {
+            layerMask_[x] |= (1u << y);
+        } else {
+            layerMask_[x] &= ~(1u << y);
+        }
+    };
+    set(a, b);
+    set(b, a);
+    // Pairs are filtered when they form: make every object form its pairs again.
+    for (auto& [id, body] : bodies_) body->layer = -1;
+    for (auto& [id, c] : colliders_) c->layer = -1;
+}
+
+Vec3 WorldImpl::gravity() const {
+    return toVec(world_->getGravity());
+}
+
+void WorldImpl::setGravity(Vec3 g) {
+    world_->setGravity(toBt(g));
+    for (auto& [id, b] : bodies_)
+        if (b->rb && b->body->useGravity_ && !b->body->kinematic_) b->rb->setGravity(toBt(g));
+}
+
+int WorldImpl::bodyCount() const {
+    int n = 0;
+    for (auto& [id, b] : bodies_) n += b->inWorld ? 1 : 0;
+    return n;
+}
+
+int WorldImpl::colliderCount() const {
+    int n = 0;
+    for (auto& [id, c] : colliders_) n += c->active && c->shape.shape ? 1 : 0;
+    return n;
+}
+
+// ---- lookups used inside the step --------------------------------------------------------------
+
+BodyNode* WorldImpl::ownerOf(const btCollisionObject* o) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyNode*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderNode*>(o->getUserPointer())->owner;
+    return nullptr;
+}
+
+ColliderNode* WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderNode*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyNode*>(o->getUserPointer());
+        if (b->solids.empty()) return nullptr;
+        if (b->compound && childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
+            return b->solids[static_cast<std::size_t>(childIndex)];
+        return b->solids.front();
+    }
+    return nullptr;
+}
+
+const PhysicsMaterial* WorldImpl::materialOf(const btCollisionObject* o, int childIndex) const {
+    ColliderNode* c = colliderOf(o, childIndex);
+    return c ? &c->collider->material() : nullptr;
+}
+
+bool WorldImpl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+    BodyNode* ba = ownerOf(a);
+    BodyNode* bb = ownerOf(b);
+    if (ba && ba == bb) return false;
+    if (!ba && !bb) return false;
+    auto isTrigger = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kColliderObject &&
+               static_cast<ColliderNode*>(o->getUserPointer())->collider->isTrigger();
+    };
+    auto emptyBody = [](const btCollisionObject* o, const BodyNode* body) {
+        return o->getUserIndex() == kBodyObject && body->solids.empty();
+    };
+    if (emptyBody(a, ba) || emptyBody(b, bb)) return false;
+    const bool ta = isTrigger(a), tb = isTrigger(b);
+    const bool da = ba && !ba->body->kinematic_, db = bb && !bb->body->kinematic_;
+    if (!ta && !tb && !da && !db) return false;
+    auto layerOf = [](const btCollisionObject* o) {
+        if (o->getUserIndex() == kBodyObject) return static_cast<BodyNode*>(o->getUserPointer())->layer;
+        return static_cast<ColliderNode*>(o->getUserPointer())->layer;
+    };
+    return layersCollide(layerOf(a), layerOf(b));
+}
+
+} // namespace engine::physics_detail

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/Collision.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsMaterial.hpp"
+#include "engine/physics/detail/BuiltShape.hpp"
+#include "engine/physics/detail/BulletMath.hpp"
+
+namespace engine {
+class Collider;
+class RigidBody;
+class Scene;
+} // namespace engine
+
+namespace engine::physics_detail {
+
+struct BodyNode;
+class SteppingWorld;
+
+/// What a btCollisionObject's user index says its user pointer is.
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+struct ColliderNode {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;
+    /// Enabled and in an active object, as of the last topology pass.
+    bool active = false;
+    BodyNode* owner = nullptr;
+    BuiltShape shape;
+    bool shapeDirty = true;
+    /// Placement of the collider's shape in its owner's object frame (body members only).
+    Pose inBody;
+    /// Local transform chain up to the owner, used to notice moved children.
+    Pose chain;
+    /// Standalone Bullet object: a static collider, or any trigger.
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+    Pose placed; // last world pose given to `object`
+    int layer = 0;
+};
+
+struct BodyNode {
+    RigidBody* body = nullptr;
+    std::uint64_t id = 0;
+    bool active = false;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    /// Every collider attached to this body, by id.
+    std::vector<ColliderNode*> members;
+    /// Solid members in the order of the shape's children.
+    std::vector<ColliderNode*> solids;
+    std::vector<ColliderNode*> triggers;
+    /// Centre-of-mass frame relative to the object (centre of mass, principal axes).
+    Pose comFrame;
+    Vec3 inertia{1.0f};
+    /// Object pose as last written to or read from its transform.
+    Pose written;
+    float sweepRadius = 0.0f;
+    float dampingDt = -1.0f;
+    int layer = 0;
+};
+
+/// One touching pair of colliders in one step, seen from the lower-numbered side `a`.
+struct Touch {
+    ColliderNode* a = nullptr;
+    ColliderNode* b = nullptr;
+    bool trigger = false;
+    std::vector<ContactPoint> points; // on b's surface, normals from b toward a
+    Vec3 impulseOnA{0.0f};
+    Vec3 relativeVelocity{0.0f}; // velocity of b minus a
+};
+
+enum class EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+
+struct PendingEvent {
+    EventKind kind;
+    std::uint64_t a;
+    std::uint64_t b;
+    Touch touch;
+};
+
+struct SweepHit {
+    ColliderNode* self;
+    ColliderNode* other;
+    Vec3 point;
+    Vec3 normal; // from other toward self
+};
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+/// Everything behind PhysicsWorld: the Bullet world and the bookkeeping of bodies, colliders and
+/// contacts. Only physics sources include this.
+class WorldImpl {
+public:
+    explicit WorldImpl(Scene& scene);
+    ~WorldImpl();
+
+    Scene& scene() { return scene_; }
+
+    void attach(Collider& c);
+    void detach(Collider& c);
+    void attach(RigidBody& b);
+    void detach(RigidBody& b);
+    /// Enabled/active changes: membership is re-resolved before the next step or query.
+    void markTopologyDirty() { topologyDirty_ = true; }
+    void markShapeDirty(ColliderNode& c);
+    void markBodyDirty(BodyNode& b) { b.shapeDirty = true; }
+
+    /// Brings the Bullet world up to date with the scene (membership, shapes, teleports).
+    void sync();
+    void step(float dt);
+    void dispatchEvents();
+
+    std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                       TriggerQuery triggers);
+
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const { return (layerMask_[a & 31] >> (b & 31)) & 1u; }
+    Vec3 gravity() const;
+    void setGravity(Vec3 g);
+
+    // Body operations used by RigidBody once it is in the world.
+    Pose objectPose(const BodyNode& b) const;
+    void teleport(BodyNode& b, const Pose& objectPose);
+    void applyBodySettings(BodyNode& b);
+    void rebuildBodyNow(BodyNode& b);
+
+    int bodyCount() const;
+    int colliderCount() const;
+    float lastDt() const { return lastDt_; }
+
+    // Used by the stepping world during a step.
+    bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    ColliderNode* colliderOf(const btCollisionObject* o, int childIndex) const;
+    BodyNode* ownerOf(const btCollisionObject* o) const;
+    const PhysicsMaterial* materialOf(const btCollisionObject* o, int childIndex) const;
+    void beforeIntegration(float dt);
+
+private:
+    void resolveTopology();
+    BodyNode* findOwner(Collider& c) const;
+    void moveMember(ColliderNode& c, BodyNode* newOwner);
+    void rebuildShape(ColliderNode& c);
+    void rebuildBody(BodyNode& b);
+    void removeBody(BodyNode& b);
+    void syncStandalone(ColliderNode& c);
+    void removeStandalone(ColliderNode& c);
+    void placeTriggers(BodyNode& b);
+    void readTeleport(BodyNode& b);
+    void updateDamping(BodyNode& b, float dt);
+    bool chainPose(const ColliderNode& c, const BodyNode& owner, Pose& out) const;
+    void writeBack();
+    void collectTouches(std::map<PairKey, Touch>& touches);
+    void sweep(BodyNode& b, float dt);
+    void addTouch(std::map<PairKey, Touch>& touches, ColliderNode* c0, ColliderNode* c1, Vec3 pointOn1,
+                  Vec3 normalFrom1, float separation, float impulse, Vec3 relVel10);
+    void diffPairs(std::map<PairKey, Touch>& touches);
+    void forgetPairs(std::uint64_t colliderId);
+    void deliver(const PendingEvent& e, bool sideA);
+    void refreshAabbs();
+
+    Scene& scene_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<SteppingWorld> world_;
+
+    std::map<std::uint64_t, std::unique_ptr<ColliderNode>> colliders_;
+    std::map<std::uint64_t, std::unique_ptr<BodyNode>> bodies_;
+    std::map<PairKey, Touch> pairs_;
+    std::vector<PendingEvent> events_;
+    std::vector<SweepHit> sweepHits_;
+    std::array<std::uint32_t, 32> layerMask_;
+    bool topologyDirty_ = true;
+    bool aabbsStale_ = false;
+    bool stepping_ = false;
+    float lastDt_ = 0.02f;
+};
+
+} // namespace engine::physics_detail

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/physics/detail/SteppingWorld.hpp"
+#include "engine/physics/detail/WorldImpl.hpp"
+
+namespace engine::physics_detail {
+
+namespace {
+
+/// Keeps the nearest hit of every collider the ray meets.
+class RayCollector : public btCollisionWorld::RayResultCallback {
+public:
+    RayCollector(const WorldImpl& world, LayerMask mask, TriggerQuery triggers)
+        : world_(world), mask_(mask), triggers_(triggers) {}
+
+    bool accepts(const ColliderNode* c) const {
+        if (!c) return false;
+        if (triggers_ == TriggerQuery::Ignore && c->collider->isTrigger()) return false;
+        const int layer = c->collider->gameObject().layer & 31;
+        return (mask_ >> layer) & 1u;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kColliderObject)
+            return accepts(static_cast<const ColliderNode*>(o->getUserPointer()));
+        return o->getUserIndex() == kBodyObject;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderNode* c = world_.colliderOf(r.m_collisionObject, child);
+        if (!accepts(c)) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        auto it = std::find_if(hits.begin(), hits.end(), [c](const Hit& h) { return h.collider == c; });
+        if (it == hits.end()) {
+            hits.push_back(Hit{c, r.m_hitFraction, n});
+        } else if (r.m_hitFraction < it->fraction) {
+            *it = Hit{c, r.m_hitFraction, n};
+        }
+        return m_closestHitFraction;
+    }
+
+    struct Hit {
+        ColliderNode* collider;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+
+private:
+    const WorldImpl& world_;
+    LayerMask mask_;
+    TriggerQuery triggers_;
+};
+
+} // namespace
+
+void WorldImpl::refreshAabbs() {
+    if (!aabbsStale_) return;
+    world_->updateAabbs();
+    aabbsStale_ = false;
+}
+
+std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                              TriggerQuery triggers) {
+    std::vector<RaycastHit> out;
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(len)) return out;
+    if (!stepping_) sync();
+    refreshAabbs();
+    const Vec3 dir = direction / len;
+    const float reach = std::min(maxDistance, Physics::kMaxRayLength);
+    const btVector3 from = toBt(origin);
+    const btVector3 to = toBt(origin + dir * reach);
+    RayCollector collector(*this, mask, triggers);
+    world_->rayTest(from, to, collector);
+    for (const auto& h : collector.hits) {
+        RaycastHit hit;
+        hit.collider = h.collider->collider;
+        hit.gameObject = &hit.collider->gameObject();
+        hit.rigidbody = h.collider->owner ? h.collider->owner->body : nullptr;
+        hit.distance = h.fraction * reach;
+        hit.point = origin + dir * hit.distance;
+        Vec3 n = toVec(h.normal);
+        const float nl = glm::length(n);
+        n = nl > 0.0f ? n / nl : -dir;
+        if (glm::dot(n, dir) > 0.0f) n = -n;
+        hit.normal = n;
+        out.push_back(hit);
+    }
+    std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return x.collider->colliderId() < y.collider->colliderId();
+    });
+    return out;
+}
+
+} // namespace engine::physics_detail

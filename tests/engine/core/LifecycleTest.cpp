@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Recorder.hpp"
+#include "engine/core/Time.hpp"
+
+using namespace engine;
+using enginetest::CallLog;
+using enginetest::Recorder;
+using enginetest::without;
+
+TEST(Lifecycle, InactiveObjectsAreSkippedAndWakeWhenActivated) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Active");
+    GameObject& parent = scene.createObject("Parent");
+    parent.setActive(false);
+    GameObject& child = scene.createObject("Child", &parent.transform());
+    child.addComponent<Recorder>(log, "C");
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    engine.tick(0.02f);
+    EXPECT_TRUE(log.empty()); // no awake, no start, no update while inactive
+
+    parent.setActive(true);
+    EXPECT_EQ(log, (CallLog{"C.awake", "C.enable"}));
+    log.clear();
+    engine.tick(0.02f);
+    EXPECT_EQ(log, (CallLog{"C.start", "C.fixed", "C.update", "C.late"}));
+
+    log.clear();
+    parent.setActive(false);
+    engine.tick(0.02f);
+    EXPECT_EQ(log, (CallLog{"C.disable"}));
+
+    // Re-parenting under an active root activates it again.
+    log.clear();
+    child.transform().setParent(nullptr);
+    engine.tick(0.02f);
+    EXPECT_EQ(log, (CallLog{"C.enable", "C.fixed", "C.update", "C.late"}));
+}
+
+TEST(Lifecycle, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Enabled");
+    GameObject& g = scene.createObject("G");
+    auto& r = g.addComponent<Recorder>(log, "R");
+    r.setEnabled(false);
+    EXPECT_EQ(log, (CallLog{"R.awake", "R.enable", "R.disable"}));
+    log.clear();
+    engine.tick(0.02f);
+    engine.tick(0.02f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(r.started());
+    r.setEnabled(true);
+    engine.tick(0.02f);
+    EXPECT_EQ(log, (CallLog{"R.enable", "R.start", "R.fixed", "R.update", "R.late"}));
+}
+
+TEST(Lifecycle, ComponentsAddedDuringAFrameStartBeforeTheirFirstUpdate) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Added");
+    GameObject& g = scene.createObject("G");
+    auto& r = g.addComponent<Recorder>(log, "R");
+    r.onUpdate = [&](Recorder&) {
+        if (Time::frameCount() == 1) g.addComponent<Recorder>(log, "New");
+    };
+    engine.tick(0.02f);
+    engine.tick(0.02f);
+    EXPECT_EQ(without(log, "fixed"),
+              (CallLog{"R.awake", "R.enable", // added before the first frame
+                       "R.start", "R.update", "New.awake", "New.enable", "R.late", // frame 1: New not updated
+                       "New.start", "R.update", "New.update", "R.late", "New.late"}));
+}
+
+TEST(Lifecycle, DestroyWithDelayAppliesAtTheEndOfTheDueFrame) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Destroy");
+    GameObject& root = scene.createObject("Root");
+    root.addComponent<Recorder>(log, "Root");
+    GameObject& kid = scene.createObject("Kid", &root.transform());
+    kid.addComponent<Recorder>(log, "Kid");
+    Ref<GameObject> rootRef(root), kidRef(kid);
+
+    engine.tick(0.02f);        // time 0.02
+    scene.destroy(root, 0.1f); // due at 0.12
+    EXPECT_TRUE(root.destroyPending());
+    for (int frame = 2; frame <= 5; ++frame) {
+        engine.tick(0.02f);
+        EXPECT_TRUE(rootRef) << "frame " << frame;
+    }
+    log.clear();
+    engine.tick(0.02f); // time 0.12: still updated in its last frame, removed at its end
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(kidRef);
+    EXPECT_EQ(without(log, "fixed"), (CallLog{"Root.update", "Kid.update", "Root.late", "Kid.late",
+                                              "Root.disable", "Root.destroy", "Kid.disable", "Kid.destroy"}));
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST(Lifecycle, SecondDestroyCanOnlyBringTheMomentForward) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Destroy");
+    GameObject& g = scene.createObject("G");
+    Ref<GameObject> ref(g);
+    scene.destroy(g, 0.02f);
+    scene.destroy(g, 5.0f);
+    engine.tick(0.02f);
+    EXPECT_FALSE(ref);
+}
+
+TEST(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Destroy");
+    GameObject& g = scene.createObject("G");
+    auto& a = g.addComponent<Recorder>(log, "A");
+    g.addComponent<Recorder>(log, "B");
+    Ref<Recorder> refA(a);
+    engine.tick(0.02f);
+    scene.destroy(a);
+    log.clear();
+    engine.tick(0.02f);
+    EXPECT_FALSE(refA);
+    EXPECT_EQ(g.components().size(), 1u);
+    EXPECT_EQ(without(log, "fixed"),
+              (CallLog{"A.update", "B.update", "A.late", "B.late", "A.disable", "A.destroy"}));
+}
+
+TEST(Lifecycle, OnDestroyRunsOnceForAwokenComponentsWhenTheSceneEnds) {
+    CallLog log;
+    {
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("End");
+        scene.createObject("Awake").addComponent<Recorder>(log, "A");
+        GameObject& sleeping = scene.createObject("Sleeping");
+        sleeping.setActive(false);
+        sleeping.addComponent<Recorder>(log, "S");
+        engine.tick(0.02f);
+        log.clear();
+    }
+    EXPECT_EQ(log, (CallLog{"A.disable", "A.destroy"}));
+}
+
+TEST(Lifecycle, ComponentLookupsAcrossTheTree) {
+    struct Marker : Component {
+        int n;
+        explicit Marker(int v) : n(v) {}
+    };
+    struct Other : Component {};
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Lookup");
+    GameObject& root = scene.createObject("Root");
+    GameObject& a = scene.createObject("A", &root.transform());
+    GameObject& a1 = scene.createObject("A1", &a.transform());
+    GameObject& b = scene.createObject("B", &root.transform());
+    a1.addComponent<Marker>(1);
+    b.addComponent<Marker>(2);
+    root.addComponent<Other>();
+    EXPECT_EQ(root.getComponentInChildren<Marker>()->n, 1);
+    auto all = root.getComponentsInChildren<Marker>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]->n, 2);
+    EXPECT_NE(a1.getComponentInParent<Other>(), nullptr);
+    EXPECT_EQ(a1.getComponent<Other>(), nullptr);
+    a.setActive(false);
+    EXPECT_EQ(root.getComponentInChildren<Marker>()->n, 2);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(true)->n, 1);
+    EXPECT_EQ(scene.findObjectsOfType<Marker>().size(), 1u);
+}
