@@ -4,6 +4,7 @@
 #include "app/GameRunner.hpp"
 #include "app/Options.hpp"
 #include "app/Scenes.hpp"
+#include "engine/platform/WindowFrontend.hpp"
 
 int main(int argc, char** argv) {
     app::Options options;
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
         return code;
     }
     app::registerScenes();
+    // Runs without --headless open the SDL window when a display exists.
+    engine::installWindowFrontend();
     return app::runGame(options);
 }

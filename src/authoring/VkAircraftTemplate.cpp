@@ -1,12 +1,15 @@
 #include "authoring/VkAircraftTemplate.hpp"
 
 #include "authoring/VkAircraftBodySettings.hpp"
+#include "authoring/VkBulletTemplate.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
 #include "flight/CenterOfGravity.hpp"
+#include "flight/VkAircraftContact.hpp"
 #include "flight/VkAircraftModel.hpp"
 #include "flight/VkAircraft_ALBD3.hpp"
 #include "flight/VkAircraft_CAMEL.hpp"
@@ -80,7 +83,7 @@ void buildVkAircraft(GameObject& root, std::string_view type) {
     rb.setDrag(body.drag);
     rb.setAngularDrag(AIRCRAFT_ANGULAR_DRAG);
     root.addComponent<VkAircraftBodyTuning>().inertia = AIRCRAFT_INERTIA_PER_MASS * body.mass;
-    addTypeComponent(root, body.type);
+    addTypeComponent(root, body.type).bullitPrefab = vkBulletTemplate();
 
     GameObject& cog = child(root, "CenterOfGravity", AIRCRAFT_CENTER_OF_MASS);
     root.addComponent<CenterOfGravity>().centerOfGravity = &cog.transform();
@@ -101,6 +104,7 @@ void buildVkAircraft(GameObject& root, std::string_view type) {
     GameObject& main = child(root, "aircraftTrigger", Vec3(0.0f, 0.1f, -1.2f));
     main.tag = "aircraft";
     main.addComponent<engine::BoxCollider>(Vec3(7.0f, 0.8f, 4.6f)).setTrigger(true);
+    main.addComponent<VkAircraftContact>();
 
     child(root, "Gun1", Vec3(-0.12f, 0.35f, 1.0f));
     child(root, "Gun2", Vec3(0.12f, 0.35f, 1.0f)).setActive(!singleGun(body.type));

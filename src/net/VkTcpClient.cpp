@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct VkTcpClient::Shared {
 
     std::mutex queueLock;
     std::deque<std::string> messages;
+    // Number of queued messages, so polling an empty queue every frame does not contend for the lock
+    // with the receive thread. Changed only under queueLock.
+    std::atomic<std::size_t> queued{0};
 
     // The current connection's socket (-1 when there is none). Replaced and closed only by the connect
     // thread; the lock keeps a send or Close from using a descriptor that is being closed.
@@ -145,6 +149,7 @@ void ListenForData(std::shared_ptr<Shared> sp, int fd) {
         if (!received.empty()) {
             std::lock_guard lock(s.queueLock);
             for (auto& m : received) s.messages.push_back(std::move(m));
+            s.queued.store(s.messages.size(), std::memory_order_release);
             received.clear();
         }
         if (decoder.failed()) break; // negative or oversized length
@@ -183,7 +188,11 @@ void ConnectToTcpServer(const std::shared_ptr<Shared>& sp, Connection& c) {
         s.tcpClient = fd;
         s.status = VkTcpClient::CONNECTED;
         c.fd = fd;
-        c.receiver = std::thread(ListenForData, sp, fd);
+        try {
+            c.receiver = std::thread(ListenForData, sp, fd);
+        } catch (const std::system_error&) {
+            s.fail(); // the next pass drops this socket and tries again
+        }
         return;
     }
     if (!s.keepClientThreadRunning) return;
@@ -226,10 +235,15 @@ VkTcpClient::~VkTcpClient() {
 }
 
 void VkTcpClient::Start() {
-    if (started_ || shared_->wakeRead < 0) return;
+    if (started_ || closed_ || shared_->wakeRead < 0) return;
     started_ = true;
     shared_->keepClientThreadRunning = true;
-    clientThread = std::thread(clientThreadFunction, shared_);
+    try {
+        clientThread = std::thread(clientThreadFunction, shared_);
+    } catch (const std::system_error&) {
+        shared_->keepClientThreadRunning = false;
+        shared_->fail();
+    }
 }
 
 int VkTcpClient::GetStatus() const {
@@ -243,15 +257,16 @@ std::int64_t VkTcpClient::failureCount() const {
 }
 
 bool VkTcpClient::HasMessage() {
-    std::lock_guard lock(shared_->queueLock);
-    return !shared_->messages.empty();
+    return shared_->queued.load(std::memory_order_acquire) > 0;
 }
 
 std::optional<std::string> VkTcpClient::NextMessage() {
+    if (shared_->queued.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard lock(shared_->queueLock);
     if (shared_->messages.empty()) return std::nullopt;
     std::string m = std::move(shared_->messages.front());
     shared_->messages.pop_front();
+    shared_->queued.store(shared_->messages.size(), std::memory_order_release);
     return m;
 }
 
@@ -277,6 +292,7 @@ void VkTcpClient::SendMessageTcp(std::string_view msg) {
 
 void VkTcpClient::Close() {
     if (!shared_) return;
+    closed_ = true;
     Shared& s = *shared_;
     s.keepClientThreadRunning = false;
     if (s.wakeWrite >= 0) {

@@ -50,7 +50,7 @@ public:
     VkTcpClient(const VkTcpClient&) = delete;
     VkTcpClient& operator=(const VkTcpClient&) = delete;
 
-    /// Starts the connect thread (once; later calls do nothing).
+    /// Starts the connect thread (once; later calls, and calls after Close, do nothing).
     void Start();
     /// CONNECTING, FAILED or CONNECTED; may be a moment stale.
     int GetStatus() const;
@@ -83,6 +83,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread clientThread;
     bool started_ = false;
+    bool closed_ = false;
 };
 
 } // namespace net

@@ -227,9 +227,13 @@ void VkPlayerSettings::storeGoldSetting(const MessageSink& send) {
 }
 
 void VkPlayerSettings::storeFuelSetting(const MessageSink& send) {
-    const std::string m = updateMessage("Player", "Fuel", std::to_string(Fuel));
-    engine::debugLog("storeFuelSetting " + m);
-    send(m);
+    const std::string value = std::to_string(Fuel);
+    // The session token is a credential: the log line shows it masked.
+    std::string logged =
+        net::makeMessage(net::cmd::PLAYER_SETTINGS_UPDATE_REQ,
+                         net::join({PlayerId, "***", "Player", "Fuel", value}, net::SEP_FIELD));
+    engine::debugLog("storeFuelSetting " + logged);
+    send(updateMessage("Player", "Fuel", value));
 }
 
 void VkPlayerSettings::storeRankSetting(const MessageSink& send) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -187,10 +189,14 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
         << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
-    // Without a window layer a windowed run still runs, headless, and says so.
+    // A windowed run opens the window when there is a display, and otherwise runs headless and
+    // says so.
     out.clear();
     EXPECT_EQ(runVelkor("--seconds 1 --speed max --data-dir " + data, out), 0) << out;
-    EXPECT_NE(out.find("running headless"), std::string::npos) << out;
+    bool windowed = out.find("window open") != std::string::npos;
+    bool headless = out.find("running headless") != std::string::npos;
+    EXPECT_NE(windowed, headless) << out;
+    if (!std::getenv("DISPLAY")) EXPECT_TRUE(headless) << out;
 }
 
 TEST(VelkorExecutable, SpeedPacesTheVirtualClock) {

@@ -57,6 +57,15 @@ TEST(VkTcpClient, NewClientIsConnectingAndDropsSends) {
     c.Close();
 }
 
+TEST(VkTcpClient, StartAfterCloseConnectsNothing) {
+    TestPeer peer;
+    VkTcpClient c("127.0.0.1", peer.port());
+    c.Close();
+    c.Start();
+    EXPECT_FALSE(peer.accept(200ms));
+    EXPECT_EQ(c.connectAttempts(), 0);
+}
+
 TEST(VkTcpClient, StatusTexts) {
     EXPECT_EQ(VkTcpClient::statusText(VkTcpClient::CONNECTING), "CONNECTING");
     EXPECT_EQ(VkTcpClient::statusText(VkTcpClient::FAILED), "FAILED CONNECTION");

@@ -214,7 +214,9 @@ TEST_F(SessionTest, StoreFuelAlsoWritesTheDebugLog) {
     log.clear();
     P::storeFuelSetting(sink());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "storeFuelSetting PLAYER_SETTINGS_UPDATE_REQ::42;;tok;;Player;;Fuel;;9");
+    EXPECT_EQ(log.lines()[0], "storeFuelSetting PLAYER_SETTINGS_UPDATE_REQ::42;;***;;Player;;Fuel;;9");
+    EXPECT_EQ(sent, std::vector<std::string>{"PLAYER_SETTINGS_UPDATE_REQ::42;;tok;;Player;;Fuel;;9"});
+    EXPECT_FALSE(log.contains("tok"));
 }
 
 // A process locale with a decimal comma and thousands grouping must not change what goes on the wire.

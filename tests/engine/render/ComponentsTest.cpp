@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderComponent.hpp"
+#include "engine/render/TerrainTile.hpp"
+#include "engine/render/TrailRenderer.hpp"
+
+namespace engine {
+namespace {
+
+TEST(MeshBuilding, BoxFacesPointOutwardsAndRunClockwiseSeenFromOutside) {
+    Mesh mesh;
+    mesh.appendBox(Vec3(0), Vec3(2, 4, 6), Color(1));
+    ASSERT_EQ(mesh.vertexCount(), 24u);
+    ASSERT_EQ(mesh.triangleCount(), 12u);
+    for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
+        Vec3 a = mesh.positions[mesh.indices[t * 3]], b = mesh.positions[mesh.indices[t * 3 + 1]],
+             c = mesh.positions[mesh.indices[t * 3 + 2]];
+        Vec3 n = glm::cross(b - a, c - a);
+        Vec3 centre = (a + b + c) / 3.0f;
+        EXPECT_GT(glm::dot(n, centre), 0) << "triangle " << t;
+        EXPECT_GT(glm::dot(n, mesh.normals[mesh.indices[t * 3]]), 0) << "triangle " << t;
+    }
+    EXPECT_NEAR(mesh.boundsRadius(), glm::length(Vec3(1, 2, 3)), 1e-4f);
+}
+
+TEST(MeshBuilding, RecalculatedNormalsMatchTheFaces) {
+    Mesh mesh;
+    mesh.appendQuadUp(Vec3(0), Vec2(2, 2), Color(1));
+    mesh.normals.assign(mesh.normals.size(), Vec3(1, 0, 0));
+    mesh.recalculateNormals();
+    for (const Vec3& n : mesh.normals) EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+}
+
+TEST(TerrainTileHeights, HeightsInterpolateAndTheGridFacesUp) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TerrainTest");
+    GameObject& object = scene.createObject("France0_x1_y1");
+    object.transform().setPosition(Vec3(-100, 5, -100));
+    TerrainTile& tile = object.addComponent<TerrainTile>();
+    // 3 x 3 samples over 200 x 200: a ridge of 10 along the middle row (z = 0).
+    tile.setHeights(3, Vec2(200, 200), {0, 0, 0, 10, 10, 10, 0, 0, 0});
+    EXPECT_NEAR(tile.heightAt(Vec3(0, 0, 0)), 15.0f, 1e-4f);
+    EXPECT_NEAR(tile.heightAt(Vec3(0, 0, -50)), 10.0f, 1e-4f);
+    EXPECT_NEAR(tile.heightAt(Vec3(-100, 0, -100)), 5.0f, 1e-4f);
+    EXPECT_NEAR(tile.heightAt(Vec3(-500, 0, 0)), 15.0f, 1e-4f);
+    const Mesh& mesh = tile.mesh();
+    for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
+        Vec3 a = mesh.positions[mesh.indices[t * 3]], b = mesh.positions[mesh.indices[t * 3 + 1]],
+             c = mesh.positions[mesh.indices[t * 3 + 2]];
+        EXPECT_GT(glm::cross(b - a, c - a).y, 0) << "triangle " << t;
+    }
+    EXPECT_FALSE(tile.hasOwnTexture());
+    EXPECT_EQ(tile.material().texture, Texture::defaultTerrain());
+    auto own = Texture::solid(Color(1, 0, 0, 1));
+    tile.setDiffuseTexture(own);
+    EXPECT_EQ(tile.material().texture, own);
+    tile.setDiffuseTexture(nullptr);
+    EXPECT_EQ(tile.material().texture, Texture::defaultTerrain());
+}
+
+TEST(ParticleSystems, EmitAgeFadeAndDie) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("ParticleTest");
+    GameObject& object = scene.createObject("Smoke");
+    object.transform().setPosition(Vec3(0, 10, 0));
+    ParticleSystem& ps = object.addComponent<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.emissionRate = 0;
+    ps.startLifetime = 2;
+    ps.startSpeed = 1;
+    ps.spread = 0;
+    ps.sizeVariation = 0;
+    ps.startSize = 1;
+    ps.endSize = 3;
+    ps.startColor = Color(1, 1, 1, 1);
+    ps.endColor = Color(0, 0, 0, 0);
+    ps.gravity = Vec3(0, -1, 0);
+    ps.emit(5);
+    ASSERT_EQ(ps.particleCount(), 5);
+    ps.simulate(1.0f);
+    const auto& p = ps.particles().front();
+    EXPECT_NEAR(p.position.y, 10.0f, 1e-4f); // up 1 m/s, slowed to 0 by gravity over the second
+    EXPECT_NEAR(ps.sizeOf(p), 2.0f, 1e-4f);
+    EXPECT_NEAR(ps.colorOf(p).a, 0.5f, 1e-4f);
+    ps.simulate(1.01f);
+    EXPECT_EQ(ps.particleCount(), 0);
+}
+
+TEST(ParticleSystems, EmissionRateMaxParticlesAndBurst) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("ParticleTest");
+    ParticleSystem& ps = scene.createObject("Dust").addComponent<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.emissionRate = 10;
+    ps.startLifetime = 100;
+    ps.maxParticles = 25;
+    ps.burstCount = 4;
+    ps.play();
+    EXPECT_EQ(ps.particleCount(), 4);
+    for (int i = 0; i < 10; ++i) ps.simulate(0.1f);
+    EXPECT_EQ(ps.particleCount(), 14);
+    for (int i = 0; i < 30; ++i) ps.simulate(0.1f);
+    EXPECT_EQ(ps.particleCount(), 25);
+    ps.stop();
+    ps.clear();
+    ps.simulate(1);
+    EXPECT_EQ(ps.particleCount(), 0);
+}
+
+TEST(ParticleSystems, LocalParticlesFollowTheirObject) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("ParticleTest");
+    GameObject& cloud = scene.createObject("Cloud");
+    ParticleSystem& ps = cloud.addComponent<ParticleSystem>();
+    ps.worldSpace = false;
+    ps.startSpeed = 0;
+    ps.startLifetime = 0;
+    ps.emit(1);
+    cloud.transform().setPosition(Vec3(50, 100, 0));
+    ps.simulate(10);
+    ASSERT_EQ(ps.particleCount(), 1);
+    EXPECT_NEAR(glm::length(ps.worldPositionOf(ps.particles()[0]) - Vec3(50, 100, 0)), 0.0f, 1e-4f);
+}
+
+TEST(Trails, PointsAreSpacedAndExpire) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TrailTest");
+    TrailRenderer& trail = scene.createObject("Tracer").addComponent<TrailRenderer>();
+    trail.time = 0.5f;
+    trail.minVertexDistance = 1;
+    trail.record(Vec3(0, 0, 0), 0.0f);
+    trail.record(Vec3(0, 0, 0.5f), 0.1f);
+    trail.record(Vec3(0, 0, 2), 0.2f);
+    ASSERT_EQ(trail.points().size(), 2u);
+    trail.record(Vec3(0, 0, 4), 0.6f);
+    ASSERT_EQ(trail.points().size(), 2u);
+    EXPECT_EQ(trail.points().front().position.z, 2.0f);
+    trail.emitting = false;
+    trail.record(Vec3(0, 0, 8), 2.0f);
+    EXPECT_TRUE(trail.points().empty());
+}
+
+TEST(RenderRegistry, OnlyEnabledComponentsOnActiveObjectsAreListed) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("RegistryTest");
+    GameObject& a = scene.createObject("A");
+    MeshRenderer& ra = a.addComponent<MeshRenderer>();
+    GameObject& b = scene.createObject("B");
+    b.addComponent<MeshRenderer>();
+    EXPECT_EQ(RenderComponent::listed(scene, RenderKind::Mesh).size(), 2u);
+    ra.setEnabled(false);
+    EXPECT_EQ(RenderComponent::listed(scene, RenderKind::Mesh).size(), 1u);
+    b.setActive(false);
+    EXPECT_EQ(RenderComponent::listed(scene, RenderKind::Mesh).size(), 0u);
+    ra.setEnabled(true);
+    EXPECT_EQ(RenderComponent::listed(scene, RenderKind::Mesh).size(), 1u);
+    scene.destroy(a);
+    engine.tick(0.02f);
+    EXPECT_EQ(RenderComponent::listed(scene, RenderKind::Mesh).size(), 0u);
+}
+
+} // namespace
+} // namespace engine
