@@ -1,5 +1,6 @@
 // Messages per second and round-trip latency of 60-byte messages (the size of an aircraft update)
 // through VkTcpClient to a loopback echo peer, beside a bare blocking socket doing the same round trip.
+// The client side polls its queue and yields while it is empty (a game drains it once per frame).
 
 #include "net/Framing.hpp"
 #include "net/VkTcpClient.hpp"
@@ -161,8 +162,7 @@ void BM_VkTcpClientRoundTrip(benchmark::State& state) {
         const auto t0 = Clock::now();
         client->SendMessageTcp(kMessage);
         std::optional<std::string> m;
-        while (!(m = client->NextMessage())) {
-        }
+        while (!(m = client->NextMessage())) std::this_thread::yield();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     client->Close();
@@ -205,7 +205,11 @@ void BM_VkTcpClientThroughput(benchmark::State& state) {
             while (client->NextMessage()) ++received;
         }
         while (received < kBatch) {
-            if (client->NextMessage()) ++received;
+            if (client->NextMessage()) {
+                ++received;
+            } else {
+                std::this_thread::yield();
+            }
         }
     }
     client->Close();

@@ -373,12 +373,13 @@ void VkFlightCheckLane::flyCircuit(float dt) {
 }
 
 void VkFlightCheckReport::lateUpdate() {
+    std::erase_if(lanes, [](const engine::Ref<VkFlightCheckLane>& lane) { return !lane; });
     if (reported_ || lanes.empty()) return;
-    for (const VkFlightCheckLane* lane : lanes)
+    for (const auto& lane : lanes)
         if (!lane->result.done) return;
     reported_ = true;
     int maxOk = 0, stallOk = 0, groundOk = 0;
-    for (const VkFlightCheckLane* lane : lanes) {
+    for (const auto& lane : lanes) {
         const VkFlightCheckResult& r = lane->result;
         if (std::abs(r.maxSpeed - r.tableMaxSpeed) <= 0.1f * r.tableMaxSpeed) ++maxOk;
         if (r.stallSpeed > 0.0f && std::abs(r.stallSpeed - r.tableStallSpeed) <= 0.15f * r.tableStallSpeed)

@@ -3,6 +3,7 @@
 #include "authoring/VkTestPilot.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 #include "flight/VkEventHandler.hpp"
 
 #include <array>
@@ -78,7 +79,8 @@ private:
 /// Prints the summary when every lane is done and ends the run.
 class VkFlightCheckReport : public engine::Component {
 public:
-    std::vector<VkFlightCheckLane*> lanes;
+    /// Lanes removed from the scene are left out.
+    std::vector<engine::Ref<VkFlightCheckLane>> lanes;
     void lateUpdate() override;
 
 private:

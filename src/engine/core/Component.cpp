@@ -52,10 +52,8 @@ int Component::runningRoutines() const {
 void Component::resumeRoutines() {
     resuming_ = true;
     for (std::size_t i = 0; i < routines_.size() && !stopRequested_ && !destroyed_; ++i) {
-        if (!routines_[i].ready()) continue;
-        // Resume through the handle: the body may start routines and grow the vector.
-        Routine::Handle h = routines_[i].handle();
-        h.resume();
+        // Advance through the handle: the body may start routines and grow the vector.
+        Routine::advance(routines_[i].handle());
     }
     resuming_ = false;
     if (stopRequested_) {

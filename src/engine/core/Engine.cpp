@@ -82,11 +82,7 @@ void Engine::tick(float dt) {
         s->runUpdate();
         s->runRoutines();
     }
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        if (!routines_[i].ready()) continue;
-        Routine::Handle h = routines_[i].handle();
-        h.resume();
-    }
+    for (std::size_t i = 0; i < routines_.size(); ++i) Routine::advance(routines_[i].handle());
     std::erase_if(routines_, [](const Routine& r) { return r.done(); });
     if (s) {
         s->runLateUpdate();

@@ -49,9 +49,9 @@ Routine::promise_type::Suspend Routine::promise_type::await_transform(AsyncOpera
     return {};
 }
 
-bool Routine::ready() const {
-    if (done()) return false;
-    const promise_type& p = h_.promise();
+namespace {
+bool ownWaitOver(const Routine::promise_type& p) {
+    using WaitKind = Routine::WaitKind;
     switch (p.wait) {
     case WaitKind::None:
         return true;
@@ -65,8 +65,47 @@ bool Routine::ready() const {
     return false;
 }
 
+bool handleReady(Routine::Handle h) {
+    if (!h || h.done()) return false;
+    const Routine::promise_type& p = h.promise();
+    if (p.child) return p.child.done() || handleReady(p.child);
+    return ownWaitOver(p);
+}
+} // namespace
+
+Routine::promise_type::ChildAwait Routine::promise_type::await_transform(Routine&& nested) {
+    Handle h = std::exchange(nested.h_, {});
+    if (!h) return {true};
+    h.resume();
+    if (h.done()) {
+        h.destroy();
+        return {true};
+    }
+    child = h;
+    return {false};
+}
+
+bool Routine::ready() const {
+    return handleReady(h_);
+}
+
+void Routine::advance(Handle h) {
+    if (!h || h.done()) return;
+    promise_type& p = h.promise();
+    if (p.child) {
+        advance(p.child);
+        if (!p.child.done()) return;
+        p.child.destroy();
+        p.child = {};
+        // The parent goes on in the frame its nested routine ended.
+        h.resume();
+        return;
+    }
+    if (ownWaitOver(p)) h.resume();
+}
+
 bool Routine::step() {
-    if (ready()) h_.resume();
+    advance(h_);
     return !done();
 }
 

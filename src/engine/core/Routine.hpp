@@ -25,6 +25,9 @@ WaitSeconds seconds(float s);
 ///         co_await engine::seconds(2);
 ///         co_await engine::SceneManager::loadSceneAsync("HangarScene");
 ///     }
+///     engine::Routine briefing() {
+///         co_await loadHangarLater();   // a nested routine: runs at once, waits until it ends
+///     }
 ///     ...
 ///     startRoutine(loadHangarLater());
 ///
@@ -45,6 +48,14 @@ public:
         std::int64_t waitFrame = 0;
         double waitUntil = 0.0;
         AsyncOperation waitOp;
+        /// A nested routine this one waits for (owned).
+        Handle child{};
+
+        promise_type() = default;
+        promise_type(const promise_type&) = delete;
+        ~promise_type() {
+            if (child) child.destroy();
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -60,6 +71,14 @@ public:
         Suspend await_transform(NextFrame);
         Suspend await_transform(WaitSeconds w);
         Suspend await_transform(AsyncOperation op);
+
+        struct ChildAwait {
+            bool finished;
+            bool await_ready() const noexcept { return finished; }
+            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_resume() const noexcept {}
+        };
+        ChildAwait await_transform(Routine&& nested);
     };
 
     Routine() = default;
@@ -77,11 +96,14 @@ public:
 
     /// True once the body has returned (or was never set).
     bool done() const { return !h_ || h_.done(); }
-    /// True when the routine has not finished and its wait is over (frame counter and game time
-    /// from `Time`).
+    /// True when the routine has not finished and its wait (or its nested routine's) is over
+    /// (frame counter and game time from `Time`).
     bool ready() const;
-    /// Resumes the body if it is ready; returns false once it has finished.
+    /// Resumes the body (or its nested routine) if it is ready; returns false once it has finished.
     bool step();
+    /// The same on a handle, for schedulers that must not keep a reference into a container
+    /// while the body runs.
+    static void advance(Handle h);
     /// Runs the body up to its first wait (used by startRoutine).
     void begin();
 

@@ -1,6 +1,7 @@
 #include "engine/core/Time.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -19,10 +20,21 @@ struct TimeState {
     double realtime = 0.0;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
-    bool virtualClock = true;
-    std::int64_t virtualStartMillis = 0;
-    double virtualElapsedMillis = 0.0;
+    /// Unscaled seconds since the virtual clock was set.
+    double virtualElapsedSeconds = 0.0;
 };
+
+// The wall clock may be read from any thread (network timers), so it lives apart in atomics.
+struct WallClock {
+    std::atomic<bool> isVirtual{true};
+    std::atomic<std::int64_t> startMillis{0};
+    std::atomic<std::int64_t> elapsedMicros{0};
+};
+
+WallClock& wall() {
+    static WallClock w;
+    return w;
+}
 
 TimeState& state() {
     static TimeState s;
@@ -77,28 +89,30 @@ bool Time::inFixedStep() {
 }
 
 std::int64_t Time::wallMillis() {
-    const TimeState& s = state();
-    if (s.virtualClock)
-        return s.virtualStartMillis + static_cast<std::int64_t>(std::llround(s.virtualElapsedMillis));
+    WallClock& w = wall();
+    if (w.isVirtual.load()) return w.startMillis.load() + (w.elapsedMicros.load() + 500) / 1000;
     auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
 void Time::useVirtualClock(std::int64_t startMillis) {
-    state().virtualClock = true;
-    state().virtualStartMillis = startMillis;
-    state().virtualElapsedMillis = 0.0;
+    state().virtualElapsedSeconds = 0.0;
+    wall().startMillis = startMillis;
+    wall().elapsedMicros = 0;
+    wall().isVirtual = true;
 }
 
 void Time::useRealClock() {
-    state().virtualClock = false;
+    wall().isVirtual = false;
 }
+
 bool Time::virtualClock() {
-    return state().virtualClock;
+    return wall().isVirtual.load();
 }
 
 void Time::reset() {
     state() = TimeState{};
+    useVirtualClock(0);
 }
 
 void Time::beginFrame(float realDt) {
@@ -111,7 +125,8 @@ void Time::beginFrame(float realDt) {
     ++s.frameCount;
     s.time += s.deltaTime;
     s.realtime += unscaled;
-    s.virtualElapsedMillis += static_cast<double>(unscaled) * 1000.0;
+    s.virtualElapsedSeconds += static_cast<double>(unscaled);
+    wall().elapsedMicros = std::llround(s.virtualElapsedSeconds * 1e6);
 }
 
 void Time::beginFixedStep() {

@@ -37,6 +37,7 @@ void Collider::shapeChanged() {
 }
 
 RigidBody* Collider::attachedRigidbody() const {
+    if (world_) world_->syncIfDirty();
     return node_ && node_->owner ? node_->owner->body : nullptr;
 }
 

@@ -24,6 +24,10 @@ class WorldImpl;
 /// The collider joins the physics world of its scene in `awake` (subclasses that override awake,
 /// onEnable, onDisable or onDestroy call the base). Sizes are in the object's local units and
 /// follow its world scale at the time the shape is (re)built.
+///
+/// Layers: a body and its solid colliders collide as one, by the layer of the body's object;
+/// triggers and static colliders use their own object's layer; ray casts test every collider's
+/// own layer.
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -40,8 +44,8 @@ public:
     const PhysicsMaterial& material() const { return material_; }
     void setMaterial(const PhysicsMaterial& m) { material_ = m; }
 
-    /// The rigid body this collider moves with, or null for a static collider (valid once the
-    /// physics world has seen the collider, i.e. after awake).
+    /// The rigid body this collider moves with, or null for a static collider (known once the
+    /// collider has joined the world in awake).
     RigidBody* attachedRigidbody() const;
 
     /// Creation number, unique within the process; orders contact callbacks deterministically.

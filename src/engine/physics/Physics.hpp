@@ -44,7 +44,9 @@ inline constexpr float kMaxRayLength = 100000.0f;
 /// Every collider the ray meets, one hit per collider (its nearest), sorted by distance (ties by
 /// collider creation order). `direction` need not be normalised; a zero direction hits nothing.
 /// Only colliders whose object's layer is in `layerMask` are reported. A ray starting inside a
-/// convex collider does not hit it. Colliders added since the last step are included.
+/// convex collider does not hit it. Queries see bodies where the last step (or setPosition) left
+/// them and colliders added or changed since; static colliders moved through their transform are
+/// seen after the next step.
 std::vector<RaycastHit> raycastAll(Scene& scene, Vec3 origin, Vec3 direction,
                                    float maxDistance = std::numeric_limits<float>::infinity(),
                                    LayerMask layerMask = kAllLayers,

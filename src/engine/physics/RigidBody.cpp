@@ -54,7 +54,7 @@ btRigidBody* bulletBody(physics_detail::BodyNode* node) {
 /// The Bullet body, created now if the body has joined a world but not yet been simulated (so a
 /// force added before the first step is not lost).
 btRigidBody* readyBody(physics_detail::BodyNode* node, physics_detail::WorldImpl* world) {
-    if (node && !node->rb && world) world->sync();
+    if (node && !node->rb && world) world->syncIfDirty();
     return bulletBody(node);
 }
 
@@ -112,7 +112,7 @@ void RigidBody::setSleepingAllowed(bool allowed) {
 }
 
 Vec3 RigidBody::centerOfMass() const {
-    if (world_) world_->sync();
+    if (world_) world_->syncIfDirty();
     return centerOfMass_;
 }
 
@@ -134,7 +134,7 @@ Vec3 RigidBody::worldCenterOfMass() const {
 }
 
 Vec3 RigidBody::inertiaTensor() const {
-    if (world_) world_->sync();
+    if (world_) world_->syncIfDirty();
     return inertia_;
 }
 
@@ -145,7 +145,7 @@ void RigidBody::setInertiaTensor(Vec3 principalMoments) {
 }
 
 Quat RigidBody::inertiaTensorRotation() const {
-    if (world_) world_->sync();
+    if (world_) world_->syncIfDirty();
     return inertiaRotation_;
 }
 

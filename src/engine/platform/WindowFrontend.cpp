@@ -7,7 +7,22 @@
 
 namespace engine {
 
+namespace {
+
+std::vector<WindowLayerFactory>& layerFactories() {
+    static std::vector<WindowLayerFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void addWindowLayer(WindowLayerFactory factory) {
+    if (factory) layerFactories().push_back(std::move(factory));
+}
+
 WindowFrontend::~WindowFrontend() {
+    for (auto& layer : layers_) window_->removeHook(layer.get());
+    layers_.clear();
     // GL objects go while their context still exists.
     renderer_.reset();
     window_.reset();
@@ -29,6 +44,11 @@ bool WindowFrontend::open() {
     }
     renderer_->setWindowSize(window_->width(), window_->height());
     Screen::setSize(window_->width(), window_->height());
+    for (const WindowLayerFactory& factory : layerFactories())
+        if (auto layer = factory(*window_, *renderer_)) {
+            window_->addHook(layer.get());
+            layers_.push_back(std::move(layer));
+        }
     debugLog("window open: " + std::to_string(window_->width()) + "x" + std::to_string(window_->height()));
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Frontend.hpp"
 #include "engine/platform/SdlInput.hpp"
@@ -35,8 +37,15 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     SdlInput input_;
+    std::vector<std::unique_ptr<WindowHook>> layers_;
     double lastFrameSeconds_ = 0;
 };
+
+/// Builds a layer of the window (such as the UI toolkit's) once the window and renderer exist; the
+/// front end owns it, adds it as a hook and destroys it before the window.
+using WindowLayerFactory = std::function<std::unique_ptr<WindowHook>(Window& window, Renderer& renderer)>;
+/// Adds a layer that every WindowFrontend opened from now on builds (layers run in the order added).
+void addWindowLayer(WindowLayerFactory factory);
 
 /// Makes the app's windowed runs use a WindowFrontend (call once at start-up, before runGame).
 void installWindowFrontend(WindowOptions options = {});

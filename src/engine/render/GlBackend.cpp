@@ -34,6 +34,7 @@ struct GpuMesh {
     std::uint64_t version = 0;
     glm::vec3 center{0};
     float radius = 0;
+    std::vector<Mesh::Chunk> chunks;
 };
 
 struct GpuTexture {
@@ -234,6 +235,11 @@ struct GlBackend::Impl {
                 m.indices[i + 2] < m.positions.size())
                 indices.insert(indices.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
         g.indexCount = static_cast<GLsizei>(indices.size());
+        g.chunks.clear();
+        if (indices.size() == m.indices.size())
+            for (const Mesh::Chunk& c : m.chunks)
+                if (c.indexCount > 0 && std::size_t(c.firstIndex) + c.indexCount <= indices.size())
+                    g.chunks.push_back(c);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
@@ -395,13 +401,49 @@ struct GlBackend::Impl {
                                       (void*)(base + col * sizeof(glm::vec4)));
             glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   (void*)(base + offsetof(InstanceData, color)));
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(end - start));
+            if (end - start == 1 && !g.chunks.empty())
+                drawVisibleChunks(g, visible[start].item->model, planes);
+            else
+                glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(end - start));
             ++drawCalls;
             start = end;
         }
         glEnable(GL_CULL_FACE);
         glBindVertexArray(0);
+    }
+
+    std::vector<GLsizei> chunkCounts;
+    std::vector<const void*> chunkOffsets;
+
+    void drawVisibleChunks(const GpuMesh& g, const glm::mat4& model, const std::array<glm::vec4, 6>& planes) {
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+        chunkCounts.clear();
+        chunkOffsets.clear();
+        for (const Mesh::Chunk& c : g.chunks) {
+            glm::vec3 centre = glm::vec3(model * glm::vec4(c.center, 1));
+            if (!sphereVisible(planes, centre, c.radius * scale)) continue;
+            // Neighbouring chunks that follow each other in the index list merge into one run.
+            const void* offset =
+                reinterpret_cast<const void*>(std::uintptr_t(c.firstIndex) * sizeof(std::uint32_t));
+            if (!chunkCounts.empty() && reinterpret_cast<std::uintptr_t>(chunkOffsets.back()) +
+                                                chunkCounts.back() * sizeof(std::uint32_t) ==
+                                            reinterpret_cast<std::uintptr_t>(offset)) {
+                chunkCounts.back() += static_cast<GLsizei>(c.indexCount);
+                continue;
+            }
+            chunkCounts.push_back(static_cast<GLsizei>(c.indexCount));
+            chunkOffsets.push_back(offset);
+        }
+        if (chunkCounts.empty()) return;
+        if (gles) {
+            for (std::size_t i = 0; i < chunkCounts.size(); ++i)
+                glDrawElements(GL_TRIANGLES, chunkCounts[i], GL_UNSIGNED_INT, chunkOffsets[i]);
+        } else {
+            glMultiDrawElements(GL_TRIANGLES, chunkCounts.data(), GL_UNSIGNED_INT, chunkOffsets.data(),
+                                static_cast<GLsizei>(chunkCounts.size()));
+        }
     }
 
     void buildSprites(const std::vector<DrawList::Sprite>& sprites, const DrawList& list,
@@ -613,6 +655,9 @@ void GlBackend::keepWindowPicture(int width, int height) {
 Image GlBackend::readKeptPicture() {
     if (!impl_->kept) return Image();
     return impl_->readPixels(impl_->kept.get(), impl_->kept->width(), impl_->kept->height());
+}
+unsigned GlBackend::textureName(const Texture& texture) {
+    return impl_->upload(texture).texture;
 }
 int GlBackend::drawCalls() const {
     return impl_->drawCalls;

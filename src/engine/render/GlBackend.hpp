@@ -35,6 +35,9 @@ public:
     /// The picture kept by the last keepWindowPicture, top row first (empty before the first).
     Image readKeptPicture();
 
+    /// The GL texture name of `texture`, uploaded if needed (for toolkits that draw with GL).
+    unsigned textureName(const Texture& texture);
+
     /// Draw calls issued since resetStats().
     int drawCalls() const;
     void resetStats();

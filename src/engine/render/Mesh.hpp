@@ -25,6 +25,16 @@ public:
     std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> indices;
 
+    /// Optional runs of the index list with their own bounds (in model units). The renderer draws
+    /// only the runs in view, in one call, when the mesh is drawn once (terrain tiles).
+    struct Chunk {
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
+        glm::vec3 center{0};
+        float radius = 0;
+    };
+    std::vector<Chunk> chunks;
+
     std::size_t vertexCount() const { return positions.size(); }
     std::size_t triangleCount() const { return indices.size() / 3; }
 

@@ -163,6 +163,10 @@ Image Renderer::keptWindowPicture() {
     return backend_->readKeptPicture();
 }
 
+std::uintptr_t Renderer::textureHandle(const Texture& texture) {
+    return backend_->textureName(texture);
+}
+
 Image Renderer::readPixels(const RenderTexture& texture) {
     return backend_->readPixels(&texture, texture.width(), texture.height());
 }

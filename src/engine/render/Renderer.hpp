@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     Image keptWindowPicture();
     /// The contents of a render texture.
     Image readPixels(const RenderTexture& texture);
+
+    /// The GL texture name of `texture` (uploaded now if needed), for a UI toolkit drawing with GL.
+    std::uintptr_t textureHandle(const Texture& texture);
 
     /// Draw calls of the last render().
     int drawCalls() const { return lastDrawCalls_; }

@@ -46,6 +46,7 @@ void TerrainTile::rebuildMesh() {
     m.colors.clear();
     m.uvs.clear();
     m.indices.clear();
+    m.chunks.clear();
     const int n = samples_;
     const float dx = size_.x / (n - 1), dz = size_.y / (n - 1);
     for (int z = 0; z < n; ++z)
@@ -59,12 +60,28 @@ void TerrainTile::rebuildMesh() {
             // v runs with z so the image's top row lies at the tile's far (north) edge.
             m.uvs.push_back(Vec2(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1)));
         }
-    for (int z = 0; z + 1 < n; ++z)
-        for (int x = 0; x + 1 < n; ++x) {
-            auto i = static_cast<std::uint32_t>(z * n + x);
-            auto row = static_cast<std::uint32_t>(n);
-            // Clockwise seen from above.
-            m.indices.insert(m.indices.end(), {i, i + row, i + row + 1, i, i + row + 1, i + 1});
+    // Indices in square chunks of quads so the renderer can leave out the ones out of view.
+    const int chunk = 16;
+    const auto row = static_cast<std::uint32_t>(n);
+    for (int cz = 0; cz + 1 < n; cz += chunk)
+        for (int cx = 0; cx + 1 < n; cx += chunk) {
+            Mesh::Chunk c;
+            c.firstIndex = static_cast<std::uint32_t>(m.indices.size());
+            Vec3 lo(1e30f), hi(-1e30f);
+            for (int z = cz; z < std::min(cz + chunk, n - 1); ++z)
+                for (int x = cx; x < std::min(cx + chunk, n - 1); ++x) {
+                    auto i = static_cast<std::uint32_t>(z * n + x);
+                    // Clockwise seen from above.
+                    m.indices.insert(m.indices.end(), {i, i + row, i + row + 1, i, i + row + 1, i + 1});
+                    for (std::uint32_t k : {i, i + 1, i + row, i + row + 1}) {
+                        lo = glm::min(lo, m.positions[k]);
+                        hi = glm::max(hi, m.positions[k]);
+                    }
+                }
+            c.indexCount = static_cast<std::uint32_t>(m.indices.size()) - c.firstIndex;
+            c.center = (lo + hi) * 0.5f;
+            c.radius = glm::length(hi - lo) * 0.5f;
+            m.chunks.push_back(c);
         }
     m.recalculateBounds();
     m.markChanged();

@@ -88,3 +88,39 @@ TEST(Routines, TimedWaitFollowsGameTimeScale) {
     for (int i = 0; i < 41; ++i) engine.tick(0.02f);
     EXPECT_TRUE(done);
 }
+
+namespace {
+Routine inner(CallLog& log) {
+    log.push_back("inner begin " + std::to_string(Time::frameCount()));
+    co_await nextFrame();
+    co_await nextFrame();
+    log.push_back("inner end " + std::to_string(Time::frameCount()));
+}
+
+Routine instant(CallLog& log) {
+    log.push_back("instant");
+    co_return;
+}
+
+Routine outer(CallLog& log) {
+    co_await inner(log);
+    log.push_back("outer after inner " + std::to_string(Time::frameCount()));
+    co_await instant(log);
+    log.push_back("outer after instant " + std::to_string(Time::frameCount()));
+    co_await nextFrame();
+    log.push_back("outer end " + std::to_string(Time::frameCount()));
+}
+} // namespace
+
+TEST(Routines, NestedRoutineRunsAtOnceAndTheParentWaitsForIt) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("R");
+    auto& host = scene.createObject("Host").addComponent<Host>();
+    host.startRoutine(outer(log));
+    EXPECT_EQ(log, (CallLog{"inner begin 0"}));
+    for (int i = 0; i < 4; ++i) engine.tick(0.02f);
+    EXPECT_EQ(log, (CallLog{"inner begin 0", "inner end 2", "outer after inner 2", "instant",
+                            "outer after instant 2", "outer end 3"}));
+    EXPECT_EQ(host.runningRoutines(), 0);
+}

@@ -146,6 +146,7 @@ TEST(Colliders, WithoutBodyTheyAreStaticAndMoveWhenTheirTransformDoes) {
     EXPECT_EQ(c.attachedRigidbody(), nullptr);
     EXPECT_NEAR(Physics::raycast(scene, Vec3(0), Vec3(0, 0, 1))->distance, 9.5f, 1e-3f);
     wall.transform().setPosition(Vec3(0, 0, 20));
+    run(scene, 1);
     EXPECT_NEAR(Physics::raycast(scene, Vec3(0), Vec3(0, 0, 1))->distance, 19.5f, 1e-3f);
     wall.setActive(false);
     EXPECT_FALSE(Physics::raycast(scene, Vec3(0), Vec3(0, 0, 1)));

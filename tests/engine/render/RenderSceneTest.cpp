@@ -281,3 +281,40 @@ TEST_F(RenderScene, PngFilesRoundTrip) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+// The same shaders with the ES 3.0 header (the phone's path) draw the same picture.
+TEST(RenderSceneGles, AnEs3ContextDrawsSkyAndTerrain) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (./velkor test runs these under xvfb-run)";
+    WindowOptions options;
+    options.width = options.height = 64;
+    options.hidden = true;
+    options.gles = true;
+    std::string error;
+    auto window = Window::open(options, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_STREQ(window->glslVersion(), "#version 300 es");
+    Renderer renderer(true);
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("GlesTest");
+    GameObject& cam = scene.createObject("Main Camera");
+    cam.transform().setPosition(Vec3(0, 10, 0));
+    Camera& camera = cam.addComponent<Camera>();
+    camera.targetTexture = std::make_shared<RenderTexture>(kWidth, kHeight);
+    GameObject& g = scene.createObject("Ground");
+    g.transform().setPosition(Vec3(-3000, 0, -3000));
+    TerrainTile& tile = g.addComponent<TerrainTile>();
+    tile.setHeights(33, Vec2(6000, 6000), {});
+    tile.setDiffuseTexture(Texture::solid(kGrass));
+    renderer.renderCamera(scene, camera);
+    Image image = renderer.readPixels(*camera.targetTexture);
+    Color sky = image.pixel(kWidth / 2, 3), ground = image.pixel(kWidth / 2, kHeight - 3);
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_GT(ground.g, ground.b + 0.1f);
+}
+
+} // namespace
+} // namespace engine

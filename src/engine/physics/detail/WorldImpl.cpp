@@ -15,6 +15,12 @@ namespace engine::physics_detail {
 
 namespace {
 
+template <class Node> void insertById(std::vector<Node*>& v, Node* n) {
+    v.insert(
+        std::upper_bound(v.begin(), v.end(), n, [](const Node* x, const Node* y) { return x->id < y->id; }),
+        n);
+}
+
 Vec3 absScale(const Transform& t) {
     return glm::abs(t.lossyScale());
 }
@@ -44,17 +50,19 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
 }
 
 WorldImpl::~WorldImpl() {
-    for (auto& [id, c] : colliders_) {
+    for (ColliderNode* c : colliderOrder_) {
         removeStandalone(*c);
         c->collider->node_ = nullptr;
         c->collider->world_ = nullptr;
     }
-    for (auto& [id, b] : bodies_) {
+    for (BodyNode* b : bodyOrder_) {
         removeBody(*b);
         b->body->node_ = nullptr;
         b->body->world_ = nullptr;
     }
     world_.reset();
+    colliderOrder_.clear();
+    bodyOrder_.clear();
     colliders_.clear();
     bodies_.clear();
 }
@@ -68,8 +76,9 @@ void WorldImpl::attach(Collider& c) {
     node->id = c.id_;
     c.node_ = node.get();
     c.world_ = this;
+    insertById(colliderOrder_, node.get());
     colliders_.emplace(node->id, std::move(node));
-    topologyDirty_ = true;
+    topologyDirty_ = queryDirty_ = true;
 }
 
 void WorldImpl::detach(Collider& c) {
@@ -89,6 +98,8 @@ void WorldImpl::detach(Collider& c) {
     }
     c.node_ = nullptr;
     c.world_ = nullptr;
+    queryDirty_ = true;
+    std::erase(colliderOrder_, node);
     colliders_.erase(node->id);
 }
 
@@ -100,8 +111,9 @@ void WorldImpl::attach(RigidBody& b) {
     node->empty = std::make_unique<btEmptyShape>();
     b.node_ = node.get();
     b.world_ = this;
+    insertById(bodyOrder_, node.get());
     bodies_.emplace(node->id, std::move(node));
-    topologyDirty_ = true;
+    topologyDirty_ = queryDirty_ = true;
 }
 
 void WorldImpl::detach(RigidBody& b) {
@@ -115,12 +127,14 @@ void WorldImpl::detach(RigidBody& b) {
     }
     b.node_ = nullptr;
     b.world_ = nullptr;
+    std::erase(bodyOrder_, node);
     bodies_.erase(node->id);
-    topologyDirty_ = true;
+    topologyDirty_ = queryDirty_ = true;
 }
 
 void WorldImpl::markShapeDirty(ColliderNode& c) {
     c.shapeDirty = true;
+    queryDirty_ = true;
     if (c.owner) {
         c.owner->shapeDirty = true;
     } else {
@@ -157,7 +171,7 @@ void WorldImpl::moveMember(ColliderNode& c, BodyNode* newOwner) {
 
 void WorldImpl::resolveTopology() {
     topologyDirty_ = false;
-    for (auto& [id, b] : bodies_) {
+    for (BodyNode* b : bodyOrder_) {
         const bool act = b->body->isActiveAndEnabled();
         if (act != b->active) {
             b->active = act;
@@ -165,7 +179,7 @@ void WorldImpl::resolveTopology() {
             if (!act) removeBody(*b);
         }
     }
-    for (auto& [id, c] : colliders_) {
+    for (ColliderNode* c : colliderOrder_) {
         const bool act = c->collider->isActiveAndEnabled();
         BodyNode* owner = act ? findOwner(*c->collider) : nullptr;
         if (act != c->active || owner != c->owner) {
@@ -201,7 +215,7 @@ bool WorldImpl::chainPose(const ColliderNode& c, const BodyNode& owner, Pose& ou
 
 Pose WorldImpl::objectPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
-    return toPose(b.rb->getCenterOfMassTransform()) * b.comFrame.inverse();
+    return toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
 }
 
 void WorldImpl::removeBody(BodyNode& b) {
@@ -303,6 +317,7 @@ void WorldImpl::rebuildBody(BodyNode& b) {
     }
     moments = glm::max(moments, Vec3(1e-6f));
     b.comFrame = Pose{com, principal};
+    b.comFrameInverse = b.comFrame.inverse();
     b.inertia = moments;
 
     // The shape, expressed in the centre-of-mass frame.
@@ -350,12 +365,6 @@ void WorldImpl::rebuildBody(BodyNode& b) {
     b.shapeDirty = false;
     b.written = current;
     aabbsStale_ = true;
-}
-
-void WorldImpl::rebuildBodyNow(BodyNode& b) {
-    if (stepping_) return;
-    sync();
-    (void)b;
 }
 
 void WorldImpl::applyBodySettings(BodyNode& b) {
@@ -495,7 +504,7 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
 void WorldImpl::sync() {
     if (topologyDirty_) resolveTopology();
     // Children moved relative to their body change its shape.
-    for (auto& [id, c] : colliders_) {
+    for (ColliderNode* c : colliderOrder_) {
         if (!c->active || !c->owner || &c->collider->gameObject() == &c->owner->body->gameObject()) continue;
         Pose chain;
         if (!chainPose(*c, *c->owner, chain)) {
@@ -505,9 +514,9 @@ void WorldImpl::sync() {
         }
     }
     if (topologyDirty_) resolveTopology();
-    for (auto& [id, c] : colliders_)
+    for (ColliderNode* c : colliderOrder_)
         if (c->active && c->owner && c->shapeDirty) c->owner->shapeDirty = true;
-    for (auto& [id, b] : bodies_) {
+    for (BodyNode* b : bodyOrder_) {
         if (!b->active) continue;
         if (b->shapeDirty || !b->inWorld) {
             rebuildBody(*b);
@@ -515,8 +524,16 @@ void WorldImpl::sync() {
             readTeleport(*b);
         }
     }
-    for (auto& [id, c] : colliders_)
+    for (ColliderNode* c : colliderOrder_)
         if (c->active && (!c->owner || c->collider->isTrigger())) syncStandalone(*c);
+    queryDirty_ = false;
+    triggersStale_ = false;
+}
+
+void WorldImpl::placeAttachedTriggers() {
+    for (ColliderNode* c : colliderOrder_)
+        if (c->active && c->owner && c->objectInWorld && c->collider->isTrigger()) syncStandalone(*c);
+    triggersStale_ = false;
 }
 
 // ---- settings ----------------------------------------------------------------------------------
@@ -534,8 +551,9 @@ void WorldImpl::setLayerCollision(int a, int b, bool collide) {
     set(a, b);
     set(b, a);
     // Pairs are filtered when they form: make every object form its pairs again.
-    for (auto& [id, body] : bodies_) body->layer = -1;
-    for (auto& [id, c] : colliders_) c->layer = -1;
+    for (BodyNode* body : bodyOrder_) body->layer = -1;
+    for (ColliderNode* c : colliderOrder_) c->layer = -1;
+    queryDirty_ = true;
 }
 
 Vec3 WorldImpl::gravity() const {
@@ -544,19 +562,19 @@ Vec3 WorldImpl::gravity() const {
 
 void WorldImpl::setGravity(Vec3 g) {
     world_->setGravity(toBt(g));
-    for (auto& [id, b] : bodies_)
+    for (BodyNode* b : bodyOrder_)
         if (b->rb && b->body->useGravity_ && !b->body->kinematic_) b->rb->setGravity(toBt(g));
 }
 
 int WorldImpl::bodyCount() const {
     int n = 0;
-    for (auto& [id, b] : bodies_) n += b->inWorld ? 1 : 0;
+    for (BodyNode* b : bodyOrder_) n += b->inWorld ? 1 : 0;
     return n;
 }
 
 int WorldImpl::colliderCount() const {
     int n = 0;
-    for (auto& [id, c] : colliders_) n += c->active && c->shape.shape ? 1 : 0;
+    for (ColliderNode* c : colliderOrder_) n += c->active && c->shape.shape ? 1 : 0;
     return n;
 }
 

@@ -65,6 +65,7 @@ struct BodyNode {
     std::vector<ColliderNode*> triggers;
     /// Centre-of-mass frame relative to the object (centre of mass, principal axes).
     Pose comFrame;
+    Pose comFrameInverse;
     Vec3 inertia{1.0f};
     /// Object pose as last written to or read from its transform.
     Pose written;
@@ -115,12 +116,20 @@ public:
     void attach(RigidBody& b);
     void detach(RigidBody& b);
     /// Enabled/active changes: membership is re-resolved before the next step or query.
-    void markTopologyDirty() { topologyDirty_ = true; }
+    void markTopologyDirty() { topologyDirty_ = queryDirty_ = true; }
     void markShapeDirty(ColliderNode& c);
-    void markBodyDirty(BodyNode& b) { b.shapeDirty = true; }
+    void markBodyDirty(BodyNode& b) {
+        b.shapeDirty = true;
+        queryDirty_ = true;
+    }
 
     /// Brings the Bullet world up to date with the scene (membership, shapes, teleports).
     void sync();
+    /// The same, only when bodies or colliders were added, removed or reshaped since the last
+    /// sync: queries between steps see the world as the last step left it plus such changes.
+    void syncIfDirty() {
+        if (queryDirty_ && !stepping_) sync();
+    }
     void step(float dt);
     void dispatchEvents();
 
@@ -136,7 +145,6 @@ public:
     Pose objectPose(const BodyNode& b) const;
     void teleport(BodyNode& b, const Pose& objectPose);
     void applyBodySettings(BodyNode& b);
-    void rebuildBodyNow(BodyNode& b);
 
     int bodyCount() const;
     int colliderCount() const;
@@ -171,6 +179,7 @@ private:
     void forgetPairs(std::uint64_t colliderId);
     void deliver(const PendingEvent& e, bool sideA);
     void refreshAabbs();
+    void placeAttachedTriggers();
 
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -182,11 +191,16 @@ private:
 
     std::map<std::uint64_t, std::unique_ptr<ColliderNode>> colliders_;
     std::map<std::uint64_t, std::unique_ptr<BodyNode>> bodies_;
+    // The same nodes in id order, for the per-step passes.
+    std::vector<ColliderNode*> colliderOrder_;
+    std::vector<BodyNode*> bodyOrder_;
     std::map<PairKey, Touch> pairs_;
     std::vector<PendingEvent> events_;
     std::vector<SweepHit> sweepHits_;
     std::array<std::uint32_t, 32> layerMask_;
     bool topologyDirty_ = true;
+    bool queryDirty_ = true;
+    bool triggersStale_ = false;
     bool aabbsStale_ = false;
     bool stepping_ = false;
     float lastDt_ = 0.02f;

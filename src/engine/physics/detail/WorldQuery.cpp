@@ -73,7 +73,10 @@ std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float
     std::vector<RaycastHit> out;
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(len)) return out;
-    if (!stepping_) sync();
+    if (!stepping_) {
+        syncIfDirty();
+        if (triggersStale_) placeAttachedTriggers();
+    }
     refreshAabbs();
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, Physics::kMaxRayLength);

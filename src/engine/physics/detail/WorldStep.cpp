@@ -80,12 +80,13 @@ void WorldImpl::step(float dt) {
     lastDt_ = dt;
     sync();
     stepping_ = true;
-    for (auto& [id, b] : bodies_)
+    for (BodyNode* b : bodyOrder_)
         if (b->inWorld) updateDamping(*b, dt);
     sweepHits_.clear();
     world_->stepSimulation(dt, 0, dt);
     writeBack();
     aabbsStale_ = true;
+    triggersStale_ = true;
     std::map<PairKey, Touch> touches;
     collectTouches(touches);
     diffPairs(touches);
@@ -93,13 +94,13 @@ void WorldImpl::step(float dt) {
 }
 
 void WorldImpl::beforeIntegration(float dt) {
-    for (auto& [id, b] : bodies_) {
+    for (BodyNode* b : bodyOrder_) {
         if (!b->inWorld || b->body->kinematic_) continue;
         const btVector3 w = b->rb->getAngularVelocity();
         const float limit = b->body->maxAngularVelocity_;
         if (w.length2() > limit * limit) b->rb->setAngularVelocity(w * (limit / w.length()));
     }
-    for (auto& [id, b] : bodies_)
+    for (BodyNode* b : bodyOrder_)
         if (b->inWorld && b->body->continuous_ && !b->body->kinematic_) sweep(*b, dt);
 }
 
@@ -123,7 +124,7 @@ void WorldImpl::sweep(BodyNode& b, float dt) {
 }
 
 void WorldImpl::writeBack() {
-    for (auto& [id, b] : bodies_) {
+    for (BodyNode* b : bodyOrder_) {
         if (!b->inWorld || b->body->kinematic_) continue;
         const Pose p = objectPose(*b);
         Transform& t = b->body->transform();
