@@ -17,10 +17,12 @@ void buildDonateScene(engine::Scene& scene) {
                           "Thank you for flying", 44);
     title.align = engine::TextAlign::Center;
     const engine::Vec4 colour{0.35f, 0.3f, 0.22f, 0.95f};
-    ui.button(canvas, "DonateButton", engine::UiLayout::at({0.5f, 0.5f}, {-260, 0}, {220, 70}), "Donate", "donate", colour);
-    ui.button(canvas, "ShowAdButton", engine::UiLayout::at({0.5f, 0.5f}, {0, 0}, {220, 70}), "Watch advert", "show_ad",
+    ui.button(canvas, "DonateButton", engine::UiLayout::at({0.5f, 0.5f}, {-260, 0}, {220, 70}), "Donate",
+              "donate", colour);
+    ui.button(canvas, "ShowAdButton", engine::UiLayout::at({0.5f, 0.5f}, {0, 0}, {220, 70}), "Watch advert",
+              "show_ad", colour);
+    ui.button(canvas, "ExitButton", engine::UiLayout::at({0.5f, 0.5f}, {260, 0}, {220, 70}), "Exit", "exit",
               colour);
-    ui.button(canvas, "ExitButton", engine::UiLayout::at({0.5f, 0.5f}, {260, 0}, {220, 70}), "Exit", "exit", colour);
 }
 
 void registerDonateScene() {
