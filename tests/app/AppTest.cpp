@@ -190,9 +190,8 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
 
     out.clear();
     EXPECT_EQ(runVelkor("--headless --scene NoSuchScene --data-dir " + data, out), 2);
-    EXPECT_NE(out.find("unknown scene 'NoSuchScene'; registered scenes: HeadlessDemoScene"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find("unknown scene 'NoSuchScene'; registered scenes: "), std::string::npos) << out;
+    EXPECT_NE(out.find("HeadlessDemoScene"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
     // A windowed run opens the window when there is a display, and otherwise runs headless and
