@@ -1,6 +1,7 @@
 #include "app/Scenes.hpp"
 
 #include "app/HeadlessDemoScene.hpp"
+#include "authoring/AuthoringScenes.hpp"
 #include "engine/render/RenderPreviewScene.hpp"
 
 namespace app {
@@ -8,6 +9,7 @@ namespace app {
 void registerScenes() {
     registerHeadlessDemoScene();
     engine::registerRenderPreviewScene();
+    registerAuthoringScenes();
 }
 
 } // namespace app

@@ -1,10 +1,19 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "app/GameRunner.hpp"
 #include "app/Options.hpp"
 #include "app/Scenes.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/platform/WindowFrontend.hpp"
+
+namespace {
+// Ctrl-C and a terminate request end the run like a quit, so preferences are saved.
+extern "C" void onStopSignal(int) {
+    engine::Application::quit();
+}
+} // namespace
 
 int main(int argc, char** argv) {
     app::Options options;
@@ -14,6 +23,8 @@ int main(int argc, char** argv) {
         std::fputs((message + "\n").c_str(), code == 0 ? stdout : stderr);
         return code;
     }
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     app::registerScenes();
     // Runs without --headless open the SDL window when a display exists.
     engine::installWindowFrontend();

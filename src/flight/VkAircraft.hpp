@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Template.hpp"
 #include "flight/VkAircraftDamage.hpp"
 #include "flight/VkAircraftModel.hpp"
 #include "flight/VkAutoPilot.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +23,6 @@ namespace engine {
 class GameObject;
 class RigidBody;
 class SphereCollider;
-struct Template;
 } // namespace engine
 
 class VkCamera;
@@ -108,6 +109,13 @@ public:
     /// Every live aircraft of every scene, in creation order.
     static const std::vector<VkAircraft*>& allAircraft();
 
+    /// What the aircraft needs of the running flight scene, which lives in a layer above this one:
+    /// the scene layer sets these when a flight starts (VkSessionState::currentScene's game mode and
+    /// the number of air kills in VkSessionState::vkMissionLogg). Unset, the mode counts as furball
+    /// and the kill count as 0.
+    static inline std::function<int()> currentGameMode;
+    static inline std::function<int()> missionAirKills;
+
     // Identity (every type subclass sets the four type texts).
     std::string aircraftTag = "PUP";
     std::string aircraftName = "PUP_TRN";
@@ -139,10 +147,12 @@ public:
     // Scene references set by the author (or found by child name in awake); all optional.
     engine::GameObject* textHolder = nullptr;
     engine::GameObject* graphicsScale = nullptr;
-    const engine::Template* bullitPrefab = nullptr;
+    /// Bullet template (with a VkBullitControl and a rigid body); no guns fire without it.
+    engine::Template bullitPrefab;
     engine::GameObject* smoke = nullptr;
     engine::GameObject* fire = nullptr;
-    const engine::Template* explosion = nullptr;
+    /// Explosion effect template, created once when the aircraft is killed.
+    engine::Template explosion;
     engine::GameObject* pilotPosition = nullptr;
     engine::GameObject* portGear = nullptr;
     engine::GameObject* portGearSmoke = nullptr;

@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -184,9 +190,8 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
 
     out.clear();
     EXPECT_EQ(runVelkor("--headless --scene NoSuchScene --data-dir " + data, out), 2);
-    EXPECT_NE(out.find("unknown scene 'NoSuchScene'; registered scenes: HeadlessDemoScene"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find("unknown scene 'NoSuchScene'; registered scenes: "), std::string::npos) << out;
+    EXPECT_NE(out.find("HeadlessDemoScene"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
     // A windowed run opens the window when there is a display, and otherwise runs headless and
@@ -207,4 +212,47 @@ TEST(VelkorExecutable, SpeedPacesTheVirtualClock) {
     EXPECT_EQ(runVelkor("--headless --seconds 1 --speed 4 --data-dir " + (dir.path() / "d").string(), out),
               0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(240));
+}
+
+TEST(VelkorExecutable, TerminateRequestEndsTheRunCleanly) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    std::string binary = std::string(VELKOR_BINARY_DIR) + "/bin/velkor";
+    std::string data = (dir.path() / "d").string();
+    fs::path outFile = dir.path() / "out.txt";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> args{binary, "--headless", "--data-dir", data};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Wait until it runs (its first log line), then ask it to stop.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string out;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(outFile);
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        if (out.find("HeadlessDemoScene started") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(out.find("HeadlessDemoScene started"), std::string::npos) << out;
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t done = 0;
+    while (std::chrono::steady_clock::now() < deadline && (done = ::waitpid(pid, &status, WNOHANG)) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "velkor did not stop on SIGTERM";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal instead of ending its run";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -1,12 +1,15 @@
 #include "engine/core/Application.hpp"
 
+#include <atomic>
 #include <map>
 
 namespace engine {
 
 namespace {
+// Set from signal handlers too, so it is a lock-free atomic outside the resettable state.
+std::atomic<bool> quitFlag{false};
+
 struct AppState {
-    bool quit = false;
     std::vector<std::string> args;
     std::map<std::string, std::string, std::less<>> options;
 };
@@ -22,10 +25,10 @@ Application::Platform Application::platform() {
 }
 
 void Application::quit() {
-    app().quit = true;
+    quitFlag.store(true);
 }
 bool Application::quitRequested() {
-    return app().quit;
+    return quitFlag.load();
 }
 
 const std::vector<std::string>& Application::args() {
@@ -47,6 +50,7 @@ void Application::setOption(std::string name, std::string value) {
 
 void Application::reset() {
     app() = AppState{};
+    quitFlag.store(false);
 }
 
 } // namespace engine

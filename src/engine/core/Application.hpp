@@ -17,7 +17,7 @@ public:
     static Platform platform();
     static bool isMobile() { return platform() == Platform::Android; }
 
-    /// Asks the main loop to stop after the current frame.
+    /// Asks the main loop to stop after the current frame. Async-signal-safe.
     static void quit();
     static bool quitRequested();
 

@@ -282,6 +282,7 @@ void Scene::destroyAll() {
     objects_.clear();
     pendingAwake_.clear();
     pendingComponentDestroy_.clear();
+    while (!services_.empty()) services_.pop_back();
     physics_.reset();
 }
 

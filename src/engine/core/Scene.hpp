@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.hpp"
@@ -15,11 +18,19 @@
 namespace engine {
 
 class Engine;
+class Scene;
+
+/// Base of per-scene state kept by a subsystem (draw lists, audio voices, UI roots): created on
+/// first use through `Scene::service<T>()`, deleted with the scene after its objects.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+};
 
 /// One loaded scene: its objects (in creation order), its controller and its physics world.
 /// Scenes are built by the builder registered under their name (SceneManager) and driven by
 /// Engine::tick. Destroying a scene calls onDestroy of every awoken component, then deletes the
-/// objects, then the physics hook.
+/// objects, then the services (newest first), then the physics hook.
 class Scene {
 public:
     explicit Scene(std::string name);
@@ -79,6 +90,27 @@ public:
     void setPhysicsHook(std::unique_ptr<PhysicsHook> hook) { physics_ = std::move(hook); }
     PhysicsHook* physicsHook() const { return physics_.get(); }
 
+    /// The scene's T (derived from SceneService), created on first use from `Scene&` if T has such
+    /// a constructor, otherwise default-constructed.
+    template <class T> T& service() {
+        static_assert(std::is_base_of_v<SceneService, T>, "services derive from engine::SceneService");
+        if (T* existing = findService<T>()) return *existing;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Scene&>)
+            made = std::make_unique<T>(*this);
+        else
+            made = std::make_unique<T>();
+        T& ref = *made;
+        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    /// The scene's T if it was created, else null.
+    template <class T> T* findService() const {
+        for (auto& [type, svc] : services_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(svc.get());
+        return nullptr;
+    }
+
     /// Runs `fn` as a build: components added meanwhile get awake only when the outermost build
     /// ends. Scene builders and template instantiation use this.
     void build(const std::function<void()>& fn);
@@ -113,6 +145,7 @@ private:
     int buildDepth_ = 0;
     MessageTarget* controller_ = nullptr;
     std::unique_ptr<PhysicsHook> physics_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
 };
 
 } // namespace engine

@@ -1,6 +1,13 @@
 #include "engine/ui/UiCanvas.hpp"
 
+#include "engine/core/Scene.hpp"
+#include "engine/ui/UiSystem.hpp"
+
 namespace engine {
+
+void UiCanvas::update() {
+    UiSystem::main().updateOncePerFrame(scene());
+}
 
 UiLine& UiCanvas::addLine(std::string name) {
     lines_.emplace_back();

@@ -14,8 +14,11 @@ namespace engine {
 /// which is the 1280x720 reference canvas stretched to the window's shape (see UiSystem). Canvases
 /// draw in ascending `sortingOrder`, those of equal order in the scene's object order; each draws
 /// its widgets depth-first (children over parents, later siblings over earlier ones) and then its lines.
+/// The scene's first canvas also drives UiSystem::main() once a frame, at its update.
 class UiCanvas : public Component {
 public:
+    void update() override;
+
     static constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
 
     int sortingOrder = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/ui/UiCanvas.hpp"
 #include "engine/ui/UiInputField.hpp"
 #include "engine/ui/UiMask.hpp"
@@ -54,7 +55,24 @@ bool insideClip(const UiSystem::Item& item, Vec2 p) {
     return !item.clip || item.clip->contains(p);
 }
 
+GameObject* parentOf(GameObject& o) {
+    Transform* p = o.transform().parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
 } // namespace
+
+UiSystem& UiSystem::main() {
+    static UiSystem system;
+    return system;
+}
+
+void UiSystem::updateOncePerFrame(Scene& scene) {
+    const std::int64_t frame = Time::frameCount();
+    if (frame == lastFrame_) return;
+    lastFrame_ = frame;
+    update(scene);
+}
 
 void UiSystem::setScreenSize(Vec2 pixels) {
     screen_ = glm::max(pixels, Vec2(1.0f));
@@ -65,6 +83,11 @@ std::vector<UiSystem::Item> UiSystem::items(Scene& scene) {
     std::vector<Item> out;
     for (UiCanvas* canvas : canvasesInOrder(scene)) collect(canvas->gameObject(), canvas, std::nullopt, out);
     return out;
+}
+
+const std::vector<UiSystem::Item>& UiSystem::listFor(Scene& scene) const {
+    if (!cacheValid_) cache_ = items(scene);
+    return cache_;
 }
 
 const UiSystem::Item* UiSystem::hit(const std::vector<Item>& list, Vec2 p, bool& blocked) const {
@@ -79,11 +102,13 @@ const UiSystem::Item* UiSystem::hit(const std::vector<Item>& list, Vec2 p, bool&
         if (!it->widget->blocksPointer() || !insideClip(*it, p) || !it->rect->contains(p)) continue;
         blocked = true;
         // The press goes to the nearest handler on this object or up its chain (a caption's button).
-        for (GameObject* o = &it->widget->gameObject(); o;
-             o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
-            for (const Item& candidate : list)
-                if (&candidate.widget->gameObject() == o && candidate.widget->handlesPointer())
-                    return &candidate;
+        for (GameObject* o = &it->widget->gameObject(); o; o = parentOf(*o)) {
+            for (const auto& c : o->components()) {
+                auto* w = dynamic_cast<UiWidget*>(c.get());
+                if (!w || !w->enabled() || !w->handlesPointer()) continue;
+                for (const Item& candidate : list)
+                    if (candidate.widget == w) return &candidate;
+            }
             if (o == &it->canvas->gameObject()) break;
         }
         return nullptr;
@@ -93,15 +118,13 @@ const UiSystem::Item* UiSystem::hit(const std::vector<Item>& list, Vec2 p, bool&
 
 UiWidget* UiSystem::widgetAt(Scene& scene, Vec2 canvas) const {
     bool blocked = false;
-    const auto list = items(scene);
-    const Item* item = hit(list, canvas, blocked);
+    const Item* item = hit(listFor(scene), canvas, blocked);
     return item ? item->widget : nullptr;
 }
 
 bool UiSystem::blocksAt(Scene& scene, Vec2 canvas) const {
     bool blocked = false;
-    const auto list = items(scene);
-    hit(list, canvas, blocked);
+    hit(listFor(scene), canvas, blocked);
     return blocked;
 }
 
@@ -111,7 +134,9 @@ UiWidget* UiSystem::capturedBy(int id) const {
 }
 
 bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
-    const auto list = items(scene);
+    const std::vector<Item> list = listFor(scene);
+    // What a press does may show, hide or add elements.
+    cacheValid_ = false;
     bool blocked = false;
     const Item* target = hit(list, canvas, blocked);
     for (const Item& item : list)
@@ -144,6 +169,7 @@ void UiSystem::pointerUp(Scene& scene, int id, Vec2 canvas) {
     if (it == captures_.end()) return;
     const Capture capture = it->second;
     captures_.erase(it);
+    cacheValid_ = false;
     UiWidget* w = capture.widget.get();
     if (!w) return;
     const UiRect* r = w->rect();
@@ -161,7 +187,7 @@ void UiSystem::tap(Scene& scene, const UiWidget& widget, int id) {
 }
 
 UiInputField* UiSystem::focusedField(Scene& scene) const {
-    for (const Item& item : items(scene))
+    for (const Item& item : listFor(scene))
         if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->isFocused()) return f;
     return nullptr;
 }
@@ -181,8 +207,16 @@ void UiSystem::pressEnter(Scene& scene) {
 void UiSystem::update(Scene& scene) {
     const Vec2 size = canvasSize();
     for (UiCanvas* c : scene.findObjectsOfType<UiCanvas>()) c->setSize(size);
-    const auto list = items(scene);
-    for (const Item& item : list)
+    // One list serves the whole update unless a press or release changes the screen.
+    cacheValid_ = false;
+    listFor(scene);
+    cacheValid_ = true;
+    struct EndOfUpdate {
+        bool& valid;
+        ~EndOfUpdate() { valid = false; }
+    } endOfUpdate{cacheValid_};
+
+    for (const Item& item : cache_)
         if (auto* stick = dynamic_cast<VirtualStick*>(item.widget)) stick->pollHardware();
     if (!readInput) return;
 
@@ -200,7 +234,7 @@ void UiSystem::update(Scene& scene) {
     // A whole submitted line goes to the focused field, or else the first one on screen.
     UiInputField* field = focusedField(scene);
     if (!field)
-        for (const Item& item : list)
+        for (const Item& item : listFor(scene))
             if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->interactable) {
                 field = f;
                 break;

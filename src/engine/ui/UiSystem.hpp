@@ -4,6 +4,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/ui/UiRect.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,11 @@ public:
         std::optional<UiBox> clip;
     };
 
+    /// The game's own instance: every scene's first canvas runs its `update` once a frame (so the
+    /// UI works the same in windowed and headless runs), and the window's drawer sets its screen
+    /// size and paints with it. Tests may build their own instances.
+    static UiSystem& main();
+
     /// Window size in pixels (default 1280x720).
     void setScreenSize(Vec2 pixels);
     Vec2 screenSize() const { return screen_; }
@@ -53,6 +59,8 @@ public:
     /// script's `type`) fills and submits the focused field, or the first visible one.
     void update(Scene& scene);
     bool readInput = true;
+    /// Runs `update` unless it already ran in this frame (Time::frameCount).
+    void updateOncePerFrame(Scene& scene);
 
     /// Pointer events in canvas coordinates. pointerDown returns true when the UI took the press
     /// (it landed on an element that stops pointers), so the game should not act on it.
@@ -88,12 +96,17 @@ private:
         Vec2 press{0.0f};
     };
     const Item* hit(const std::vector<Item>& list, Vec2 canvas, bool& blocked) const;
+    /// The items of this update (built once per update and again after a press or release).
+    const std::vector<Item>& listFor(Scene& scene) const;
 
     Vec2 screen_{1280.0f, 720.0f};
     float scale_ = 1.0f;
     std::map<int, Capture> captures_;
     Ref<UiWidget> hovered_;
     bool mouseWasDown_ = false;
+    std::int64_t lastFrame_ = -1;
+    mutable std::vector<Item> cache_;
+    mutable bool cacheValid_ = false;
 };
 
 } // namespace engine

@@ -28,14 +28,23 @@ const std::vector<TextRun>& UiText::runs() const {
 void UiText::paint(UiPainter& painter, const UiRect& rect) {
     if (text_.empty() || color.a <= 0.0f) return;
     const auto& r = runs();
+    UiBox box = rect.box();
+    if (middle) {
+        // Lines are fontSize apart; a break at the very end adds none.
+        std::size_t lines = 1;
+        for (const TextRun& run : r)
+            for (char c : run.text) lines += c == '\n' ? 1 : 0;
+        if (text_.back() == '\n') --lines;
+        box.max.y = box.center().y + float(lines) * fontSize * 0.5f;
+    }
     if (color.a >= 1.0f) {
-        painter.text(rect.box(), r, fontSize, align);
+        painter.text(box, r, fontSize, align);
         return;
     }
     // The label's alpha also fades runs that carry their own colour.
     std::vector<TextRun> faded = r;
     for (TextRun& run : faded) run.color.a *= color.a;
-    painter.text(rect.box(), faded, fontSize, align);
+    painter.text(box, faded, fontSize, align);
 }
 
 } // namespace engine

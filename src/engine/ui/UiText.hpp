@@ -24,6 +24,8 @@ public:
     bool bold = false;
     bool richText = true;
     TextAlign align = TextAlign::Left;
+    /// Centres the lines vertically in the rectangle (a button's caption) instead of starting at its top.
+    bool middle = false;
 
     const std::string& text() const { return text_; }
     void setText(std::string text);

@@ -172,3 +172,52 @@ TEST(Lifecycle, ComponentLookupsAcrossTheTree) {
     EXPECT_EQ(root.getComponentInChildren<Marker>(true)->n, 1);
     EXPECT_EQ(scene.findObjectsOfType<Marker>().size(), 1u);
 }
+
+TEST(Lifecycle, DestroysChainedFromOnDestroyAndNeverAwokenObjects) {
+    struct Chain : Component {
+        GameObject* next = nullptr;
+        CallLog* log;
+        std::string id;
+        Chain(CallLog& l, std::string i) : log(&l), id(std::move(i)) {}
+        void onDestroy() override {
+            log->push_back(id + ".destroy");
+            if (next) scene().destroy(*next);
+        }
+    };
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Chain");
+    GameObject& a = scene.createObject("A");
+    GameObject& b = scene.createObject("B");
+    GameObject& sleeping = scene.createObject("Sleeping");
+    sleeping.setActive(false);
+    sleeping.addComponent<Chain>(log, "S");
+    a.addComponent<Chain>(log, "A").next = &b;
+    b.addComponent<Chain>(log, "B");
+    Ref<GameObject> refB(b), refS(sleeping);
+    scene.destroy(a);
+    scene.destroy(sleeping);
+    engine.tick(0.02f);
+    // B's destroy, asked for during A's onDestroy, still happens in the same frame; the sleeping
+    // object never woke, so it gets no onDestroy.
+    EXPECT_EQ(log, (CallLog{"A.destroy", "B.destroy"}));
+    EXPECT_FALSE(refB);
+    EXPECT_FALSE(refS);
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST(Lifecycle, ChildWithItsOwnLaterDestroyGoesWithItsParent) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Tree");
+    GameObject& parent = scene.createObject("Parent");
+    GameObject& child = scene.createObject("Child", &parent.transform());
+    child.addComponent<Recorder>(log, "C");
+    Ref<GameObject> childRef(child);
+    scene.destroy(child, 10.0f);
+    scene.destroy(parent, 0.02f);
+    engine.tick(0.02f);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(log.back(), "C.destroy");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "C.destroy"), 1);
+}

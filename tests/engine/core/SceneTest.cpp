@@ -70,3 +70,44 @@ TEST(Scene, InstantiateAwakesAfterTheWholeTreeAndDestroysLater) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(log.back(), "wing.destroy");
 }
+
+namespace {
+struct DrawList : SceneService {
+    std::vector<std::string>* log;
+    Scene* scene;
+    std::vector<std::string> items;
+    explicit DrawList(Scene& s) : scene(&s) {}
+    ~DrawList() override {
+        if (log) log->push_back("service deleted");
+    }
+};
+
+struct Drawn : Component {
+    std::vector<std::string>* log;
+    explicit Drawn(std::vector<std::string>& l) : log(&l) {}
+    void awake() override { scene().service<DrawList>().items.push_back(gameObject().name); }
+    void onDestroy() override {
+        // Services still exist while objects end.
+        log->push_back("object ends, service " +
+                       std::string(scene().findService<DrawList>() ? "present" : "gone"));
+    }
+};
+} // namespace
+
+TEST(Scene, ServicesAreCreatedOnceAndOutliveTheObjects) {
+    std::vector<std::string> log;
+    {
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Services");
+        EXPECT_EQ(scene.findService<DrawList>(), nullptr);
+        scene.createObject("One").addComponent<Drawn>(log);
+        scene.createObject("Two").addComponent<Drawn>(log);
+        DrawList& list = scene.service<DrawList>();
+        list.log = &log;
+        EXPECT_EQ(list.scene, &scene);
+        EXPECT_EQ(list.items, (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(&scene.service<DrawList>(), &list);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"object ends, service present", "object ends, service present",
+                                             "service deleted"}));
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/ui/InstrumentPanel.hpp"
+#include "engine/ui/UiBuilder.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "engine/ui/UiCanvas.hpp"
 #include "engine/ui/UiImage.hpp"
@@ -125,4 +126,24 @@ TEST_F(UiPaintTest, TheInstrumentPanelReadsTheAircraftsTransform) {
     scene.destroy(aircraft);
     engine.tick(0.02f);
     EXPECT_FALSE(panel.hasAircraft());
+}
+
+TEST_F(UiPaintTest, CaptionsCentreTheirLinesInTheButton) {
+    struct Boxes : RecordingPainter {
+        std::vector<UiBox> boxes;
+        void text(const UiBox& box, std::span<const TextRun>, float, TextAlign) override {
+            boxes.push_back(box);
+        }
+    } boxes;
+    UiBuilder build(scene);
+    UiButton& b =
+        build.button(canvasObject.transform(), "Ok", UiLayout::at({0, 0}, {100, 100}, {200, 60}), "OK", "ok");
+    ui.paint(scene, boxes);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // One 30-unit line centred in 100..160: its top at 145.
+    EXPECT_FLOAT_EQ(boxes.boxes[0].max.y, 145.0f);
+    b.gameObject().findChild("Text")->getComponent<UiText>()->setText("two\nlines\n");
+    boxes.boxes.clear();
+    ui.paint(scene, boxes);
+    EXPECT_FLOAT_EQ(boxes.boxes[0].max.y, 160.0f);
 }

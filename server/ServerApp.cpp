@@ -1,0 +1,81 @@
+#include "server/ServerApp.hpp"
+
+#include "server/core/ServerLog.hpp"
+#include "server/store/SqliteAccountStore.hpp"
+
+namespace server {
+
+namespace {
+
+std::uint16_t portAt(int base, int offset) {
+    return base == 0 ? 0 : static_cast<std::uint16_t>(base + offset);
+}
+
+} // namespace
+
+ServerApp::ServerApp(ServerOptions options, AccountConfig config, AccountService::NowFn now)
+    : options_(std::move(options)), config_(std::move(config)), now_(std::move(now)) {}
+
+ServerApp::~ServerApp() {
+    shutdown();
+    // Let every cancelled operation and posted close finish while the services still exist.
+    io_.restart();
+    io_.poll();
+}
+
+bool ServerApp::start(std::string& error) {
+    if (options_.basePort < 0 || options_.basePort + WEB_PORT_OFFSET > 65535) {
+        error = "base port out of range";
+        return false;
+    }
+    auto store = std::make_unique<SqliteAccountStore>(options_.db);
+    if (!store->ok()) {
+        error = "cannot open the database " + options_.db;
+        return false;
+    }
+    store_ = std::move(store);
+    account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, kills_, now_);
+    accountListener_ =
+        std::make_unique<Listener>(io_, *account_, account_->connectionLimits(), config_.maxConnections);
+    if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
+    web_ = std::make_unique<WebServer>(io_, *store_);
+    if (!web_->listen(options_.bind, portAt(options_.basePort, WEB_PORT_OFFSET), error)) return false;
+    accountPort_ = accountListener_->port();
+    webPort_ = web_->port();
+    account_->start();
+    if (options_.handleSignals) {
+        signals_ = std::make_unique<asio::signal_set>(io_, SIGINT, SIGTERM);
+        signals_->async_wait([this](const asio::error_code& ec, int sig) {
+            if (ec) return;
+            log()->info("signal {}: stopping", sig);
+            shutdown();
+        });
+    }
+    log()->info("account server on {}:{}, web pages on {}:{}", options_.bind, accountPort_, options_.bind,
+                webPort_);
+    return true;
+}
+
+void ServerApp::run() {
+    io_.run();
+}
+
+void ServerApp::stop() {
+    asio::post(io_, [this] { shutdown(); });
+}
+
+void ServerApp::shutdown() {
+    if (stopping_.exchange(true)) return;
+    if (signals_) {
+        asio::error_code ec;
+        signals_->cancel(ec);
+    }
+    if (accountListener_) accountListener_->stop();
+    if (web_) web_->stop();
+    if (account_) account_->stop();
+    // Closes are told through posted handlers; give them a moment, then end the loop.
+    auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+    t->async_wait([this, t](const asio::error_code&) { io_.stop(); });
+}
+
+} // namespace server

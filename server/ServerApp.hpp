@@ -1,0 +1,71 @@
+#pragma once
+// The whole server in one object: the store, the account service on the base port, the web pages on
+// base + 10, and (later) the arena services on base + 1 … + 4, all on one I/O thread. A base port of 0
+// gives every listener a free port (tests read them back).
+
+#include "server/account/AccountConfig.hpp"
+#include "server/account/AccountService.hpp"
+#include "server/account/KillLedger.hpp"
+#include "server/core/ArenaPresence.hpp"
+#include "server/core/Listener.hpp"
+#include "server/store/AccountStore.hpp"
+#include "server/web/WebServer.hpp"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include <asio.hpp>
+
+namespace server {
+
+struct ServerOptions {
+    std::string bind = "127.0.0.1";
+    int basePort = 54020;
+    std::string db = "velkor.db";
+    bool handleSignals = false; ///< stop on SIGINT and SIGTERM (the executable)
+};
+
+/// Port offsets from the base port.
+inline constexpr int WEB_PORT_OFFSET = 10;
+
+class ServerApp {
+public:
+    ServerApp(ServerOptions options, AccountConfig config, AccountService::NowFn now = {});
+    ~ServerApp();
+    ServerApp(const ServerApp&) = delete;
+    ServerApp& operator=(const ServerApp&) = delete;
+
+    /// Opens the store and binds every port; false with a message when any of it fails.
+    bool start(std::string& error);
+    /// Runs the I/O thread until stop() (or a signal when enabled).
+    void run();
+    /// Asks the server to stop; callable from any thread.
+    void stop();
+
+    std::uint16_t accountPort() const { return accountPort_; }
+    std::uint16_t webPort() const { return webPort_; }
+    asio::io_context& io() { return io_; }
+    AccountService& account() { return *account_; }
+    AccountStore& store() { return *store_; }
+
+private:
+    void shutdown();
+
+    ServerOptions options_;
+    AccountConfig config_;
+    AccountService::NowFn now_;
+    asio::io_context io_;
+    std::unique_ptr<AccountStore> store_;
+    NoArenas arenas_;
+    NoKillLedger kills_;
+    std::unique_ptr<AccountService> account_;
+    std::unique_ptr<Listener> accountListener_;
+    std::unique_ptr<WebServer> web_;
+    std::unique_ptr<asio::signal_set> signals_;
+    std::atomic<bool> stopping_{false};
+    std::uint16_t accountPort_ = 0;
+    std::uint16_t webPort_ = 0;
+};
+
+} // namespace server

@@ -1,0 +1,101 @@
+#pragma once
+// The account server's settings, read from the --config JSON file; every value has a default, so an
+// absent file section keeps the defaults below. Documented in server/README.md.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+/// One line of the game-settings table sent in GAME_SETTINGS_RES.
+struct GameSetting {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+/// argon2id cost of new password hashes (libsodium's crypto_pwhash_str limits).
+struct PasswordHashLimits {
+    unsigned long long opsLimit;
+    std::size_t memLimit; ///< bytes
+};
+
+struct AccountConfig {
+    std::string version = "3.1";
+    std::string versionInfo = "Velkor server.\nFly safe!";
+
+    std::vector<GameSetting> gameSettings; ///< filled with the defaults by defaultAccountConfig()
+
+    std::int64_t initialFunds = 500;
+    std::int64_t initialGold = 5;
+    std::int64_t initialFuel = 10;
+    std::vector<std::string> initialAircraft{"PUP_TRN"};
+    std::string initialCurrentAircraft = "PUP_TRN";
+
+    /// Names that may use the hidden in-flight grant; compared case-insensitively.
+    std::vector<std::string> admins{"qlmx581", "qlmx582", "qlmx583"};
+
+    int tokenLifetimeMinutes = 24 * 60;
+    int tokensPerAccount = 8;
+    int resetCodeLifetimeMinutes = 30;
+    int resetCodeMaxAttempts = 5;
+    int resetRequestIntervalSeconds = 60;
+    PasswordHashLimits passwordHash; ///< interactive limits by default
+    int hashThreads = 0;             ///< 0: one less than the cores, at least one
+
+    /// Optional mail command (argv, run without a shell; the mail goes to its standard input).
+    std::vector<std::string> mailCommand;
+    std::string mailFrom = "noreply@velkor.invalid";
+
+    /// Score needed for rank 1, 2, ...: rank = how many thresholds the score reaches.
+    std::vector<std::int64_t> rankScores{0, 100, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000};
+
+    // Per-connection limits.
+    double messagesPerSecond = 50;
+    double messageBurst = 400;
+    std::size_t maxSendQueueBytes = 1 << 20;
+    int unauthenticatedTimeoutSeconds = 300;
+    int idleTimeoutSeconds = 600;
+    std::size_t maxConnections = 4096;
+    double chatPerSecond = 1;
+    double chatBurst = 5;
+
+    // Log-in throttling: failures within the window before further attempts are refused.
+    int loginFailuresPerAddress = 20;
+    int loginFailuresPerAccount = 5;
+    int loginThrottleSeconds = 300;
+
+    // Economy checks.
+    int rewardCreditSeconds = 600;   ///< how long a reported flight's reward may be collected
+    int fuelRefundSeconds = 1800;    ///< how long after a briefing charge the unit may be refunded
+    int practiceKillsPerMinute = 3;  ///< most practice kills credited per flight minute
+    int maxFlightMinutes = 600;      ///< longest flight credited
+    int challengeRepeatMinutes = 15; ///< least time between two repeat-challenge rewards
+    int adFuelPerHour = 6;           ///< most advert refills per hour
+    std::vector<std::int64_t> adFuelValues{1, 9};
+
+    // Pushed messages.
+    int gameTimeIntervalSeconds = 60;
+    int arenaInfoIntervalSeconds = 10;
+    double gameTimeSpeed = 1;      ///< game minutes per real minute
+    int gameTimeOffsetMinutes = 0; ///< added to the UTC time of day
+
+    /// The value of a game-settings line, or nothing.
+    std::optional<std::string> gameSetting(const std::string& section, const std::string& key) const;
+    /// The same parsed as an integer.
+    std::optional<std::int64_t> gameSettingInt(const std::string& section, const std::string& key) const;
+    bool isAdmin(const std::string& name) const;
+};
+
+/// The defaults, including the game-settings table.
+AccountConfig defaultAccountConfig();
+
+/// Reads a JSON config over the defaults; false with a message on a parse or type error.
+bool loadAccountConfig(const std::string& path, AccountConfig& config, std::string& error);
+/// The same from JSON text (tests).
+bool parseAccountConfig(const std::string& json, AccountConfig& config, std::string& error);
+
+} // namespace server

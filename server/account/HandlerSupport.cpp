@@ -1,0 +1,63 @@
+#include "server/account/HandlerSupport.hpp"
+
+#include "net/Grammar.hpp"
+#include "server/account/SettingsText.hpp"
+#include "server/account/Validation.hpp"
+#include "server/core/ServerLog.hpp"
+
+namespace server {
+
+std::string failed(std::string_view error) {
+    return std::string("FAILED") + std::string(net::SEP_FIELD) + std::string(error);
+}
+
+std::string joinFields(const std::vector<std::string>& f, std::size_t first, std::size_t end) {
+    std::string out;
+    for (std::size_t i = first; i < end && i < f.size(); ++i) {
+        if (i > first) out += net::SEP_FIELD;
+        out += f[i];
+    }
+    return out;
+}
+
+std::string settingsPayload(AccountService& s, const Account& a) {
+    auto aircraft = s.store().aircraft(a.id);
+    auto settings = s.store().settings(a.id);
+    SettingsView v{a, aircraft, settings, {}, {}};
+    if (a.squad)
+        if (auto sq = s.store().squadById(*a.squad)) {
+            v.squadTag = sq->tag;
+            v.squadName = sq->name;
+        }
+    return settingsText(v);
+}
+
+void leaveSquad(AccountService& s, Account& a) {
+    if (!a.squad) return;
+    SquadId squad = *a.squad;
+    std::string role = a.squadRole;
+    s.store().setMembership(a.id, std::nullopt, "");
+    a.squad.reset();
+    a.squadRole.clear();
+    auto members = s.store().squadMembers(squad);
+    if (members.empty()) {
+        s.store().removeSquad(squad);
+        log()->info("squad {} dissolved", squad);
+        return;
+    }
+    if (role != "CO") return;
+    const SquadMember* next = nullptr;
+    for (const SquadMember& m : members)
+        if (m.role == "XO") next = &m;
+    if (!next)
+        for (const SquadMember& m : members)
+            if (!next || m.id < next->id) next = &m;
+    s.store().setMembership(next->id, squad, "CO");
+    log()->info("squad {}: '{}' takes command", squad, next->name);
+}
+
+void refuseSession(AccountRequest& r, net::Command res) {
+    AccountService::reply(r.conn, res, failed(err::SESSION_INVALID));
+}
+
+} // namespace server

@@ -1,0 +1,168 @@
+// Flight logs (the summary and reported flights, rewarded by the hangar's formula from what the server
+// can verify) and race and challenge times.
+
+#include "net/Grammar.hpp"
+#include "server/account/AccountService.hpp"
+#include "server/account/AircraftCatalog.hpp"
+#include "server/account/HandlerSupport.hpp"
+#include "server/account/Validation.hpp"
+#include "server/core/ServerLog.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+namespace server {
+
+namespace {
+
+using net::Command;
+
+std::string isoDate(UnixSeconds t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return std::to_string(tm.tm_year + 1900) + "-" + two(tm.tm_mon + 1) + "-" + two(tm.tm_mday);
+}
+
+bool knownScene(const std::string& s) {
+    return s == "TARGET_DRONES" || s == "Friendly" || s == "Furball" || s == "TeamFurball" || s == "Advanced";
+}
+
+bool knownRace(const std::string& r) {
+    return r == "RACE1" || r == "CHALLANGE1";
+}
+
+/// A time text of digits, ':' and '.', or one made from the milliseconds ("m:ss.cc").
+std::string raceTimeText(const std::string& given, std::int64_t millis) {
+    bool ok = !given.empty() && given.size() <= 16 && std::all_of(given.begin(), given.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ':' || c == '.';
+    });
+    if (ok) return given;
+    std::int64_t cs = millis / 10;
+    std::string sec = std::to_string((cs / 100) % 60), hund = std::to_string(cs % 100);
+    return std::to_string(cs / 6000) + ":" + (sec.size() < 2 ? "0" : "") + sec + "." +
+           (hund.size() < 2 ? "0" : "") + hund;
+}
+
+std::string raceLines(const std::vector<RaceEntry>& entries) {
+    std::string out;
+    for (const RaceEntry& e : entries) {
+        if (!out.empty()) out += net::SEP_LINE;
+        out += e.name;
+        out += net::SEP_COLUMN;
+        out += e.aircraft;
+        out += net::SEP_COLUMN;
+        out += e.timeText;
+    }
+    return out;
+}
+
+void onPlayerLog(AccountService& s, AccountRequest& r) {
+    auto a = s.authenticate(r);
+    if (!a) return refuseSession(r, Command::PLAYER_LOG_RES);
+    FlightSummary f = s.store().flightSummary(a->id);
+    std::string out = std::string(net::STATUS_OK) + ";;" + isoDate(a->created) + ";;" +
+                      std::to_string(f.missions) + ";;" + std::to_string(f.minutes) + ";;" +
+                      std::to_string(a->score) + ";;" + std::to_string(a->rank) + ";;" +
+                      std::to_string(f.airKills) + ";;" + std::to_string(f.groundKills);
+    AccountService::reply(r.conn, Command::PLAYER_LOG_RES, out);
+}
+
+void onMissionLog(AccountService& s, AccountRequest& r) {
+    auto a = s.authenticate(r);
+    if (!a) return;
+    if (r.fields.size() != 10) {
+        log()->debug("mission log: malformed report from id {}", a->id);
+        return;
+    }
+    std::string scene(trim(r.fields[2])), aircraft(trim(r.fields[3])), air(trim(r.fields[5])),
+        dmg(trim(r.fields[6]));
+    auto duration = parseInteger(trim(r.fields[4]));
+    auto airKills = parseInteger(trim(r.fields[8]));
+    auto groundKills = parseInteger(trim(r.fields[9]));
+    if (!knownScene(scene) || !duration || !airKills || !groundKills || *duration < 0 || *airKills < 0 ||
+        *groundKills < 0 || (air != "ONGROUND" && air != "AIRBOURNE") ||
+        (dmg != "KILLED" && dmg != "DAMAGED" && dmg != "NONE")) {
+        log()->warn("mission log: refused a malformed report from '{}' (id {})", a->name, a->id);
+        return;
+    }
+    const AccountConfig& c = s.config();
+    UnixSeconds now = s.now();
+    // A flight cannot be longer than the time since the previous report (or the account's creation).
+    UnixSeconds since = s.store().lastMissionTime(a->id).value_or(a->created);
+    std::int64_t possible = std::max<std::int64_t>(0, (now - since) / 60 + 1);
+    int minutes = static_cast<int>(std::min<std::int64_t>({*duration, possible, c.maxFlightMinutes}));
+    int verifiedAir = 0, verifiedGround = 0;
+    if (scene == "TARGET_DRONES") {
+        verifiedAir = static_cast<int>(std::min<std::int64_t>(
+            *airKills, static_cast<std::int64_t>(c.practiceKillsPerMinute) * std::max(1, minutes)));
+    } else {
+        VerifiedKills k = s.kills().takeKills(a->id, scene);
+        verifiedAir = static_cast<int>(std::min<std::int64_t>(*airKills, k.air));
+        verifiedGround = static_cast<int>(std::min<std::int64_t>(*groundKills, k.ground));
+    }
+    if (verifiedAir != *airKills || verifiedGround != *groundKills || minutes != *duration)
+        log()->warn("mission log: '{}' (id {}) reported {} min {}/{} kills, credited {} min {}/{}", a->name,
+                    a->id, *duration, *airKills, *groundKills, minutes, verifiedAir, verifiedGround);
+    // The most the hangar's formula can pay for this flight (it assumes a landing and the higher
+    // practice rate); the client adds its own figure, up to this.
+    Reward reward = hangarReward(scene, air, dmg, true, verifiedAir, verifiedGround, false);
+    int score = flightScore(verifiedAir, dmg);
+    bool ok = s.store().transaction([&] {
+        if (!s.store().addMissionLog(
+                a->id, {now, scene, aircraft, minutes, air, dmg, score, verifiedAir, verifiedGround}))
+            return false;
+        for (OwnedAircraft ac : s.store().aircraft(a->id))
+            if (ac.tag == aircraft) {
+                ac.engineMinutes += minutes;
+                if (!s.store().updateAircraft(a->id, ac)) return false;
+            }
+        std::int64_t total = a->score + score;
+        return s.store().setInventory(a->id, InventoryField::Score, total) &&
+               s.store().setInventory(a->id, InventoryField::Rank, rankForScore(total, c.rankScores));
+    });
+    if (!ok) return;
+    s.economy().grantFlightCredit(a->id, reward.funds(), reward.fuel(), now);
+    log()->info("mission log: '{}' (id {}) {} {} min, credit {} funds {} fuel", a->name, a->id, scene,
+                minutes, reward.funds(), reward.fuel());
+}
+
+void onRaceScores(AccountService& s, AccountRequest& r) {
+    auto a = s.authenticate(r);
+    if (!a) return refuseSession(r, Command::PLAYER_RACE_SCORE_RES);
+    if (r.fields.size() != 4 || !knownRace(std::string(trim(r.fields[2]))))
+        return AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_RES, failed("Unknown race."));
+    std::string race(trim(r.fields[2])), aircraft(trim(r.fields[3]));
+    auto best = s.store().bestRace(a->id, race, aircraft);
+    std::string out =
+        std::string(net::STATUS_OK) + ";;" + race + ";;" + (best ? best->timeText : std::string("-")) + ";;" +
+        raceLines(s.store().topRace(race, aircraft, 10)) + ";;" + raceLines(s.store().topRace(race, "", 10));
+    AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_RES, out);
+}
+
+void onRaceScoreAdd(AccountService& s, AccountRequest& r) {
+    auto a = s.authenticate(r);
+    if (!a || r.fields.size() != 6) return;
+    std::string race(trim(r.fields[2])), aircraft(trim(r.fields[3]));
+    auto millis = parseInteger(trim(r.fields[4]));
+    bool owned = false;
+    for (const OwnedAircraft& o : s.store().aircraft(a->id)) owned = owned || o.tag == aircraft;
+    if (!knownRace(race) || !owned || !millis || *millis <= 0 || *millis > 3 * 3600 * 1000) {
+        log()->warn("race: refused a time from '{}' (id {})", a->name, a->id);
+        return;
+    }
+    s.store().addRaceScore(a->id, race, aircraft, *millis,
+                           raceTimeText(std::string(trim(r.fields[5])), *millis), s.now());
+}
+
+} // namespace
+
+void registerLogHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+    d.on(Command::PLAYER_LOG_REQ, [&s](AccountRequest& r) { onPlayerLog(s, r); });
+    d.on(Command::PLAYER_MISSIONLOG_ADD_REQ, [&s](AccountRequest& r) { onMissionLog(s, r); });
+    d.on(Command::PLAYER_RACE_SCORE_REQ, [&s](AccountRequest& r) { onRaceScores(s, r); });
+    d.on(Command::PLAYER_RACE_SCORE_ADD_REQ, [&s](AccountRequest& r) { onRaceScoreAdd(s, r); });
+}
+
+} // namespace server

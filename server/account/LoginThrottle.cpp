@@ -1,0 +1,39 @@
+#include "server/account/LoginThrottle.hpp"
+
+namespace server {
+
+void LoginThrottle::expire(std::deque<UnixSeconds>& q, UnixSeconds now, int window) {
+    while (!q.empty() && q.front() <= now - window) q.pop_front();
+}
+
+bool LoginThrottle::allowed(const std::string& address, const std::string& accountKey, UnixSeconds now) {
+    if (auto it = byAddress_.find(address); it != byAddress_.end()) {
+        expire(it->second, now, window_);
+        if (static_cast<int>(it->second.size()) >= perAddress_) return false;
+    }
+    if (auto it = byAccount_.find(accountKey); it != byAccount_.end()) {
+        expire(it->second, now, window_);
+        if (static_cast<int>(it->second.size()) >= perAccount_) return false;
+    }
+    return true;
+}
+
+void LoginThrottle::recordFailure(const std::string& address, const std::string& accountKey,
+                                  UnixSeconds now) {
+    // Bound the memory an attacker can make us hold: drop every aged-out entry now and then.
+    if (byAddress_.size() + byAccount_.size() > 100000) {
+        for (auto* m : {&byAddress_, &byAccount_})
+            for (auto it = m->begin(); it != m->end();) {
+                expire(it->second, now, window_);
+                it = it->second.empty() ? m->erase(it) : std::next(it);
+            }
+    }
+    byAddress_[address].push_back(now);
+    if (!accountKey.empty()) byAccount_[accountKey].push_back(now);
+}
+
+void LoginThrottle::recordSuccess(const std::string& accountKey) {
+    byAccount_.erase(accountKey);
+}
+
+} // namespace server

@@ -1,0 +1,48 @@
+#pragma once
+// Accepts TCP connections on one port for one Service, keeps the live connections, closes those whose
+// timeouts have passed (checked once a second) and refuses connections beyond a maximum.
+
+#include "server/core/FramedConnection.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <asio.hpp>
+
+namespace server {
+
+class Listener {
+public:
+    Listener(asio::io_context& io, Service& service, const ConnectionLimits& limits,
+             std::size_t maxConnections);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    /// Binds and starts accepting; port 0 picks a free port. False with a message on failure.
+    bool listen(const std::string& address, std::uint16_t port, std::string& error);
+    /// The bound port.
+    std::uint16_t port() const { return port_; }
+    /// Stops accepting and closes every connection.
+    void stop();
+
+    std::size_t connectionCount() const { return connections_.size(); }
+
+private:
+    void acceptNext();
+    void sweep();
+
+    asio::io_context& io_;
+    Service& service_;
+    ConnectionLimits limits_;
+    std::size_t maxConnections_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer sweepTimer_;
+    std::unordered_map<FramedConnection::Id, std::weak_ptr<FramedConnection>> connections_;
+    FramedConnection::Id nextId_ = 1;
+    std::uint16_t port_ = 0;
+    bool stopped_ = false;
+};
+
+} // namespace server

@@ -1,0 +1,54 @@
+// velkor-server: the reference game server (account server, web pages; arenas to come).
+
+#include "server/ServerApp.hpp"
+#include "server/account/AccountConfig.hpp"
+#include "server/account/Passwords.hpp"
+#include "server/core/ServerLog.hpp"
+
+#include <csignal>
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    server::ServerOptions options;
+    options.handleSignals = true;
+    std::string configPath, logLevel = "info";
+    CLI::App cli{"Velkor game server"};
+    cli.add_option("--bind", options.bind, "address to listen on")->capture_default_str();
+    cli.add_option("--base-port", options.basePort,
+                   "account port; arenas use +1..+4, the web pages +10; 0 picks free ports")
+        ->capture_default_str();
+    cli.add_option("--db", options.db, "SQLite database file")->capture_default_str();
+    cli.add_option("--config", configPath, "JSON config file (see server/README.md)");
+    cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!server::setLogLevel(logLevel)) {
+        std::fprintf(stderr, "velkor-server: unknown log level '%s'\n", logLevel.c_str());
+        return 2;
+    }
+    // A peer that goes away mid-write must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!server::initCrypto()) {
+        std::fprintf(stderr, "velkor-server: libsodium cannot start\n");
+        return 1;
+    }
+    server::AccountConfig config = server::defaultAccountConfig();
+    std::string error;
+    if (!configPath.empty() && !server::loadAccountConfig(configPath, config, error)) {
+        std::fprintf(stderr, "velkor-server: config: %s\n", error.c_str());
+        return 2;
+    }
+    server::ServerApp app(options, config);
+    if (!app.start(error)) {
+        std::fprintf(stderr, "velkor-server: %s\n", error.c_str());
+        return 1;
+    }
+    // Tests and scripts read the chosen ports from this line.
+    std::printf("velkor-server listening account=%u web=%u\n", app.accountPort(), app.webPort());
+    std::fflush(stdout);
+    app.run();
+    server::log()->info("stopped");
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A thin RAII layer over one SQLite connection: prepared statements only (cached by their SQL text),
+// values always bound as parameters, never spliced into the SQL. Single-threaded.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+class SqliteDatabase;
+
+/// A prepared statement borrowed from the cache; reset and cleared when it goes out of scope.
+class Statement {
+public:
+    Statement(SqliteDatabase& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    ~Statement();
+
+    bool valid() const { return stmt_ != nullptr; }
+
+    /// Binds parameters 1..n in order.
+    Statement& bind(std::int64_t v);
+    Statement& bind(int v) { return bind(static_cast<std::int64_t>(v)); }
+    Statement& bind(std::string_view v);
+    Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
+    Statement& bind(const char* v) { return bind(std::string_view(v)); }
+    Statement& bindNull();
+
+    /// Steps once: true while a row is available.
+    bool row();
+    /// Runs a statement without result rows; true on success.
+    bool exec();
+
+    std::int64_t integer(int column) const;
+    std::string text(int column) const;
+    bool isNull(int column) const;
+
+private:
+    SqliteDatabase* db_;
+    sqlite3_stmt* stmt_;
+    int next_ = 1;
+    bool failed_ = false;
+};
+
+class SqliteDatabase {
+public:
+    /// Opens (or creates) the file in WAL mode with foreign keys on. ":memory:" works for tests.
+    explicit SqliteDatabase(const std::string& path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    bool ok() const { return db_ != nullptr; }
+
+    /// A cached prepared statement for `sql`; invalid (and logged) when it does not prepare.
+    Statement prepare(std::string_view sql);
+    /// Runs fixed SQL text without parameters (schema set-up only).
+    bool script(const char* sql);
+
+    std::int64_t lastInsertId() const;
+    int changes() const;
+    std::string lastError() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+} // namespace server

@@ -1,0 +1,146 @@
+#include "server/web/WebServer.hpp"
+
+#include "server/core/ServerLog.hpp"
+#include "server/web/WebPages.hpp"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t kMaxRequest = 8 * 1024;
+
+std::string response(int code, std::string_view reason, const std::string& body, bool head,
+                     std::string_view type = "text/html; charset=utf-8") {
+    std::string out = "HTTP/1.1 " + std::to_string(code) + " " + std::string(reason) + "\r\n";
+    out += "Content-Type: " + std::string(type) + "\r\n";
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += "Connection: close\r\nX-Content-Type-Options: nosniff\r\n"
+           "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\n"
+           "Cache-Control: no-store\r\n\r\n";
+    if (!head) out += body;
+    return out;
+}
+
+struct WebSession : std::enable_shared_from_this<WebSession> {
+    WebSession(asio::ip::tcp::socket s, AccountStore& st, std::shared_ptr<std::size_t> open)
+        : socket(std::move(s)), store(st), timer(socket.get_executor()), openCount(std::move(open)) {
+        ++*openCount;
+    }
+    ~WebSession() { --*openCount; }
+
+    void start() {
+        timer.expires_after(std::chrono::seconds(10));
+        timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (!ec) {
+                asio::error_code ignored;
+                self->socket.close(ignored);
+            }
+        });
+        read();
+    }
+
+    void read() {
+        socket.async_read_some(
+            asio::buffer(buf), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                if (ec) return;
+                self->request.append(self->buf.data(), n);
+                if (self->request.find("\r\n\r\n") != std::string::npos) return self->answer(self->request);
+                if (self->request.size() > kMaxRequest)
+                    return self->write(response(431, "Request Header Fields Too Large", "", false));
+                self->read();
+            });
+    }
+
+    void answer(const std::string& req) { write(WebServer::respond(req, store)); }
+
+    void write(std::string text) {
+        out = std::move(text);
+        asio::async_write(socket, asio::buffer(out),
+                          [self = shared_from_this()](const asio::error_code&, std::size_t) {
+                              asio::error_code ignored;
+                              self->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+                              self->socket.close(ignored);
+                              self->timer.cancel();
+                          });
+    }
+
+    asio::ip::tcp::socket socket;
+    AccountStore& store;
+    asio::steady_timer timer;
+    std::shared_ptr<std::size_t> openCount;
+    std::array<char, 2048> buf{};
+    std::string request, out;
+};
+
+} // namespace
+
+WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections)
+    : io_(io), store_(store), maxConnections_(maxConnections), acceptor_(io) {}
+
+WebServer::~WebServer() {
+    stop();
+}
+
+std::string WebServer::respond(std::string_view req, AccountStore& store) {
+    auto lineEnd = req.find("\r\n");
+    std::string_view line = req.substr(0, lineEnd);
+    auto sp1 = line.find(' ');
+    auto sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+    if (sp1 == std::string_view::npos || sp2 == std::string_view::npos)
+        return response(400, "Bad Request", "", false, "text/plain; charset=utf-8");
+    std::string_view method = line.substr(0, sp1);
+    std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    bool head = method == "HEAD";
+    if (method != "GET" && !head)
+        return response(405, "Method Not Allowed", "", false, "text/plain; charset=utf-8");
+    std::string_view path = target.substr(0, target.find_first_of("?#"));
+    auto page = renderPage(path, store);
+    if (!page)
+        return response(404, "Not Found", "<!DOCTYPE html><title>Not found</title><p>Not found.</p>", head);
+    return response(200, "OK", *page, head);
+}
+
+bool WebServer::listen(const std::string& address, std::uint16_t port, std::string& error) {
+    asio::error_code ec;
+    auto addr = asio::ip::make_address(address, ec);
+    if (ec) {
+        error = "bad bind address " + address;
+        return false;
+    }
+    asio::ip::tcp::endpoint ep(addr, port);
+    acceptor_.open(ep.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(ep, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "web: cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    port_ = acceptor_.local_endpoint(ec).port();
+    acceptNext();
+    return true;
+}
+
+void WebServer::acceptNext() {
+    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        if (stopped_ || ec == asio::error::operation_aborted) return;
+        if (!ec) {
+            if (*open_ >= maxConnections_) {
+                asio::error_code ignored;
+                socket.close(ignored);
+            } else {
+                std::make_shared<WebSession>(std::move(socket), store_, open_)->start();
+            }
+        }
+        acceptNext();
+    });
+}
+
+void WebServer::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    asio::error_code ec;
+    acceptor_.close(ec);
+}
+
+} // namespace server

@@ -1,0 +1,7 @@
+#include "authoring/AuthoringScenes.hpp"
+
+#include "authoring/FlightCheckScene.hpp"
+
+void registerAuthoringScenes() {
+    registerFlightCheckScene();
+}

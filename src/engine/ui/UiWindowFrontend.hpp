@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/Frontend.hpp"
+#include "engine/platform/WindowFrontend.hpp"
+#include "engine/ui/ImGuiUiLayer.hpp"
+
+#include <memory>
+
+namespace engine {
+
+/// The game's window front end with the user interface drawn over the scene: a WindowFrontend
+/// whose window gets an ImGuiUiLayer as soon as it opens (and loses it before the window closes).
+class UiWindowFrontend : public Frontend {
+public:
+    explicit UiWindowFrontend(WindowOptions options = {}) : inner_(std::move(options)) {}
+    ~UiWindowFrontend() override { layer_.reset(); }
+
+    bool open() override;
+    bool pollEvents() override { return inner_.pollEvents(); }
+    RenderHook* renderHook() override { return inner_.renderHook(); }
+    void present() override { inner_.present(); }
+    bool screenshot(const std::filesystem::path& file) override { return inner_.screenshot(file); }
+
+    WindowFrontend& windowFrontend() { return inner_; }
+    ImGuiUiLayer* layer() const { return layer_.get(); }
+
+private:
+    WindowFrontend inner_;
+    std::unique_ptr<ImGuiUiLayer> layer_;
+};
+
+/// Makes the app's windowed runs use a UiWindowFrontend (instead of installWindowFrontend).
+void installUiWindowFrontend(WindowOptions options = {});
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#include "server/TestServer.hpp"
+
+#include "net/Grammar.hpp"
+#include "server/account/Passwords.hpp"
+
+#include <random>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <sodium.h>
+
+namespace servertest {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("velkor-server-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+server::AccountConfig testConfig() {
+    server::AccountConfig c = server::defaultAccountConfig();
+    c.passwordHash = {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    c.hashThreads = 2;
+    c.messagesPerSecond = 100000;
+    c.messageBurst = 100000;
+    c.loginFailuresPerAddress = 1000;
+    c.resetRequestIntervalSeconds = 0;
+    return c;
+}
+
+TestServer::TestServer(server::AccountConfig config, std::filesystem::path db) {
+    server::initCrypto();
+    if (db.empty()) {
+        dir_ = std::make_unique<TempDir>();
+        db = dir_->path() / "accounts.db";
+    }
+    db_ = db;
+    server::ServerOptions o;
+    o.basePort = 0;
+    o.db = db_.string();
+    app_ = std::make_unique<server::ServerApp>(o, std::move(config), [this] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count() +
+               offset_.load();
+    });
+    ok_ = app_->start(error_);
+    if (ok_) thread_ = std::thread([this] { app_->run(); });
+}
+
+TestServer::~TestServer() {
+    if (thread_.joinable()) {
+        app_->stop();
+        thread_.join();
+    }
+    app_.reset();
+}
+
+std::optional<Login> TestServer::registerAndLogin(TestClient& c, const std::string& name,
+                                                  const std::string& email, const std::string& password) {
+    auto reg = c.request("REG_REQ::" + name + ";;" + email + ";;" + password, "REG_RES");
+    if (!reg || *reg != "OK") return std::nullopt;
+    auto res = c.request("LOGIN_REQ::" + name + ";;" + email + ";;" + password, "LOGIN_RES");
+    if (!res) return std::nullopt;
+    auto f = net::fields(*res);
+    if (f.size() != 3 || f[0] != "OK") return std::nullopt;
+    return Login{f[1], f[2]};
+}
+
+std::string httpGet(std::uint16_t port, const std::string& path, const std::string& method) {
+    TestClient c(port);
+    c.sendRaw(method + " " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p{c.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = ::recv(c.fd(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+} // namespace servertest
