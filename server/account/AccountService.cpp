@@ -189,6 +189,12 @@ std::optional<Account> AccountService::authenticate(AccountRequest& r) {
         if (!owner) {
             log()->debug("account: request {} with an invalid session for id {} from {}",
                          net::name(r.command), *id, r.conn->peerAddress());
+            // A connection whose handshake held until now (the token expired or was revoked) is asked for
+            // a new one, once.
+            if (s.handshaken) {
+                s.handshaken = false;
+                reply(r.conn, net::Command::AUT_RES, err::SESSION_INVALID);
+            }
             return std::nullopt;
         }
         s.account = *owner;

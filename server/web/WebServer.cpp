@@ -124,13 +124,19 @@ bool WebServer::listen(const std::string& address, std::uint16_t port, std::stri
 void WebServer::acceptNext() {
     acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (stopped_ || ec == asio::error::operation_aborted) return;
-        if (!ec) {
-            if (*open_ >= maxConnections_) {
-                asio::error_code ignored;
-                socket.close(ignored);
-            } else {
-                std::make_shared<WebSession>(std::move(socket), store_, open_)->start();
-            }
+        if (ec) {
+            // Out of descriptors and the like: wait a moment instead of spinning.
+            auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+            t->async_wait([this, t](const asio::error_code& e) {
+                if (!e && !stopped_) acceptNext();
+            });
+            return;
+        }
+        if (*open_ >= maxConnections_) {
+            asio::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<WebSession>(std::move(socket), store_, open_)->start();
         }
         acceptNext();
     });

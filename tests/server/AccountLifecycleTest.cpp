@@ -33,6 +33,9 @@ TEST(AccountLifecycle, RegistrationRefusalsNameTheError) {
         {"SYSTEM.DRONE;;a@example.com;;password123", "USERNAME_RESERVED"},
         {"system_x;;a@example.com;;password123", "USERNAME_RESERVED"},
         {"newpilot;;;;password123", "EMAIL_MISSING"},
+        // ";;" inside a name only splits the fields: the rest is read as the next ones.
+        {"evil;;name;;e@example.com;;password123", "EMAIL_INVALID"},
+        {"a;;b@example.com;;password123", "USERNAME_INVALID"},
         {"newpilot;;not-an-address;;password123", "EMAIL_INVALID"},
         {"newpilot;;a@b;;password123", "EMAIL_INVALID"},
         {"newpilot;;x' OR '1'='1@example.com;;password123", "EMAIL_INVALID"},
@@ -48,7 +51,8 @@ TEST(AccountLifecycle, RegistrationRefusalsNameTheError) {
         EXPECT_EQ(lastField(*r), k.error) << k.payload;
     }
     // Nothing of the refused attempts was stored.
-    EXPECT_FALSE(s.onIo([&] { return s.store().accountByName("newpilot").has_value(); }));
+    for (const char* name : {"newpilot", "evil", "a"})
+        EXPECT_FALSE(s.onIo([&] { return s.store().accountByName(name).has_value(); })) << name;
     EXPECT_TRUE(s.onIo([&] { return s.store().accountByName("taken_name").has_value(); }));
 }
 
@@ -177,6 +181,10 @@ TEST(AccountLifecycle, TokensExpire) {
     TestClient d(s.port());
     EXPECT_EQ(net::fields(d.request("PL_REQ::" + l->auth(), "PL_RES").value())[0], "OK");
     s.advance(std::chrono::minutes(6));
+    // The connection that held the handshake is told to repeat it, and the repeat fails.
+    EXPECT_EQ(lastField(d.request("PLAYER_SETTINGS_REQ::" + l->auth(), "PLAYER_SETTINGS_RES").value()),
+              "SESSION_INVALID");
+    EXPECT_TRUE(d.payloadOf("AUT_RES"));
     TestClient e(s.port());
     EXPECT_EQ(net::fields(e.request("PL_REQ::" + l->auth(), "PL_RES").value())[0], "FAILED");
 }

@@ -47,6 +47,8 @@ TEST_F(Squads, CreateInviteJoinPromoteRemoveLeave) {
               "FAILED;;The tag must be 2 to 6 letters, digits, '_' or '-'.");
     EXPECT_EQ(net::fields(co.req("CREATE_SQUAD_REQ", "ok;;no<b>html", "CREATE_SQUAD_RES").value())[0],
               "FAILED");
+    EXPECT_EQ(co.req("CREATE_SQUAD_REQ", "AB;;Split;;Name", "CREATE_SQUAD_RES"),
+              "FAILED;;Malformed request.");
     // SQL metacharacters are just characters of the name.
     const std::string name = "Flying \"Aces\" & co --";
     EXPECT_EQ(co.req("CREATE_SQUAD_REQ", "ACE;;" + name, "CREATE_SQUAD_RES"), "OK;;ACE;;" + name);
