@@ -3,6 +3,10 @@
 #include "server/core/ServerLog.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace server {
 
 namespace {
@@ -21,12 +25,27 @@ ServerApp::~ServerApp() {
     // Let every cancelled operation and posted close finish while the services still exist.
     io_.restart();
     io_.poll();
+    web_.reset();
+    accountListener_.reset();
+    account_.reset();
+    store_.reset();
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool ServerApp::start(std::string& error) {
     if (options_.basePort < 0 || options_.basePort + WEB_PORT_OFFSET > 65535) {
         error = "base port out of range";
         return false;
+    }
+    if (options_.db != ":memory:") {
+        // One server per database file.
+        std::string lockPath = options_.db + ".lock";
+        lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
+                    " cannot be opened)";
+            return false;
+        }
     }
     auto store = std::make_unique<SqliteAccountStore>(options_.db);
     if (!store->ok()) {

@@ -66,6 +66,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::uint16_t accountPort_ = 0;
     std::uint16_t webPort_ = 0;
+    int lockFd_ = -1;
 };
 
 } // namespace server
