@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 
+#include "engine/core/Guard.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -66,8 +67,8 @@ void Engine::tick(float dt) {
         if (s) {
             s->runFixedUpdate();
             if (PhysicsHook* physics = s->physicsHook()) {
-                physics->step(static_cast<float>(fixed));
-                physics->dispatchEvents();
+                guarded("physics step", [&] { physics->step(static_cast<float>(fixed)); });
+                guarded("physics events", [&] { physics->dispatchEvents(); });
             }
         }
         Time::endFixedStep();
@@ -86,7 +87,7 @@ void Engine::tick(float dt) {
     std::erase_if(routines_, [](const Routine& r) { return r.done(); });
     if (s) {
         s->runLateUpdate();
-        if (render_) render_->render(*s);
+        if (render_) guarded("render", [&] { render_->render(*s); });
         s->applyDestroys(Time::timeAsDouble());
     }
     inTick_ = false;
@@ -138,7 +139,7 @@ bool Engine::loadScene(std::string_view name) {
     }
     SceneBuilder build = *builder;
     replaceScene(std::make_unique<Scene>(std::string(name)));
-    scene_->build([&] { build(*scene_); });
+    scene_->build([&] { guarded("scene builder " + std::string(name), [&] { build(*scene_); }); });
     return true;
 }
 

@@ -35,7 +35,9 @@ namespace engine {
 /// 11. Input's per-frame edges are cleared.
 /// In every phase objects are visited in creation order and components in the order they were
 /// added; objects and components created during a phase are not visited by that phase (they start
-/// in 2 or 4 first). Inactive objects and disabled components are skipped.
+/// in 2 or 4 first). Inactive objects and disabled components are skipped. An exception escaping a
+/// callback, hook or scene builder is written to the debug log as an error naming the object and
+/// the hook, and the frame goes on.
 class Engine {
 public:
     Engine();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Guard.hpp"
 #include "engine/core/Time.hpp"
 
 namespace engine {
@@ -59,20 +60,20 @@ void Scene::flushAwake() {
 void Scene::awakeComponent(Component& c) {
     if (c.awoken_ || c.destroyed_) return;
     c.awoken_ = true;
-    c.awake();
+    guarded(c, "awake", [&] { c.awake(); });
     if (c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy()) enableComponent(c);
 }
 
 void Scene::enableComponent(Component& c) {
     if (c.enabledCalled_ || c.destroyed_) return;
     c.enabledCalled_ = true;
-    c.onEnable();
+    guarded(c, "onEnable", [&] { c.onEnable(); });
 }
 
 void Scene::disableComponent(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
-    c.onDisable();
+    guarded(c, "onDisable", [&] { c.onDisable(); });
 }
 
 void Scene::activateTree(GameObject& root) {
@@ -180,19 +181,19 @@ void Scene::runStarts() {
     for (Component* c : due) {
         if (c->started_ || c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
         c->started_ = true;
-        c->start();
+        guarded(*c, "start", [&] { c->start(); });
     }
 }
 
 void Scene::runFixedUpdate() {
     forEachLive([](Component& c) {
-        if (c.started_ && c.enabled_) c.fixedUpdate();
+        if (c.started_ && c.enabled_) guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); });
     });
 }
 
 void Scene::runUpdate() {
     forEachLive([](Component& c) {
-        if (c.started_ && c.enabled_) c.update();
+        if (c.started_ && c.enabled_) guarded(c, "update", [&] { c.update(); });
     });
 }
 
@@ -204,7 +205,7 @@ void Scene::runRoutines() {
 
 void Scene::runLateUpdate() {
     forEachLive([](Component& c) {
-        if (c.started_ && c.enabled_) c.lateUpdate();
+        if (c.started_ && c.enabled_) guarded(c, "lateUpdate", [&] { c.lateUpdate(); });
     });
 }
 
@@ -221,7 +222,7 @@ void Scene::removeObject(GameObject& root) {
             disableComponent(*c);
             c->destroyed_ = true;
             c->routines_.clear();
-            if (c->awoken_) c->onDestroy();
+            if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
         }
     }
 }
@@ -236,7 +237,7 @@ void Scene::applyDestroys(double now) {
             disableComponent(*c);
             c->destroyed_ = true;
             c->routines_.clear();
-            if (c->awoken_) c->onDestroy();
+            if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             std::erase_if(g->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
     }
@@ -276,7 +277,7 @@ void Scene::destroyAll() {
             disableComponent(*c);
             c->destroyed_ = true;
             c->routines_.clear();
-            if (c->awoken_) c->onDestroy();
+            if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
         }
     }
     objects_.clear();

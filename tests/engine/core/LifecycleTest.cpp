@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Recorder.hpp"
 #include "engine/core/Time.hpp"
 
@@ -220,4 +221,22 @@ TEST(Lifecycle, ChildWithItsOwnLaterDestroyGoesWithItsParent) {
     EXPECT_FALSE(childRef);
     EXPECT_EQ(log.back(), "C.destroy");
     EXPECT_EQ(std::count(log.begin(), log.end(), "C.destroy"), 1);
+}
+
+TEST(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
+    struct Faulty : Component {
+        void start() override { throw std::runtime_error("no map"); }
+        void update() override { throw std::out_of_range("index 7"); }
+    };
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Faults");
+    scene.createObject("Broken").addComponent<Faulty>();
+    scene.createObject("Fine").addComponent<Recorder>(log, "F");
+    engine::LogCapture capture;
+    engine.tick(0.02f);
+    engine.tick(0.02f);
+    EXPECT_TRUE(capture.contains("Broken.start failed: no map"));
+    EXPECT_EQ(capture.count("Broken.update failed: index 7"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "F.update"), 2);
 }
