@@ -1,5 +1,6 @@
 #include "flight/VkAircraft.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -54,6 +55,12 @@ std::vector<VkAircraft*>& registry() {
 
 engine::GameObject* childOrKeep(engine::GameObject& root, engine::GameObject* current, const char* name) {
     return current ? current : root.findChild(name);
+}
+
+engine::AudioSource* soundOrKeep(engine::GameObject& root, engine::AudioSource* current, const char* name) {
+    if (current) return current;
+    engine::GameObject* o = root.findChild(name);
+    return o ? o->getComponent<engine::AudioSource>() : nullptr;
 }
 
 engine::Vec3 localEulerOf(engine::GameObject* o) {
@@ -124,6 +131,14 @@ void VkAircraft::findReferences() {
     LpAileronPivot = childOrKeep(root, LpAileronPivot, "LpAileronPivot");
     UsAileronPivot = childOrKeep(root, UsAileronPivot, "UsAileronPivot");
     LsAileronPivot = childOrKeep(root, LsAileronPivot, "LsAileronPivot");
+    engineAudioSource = soundOrKeep(root, engineAudioSource, "engineAudioSource");
+    gun1AudioSource = soundOrKeep(root, gun1AudioSource, "gun1AudioSource");
+    gun2AudioSource = soundOrKeep(root, gun2AudioSource, "gun2AudioSource");
+    fireAudioSource = soundOrKeep(root, fireAudioSource, "fireAudioSource");
+    windAudioSource = soundOrKeep(root, windAudioSource, "windAudioSource");
+    overspeedAudioSource = soundOrKeep(root, overspeedAudioSource, "overspeedAudioSource");
+    hitCanvasAudioSource = soundOrKeep(root, hitCanvasAudioSource, "hitCanvasAudioSource");
+    hitMetalAudioSource = soundOrKeep(root, hitMetalAudioSource, "hitMetalAudioSource");
     if (portGear) portGearCollider = portGear->getComponent<engine::SphereCollider>();
     if (starboardGear) starboardGearCollider = starboardGear->getComponent<engine::SphereCollider>();
 }
@@ -136,6 +151,8 @@ void VkAircraft::start() {
         applieUpgrades();
     for (const char* type : TYPE_NAMES) autoPilotSettings[type] = AutoPilotSetting{0.1f, 0.15f};
     if (rigidBody) rigidBody->setMaxAngularVelocity(8.5f);
+    for (engine::AudioSource* quiet : {fireAudioSource, windAudioSource, overspeedAudioSource})
+        if (quiet) quiet->setVolume(0.0f);
     RudderPivotOrig = localEulerOf(RudderPivot);
     UpAileronPivotOrig = localEulerOf(UpAileronPivot);
     LpAileronPivotOrig = localEulerOf(LpAileronPivot);

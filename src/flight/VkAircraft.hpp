@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace engine {
+class AudioSource;
 class GameObject;
 class RigidBody;
 class SphereCollider;
@@ -172,6 +173,15 @@ public:
     engine::GameObject* LpAileronPivot = nullptr;
     engine::GameObject* UsAileronPivot = nullptr;
     engine::GameObject* LsAileronPivot = nullptr;
+    /// Sounds: set by the author, or the AudioSource of the child of the same name.
+    engine::AudioSource* engineAudioSource = nullptr;
+    engine::AudioSource* gun1AudioSource = nullptr;
+    engine::AudioSource* gun2AudioSource = nullptr;
+    engine::AudioSource* fireAudioSource = nullptr;
+    engine::AudioSource* windAudioSource = nullptr;
+    engine::AudioSource* overspeedAudioSource = nullptr;
+    engine::AudioSource* hitCanvasAudioSource = nullptr;
+    engine::AudioSource* hitMetalAudioSource = nullptr;
 
     // Derived at set-up.
     engine::SphereCollider* portGearCollider = nullptr;

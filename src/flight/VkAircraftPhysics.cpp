@@ -1,6 +1,7 @@
 // The aircraft's physics step: terrain probe, wheels, input mixing, the model, guns and air state.
 #include "flight/VkAircraft.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -199,6 +200,7 @@ void VkAircraft::fireBullet(engine::GameObject& gun, bool firstGun) {
                      engine::ForceMode::Impulse);
     }
     s.destroy(bullet, engine::Random::range(1.5f, 2.5f));
+    if (engine::AudioSource* sound = firstGun ? gun1AudioSource : gun2AudioSource) sound->play();
     vkAircraftModel->currentAmmo -= 1;
     rigidBody->addForce(engine::Vec3(static_cast<float>(a), static_cast<float>(b), 0.0f),
                         engine::ForceMode::Impulse);

@@ -19,11 +19,9 @@ glm::vec3 safeNormalize(const glm::vec3& v) {
     return len > 1e-5f ? v / len : glm::vec3(0.0f);
 }
 
-// Signed angle in degrees from `from` to `to`, measured about `axis`.
+// Signed angle in degrees from unit vector `from` to unit vector `to`, measured about `axis`.
 float signedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis) {
-    const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
-    if (denom < 1e-15f) return 0.0f;
-    const float c = std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
+    const float c = std::clamp(glm::dot(from, to), -1.0f, 1.0f);
     const float angle = std::acos(c) * RAD2DEG;
     return glm::dot(axis, glm::cross(from, to)) < 0.0f ? -angle : angle;
 }
@@ -41,6 +39,7 @@ void VkWingSection::setUpAxes() {
     const glm::quat pitch = degreesAbout(-incidence, glm::normalize(localRight));
     localFront = pitch * localFront;
     localUp = pitch * localUp;
+    unitFront_ = glm::normalize(localFront);
     init = true;
 }
 
@@ -62,9 +61,12 @@ void VkWingSection::calculate(VkModelBody& rigidBody, float rho, const glm::vec3
     const glm::vec3 v = rigidBody.velocityAtPoint(worldPoint) + wind;
     localVelocity = glm::conjugate(rot) * v;
 
+    // The airflow's direction serves the angle and the drag; it is normalised once.
+    const float speedSquared = glm::dot(v, v);
+    const glm::vec3 flowDirection =
+        speedSquared > 1e-10f ? localVelocity / std::sqrt(speedSquared) : glm::vec3(0.0f);
     float a = 0.0f;
-    if (glm::dot(v, v) > 0.01f)
-        a = signedAngle(glm::normalize(localFront), glm::normalize(localVelocity), localRight);
+    if (speedSquared > 0.01f) a = signedAngle(unitFront_, flowDirection, localRight);
     const float s = 0.3f * a + 0.7f * lastAoa;
     lastAoa = s;
 
@@ -77,6 +79,6 @@ void VkWingSection::calculate(VkModelBody& rigidBody, float rho, const glm::vec3
 
     const float drag = calculateDrag(a, forwardFlow, rho, flap);
     // Lift and drag act at the same point; one combined force is the same push.
-    const glm::vec3 localForce = d * (lift * invDamageFactor) - safeNormalize(localVelocity) * drag;
+    const glm::vec3 localForce = d * (lift * invDamageFactor) - flowDirection * drag;
     rigidBody.addForceAtPosition(rot * localForce, worldPoint);
 }

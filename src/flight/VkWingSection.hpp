@@ -37,4 +37,6 @@ public:
 
 private:
     void setUpAxes();
+
+    glm::vec3 unitFront_{0.0f, 0.0f, 1.0f};
 };

@@ -334,6 +334,22 @@ TEST_F(AircraftScene, KillPublishesEveryFrameAndExplodesOnce) {
     EXPECT_EQ(explosions, 1);
 }
 
+TEST_F(AircraftScene, SmokingCostsOneBodyDamageEvery502ndStep) {
+    VkAircraft& ac = spawn("ALBD3", Vec3(0.0f, 300.0f, 0.0f), VkAircraft::STATE_AIR_AIRBORNE);
+    frames(2);
+    ac.rigidBody->setUseGravity(false);
+    frames(11 * 50); // past the spawn protection
+    ac.isSmoking = true;
+    ac.damageCounter = 0;
+    frames(501);
+    EXPECT_EQ(ac.vkAircraftModel->damageMap[VkAircraft::ACPART_BODY], 0);
+    frames(1);
+    EXPECT_EQ(ac.vkAircraftModel->damageMap[VkAircraft::ACPART_BODY], 1);
+    frames(502);
+    EXPECT_EQ(ac.vkAircraftModel->damageMap[VkAircraft::ACPART_BODY], 2);
+    EXPECT_EQ(ac.totalDamage, 2);
+}
+
 TEST_F(AircraftScene, AttitudeFromTheRotation) {
     VkAircraft& ac = spawn("PUP", Vec3(0.0f, 300.0f, 0.0f), VkAircraft::STATE_AIR_UNDEFINED);
     ac.rigidBody->setKinematic(true);

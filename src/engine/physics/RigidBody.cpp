@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <string>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/detail/WorldImpl.hpp"
@@ -45,6 +48,17 @@ void RigidBody::onDestroy() {
 }
 
 namespace {
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// Non-finite input would poison the whole world; it is dropped with a debug line.
+bool accept(Vec3 v, const char* what) {
+    if (finite(v)) return true;
+    debugLog(std::string("physics: ignored a non-finite ") + what);
+    return false;
+}
 
 /// The Bullet body when it exists.
 btRigidBody* bulletBody(physics_detail::BodyNode* node) {
@@ -167,6 +181,7 @@ Vec3 RigidBody::velocity() const {
 }
 
 void RigidBody::setVelocity(Vec3 v) {
+    if (!accept(v, "velocity")) return;
     if (btRigidBody* rb = bulletBody(node_)) {
         rb->setLinearVelocity(toBt(v));
         rb->activate(true);
@@ -181,6 +196,7 @@ Vec3 RigidBody::angularVelocity() const {
 }
 
 void RigidBody::setAngularVelocity(Vec3 w) {
+    if (!accept(w, "angular velocity")) return;
     const float len = glm::length(w);
     if (len > maxAngularVelocity_) w *= maxAngularVelocity_ / len;
     if (btRigidBody* rb = bulletBody(node_)) {
@@ -202,6 +218,7 @@ Quat RigidBody::rotation() const {
 }
 
 void RigidBody::setPosition(Vec3 p) {
+    if (!accept(p, "position")) return;
     Transform& t = transform();
     t.setPosition(p);
     if (node_ && node_->inWorld) {
@@ -211,6 +228,7 @@ void RigidBody::setPosition(Vec3 p) {
 }
 
 void RigidBody::setRotation(Quat q) {
+    if (!accept(Vec3(q.x, q.y, q.z), "rotation") || !std::isfinite(q.w) || glm::length(q) < 1e-6f) return;
     q = glm::normalize(q);
     Transform& t = transform();
     t.setRotation(q);
@@ -227,6 +245,7 @@ Vec3 RigidBody::velocityAtPoint(Vec3 worldPoint) const {
 }
 
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
+    if (!accept(f, "force")) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb) {
@@ -252,6 +271,7 @@ void RigidBody::addForce(Vec3 f, ForceMode mode) {
 }
 
 void RigidBody::addForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
+    if (!accept(f, "force") || !accept(worldPoint, "force position")) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb || !node_->inWorld) {
@@ -281,6 +301,7 @@ void RigidBody::addRelativeForce(Vec3 local, ForceMode mode) {
 }
 
 void RigidBody::addTorque(Vec3 t, ForceMode mode) {
+    if (!accept(t, "torque")) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb) {

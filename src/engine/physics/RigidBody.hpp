@@ -30,10 +30,12 @@ enum class ForceMode {
 ///
 /// Units: mass in mass units, lengths in world units, time in seconds, angles in radians for
 /// angular velocities. Axes follow the engine's left-handed convention: a positive angular velocity
-/// about an axis turns clockwise seen looking along it; torque = r x F.
+/// about an axis turns clockwise seen looking along it; torque = r x F. There is no gyroscopic
+/// term: without torques and contacts the angular velocity stays as it is.
 ///
 /// The body joins the physics world in `awake`; everything set before that is kept and applied
-/// then. The body never sleeps unless `setSleepingAllowed(true)`.
+/// then. The body never sleeps unless `setSleepingAllowed(true)`. Non-finite vectors given to the
+/// setters and forces are ignored with a debug line.
 class RigidBody : public Component {
 public:
     RigidBody();

@@ -104,6 +104,7 @@ TEST(Contacts, FastProjectilesHitThinZonesOnBothSides) {
     } cases[] = {
         {"trigger round, trigger zone on a body", true, true, true},
         {"trigger round, solid static plate", true, false, false},
+        {"trigger round, solid zone among a body's colliders", true, false, true},
         {"solid round, trigger zone on a body", false, true, true},
         {"solid round, solid static plate", false, false, false},
     };

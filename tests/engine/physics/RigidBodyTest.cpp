@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -280,4 +281,32 @@ TEST(RigidBody, KinematicBodiesIgnoreForcesAndGravity) {
     rb.setKinematic(false);
     run(scene, 10);
     EXPECT_LT(rb.transform().position().y, -0.01f);
+}
+
+TEST(RigidBody, NonFiniteInputIsIgnored) {
+    Scene scene("t");
+    RigidBody& rb = freeBody(scene);
+    run(scene, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rb.addForce(Vec3(nan, 0, 0));
+    rb.addTorque(Vec3(0, std::numeric_limits<float>::infinity(), 0));
+    rb.setVelocity(Vec3(0, nan, 0));
+    rb.setPosition(Vec3(nan));
+    run(scene, 5);
+    EXPECT_EQ(rb.transform().position(), Vec3(0.0f));
+    EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+}
+
+TEST(RigidBody, FreeSpinOfAnUnevenBodyKeepsItsAngularVelocity) {
+    Scene scene("t");
+    auto& g = object(scene, "slab", Vec3(0.0f));
+    g.addComponent<BoxCollider>(Vec3(4.0f, 0.5f, 1.0f));
+    auto& rb = g.addComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setAngularDrag(0.0f);
+    rb.setAngularVelocity(Vec3(1.0f, 2.0f, 0.5f));
+    run(scene, 100);
+    EXPECT_NEAR(rb.angularVelocity().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(rb.angularVelocity().y, 2.0f, 1e-4f);
+    EXPECT_NEAR(rb.angularVelocity().z, 0.5f, 1e-4f);
 }

@@ -385,6 +385,9 @@ void WorldImpl::applyBodySettings(BodyNode& b) {
         flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     rb.setCollisionFlags(flags);
+    // No gyroscopic term: a free body keeps its angular velocity, and models that want
+    // gyroscopic torques (engines, propellers) add their own.
+    rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     rb.updateInertiaTensor();
     if (r.useGravity_ && !r.kinematic_) {
         rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
