@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/DefaultScene.hpp"
 #include "engine/core/Application.hpp"
@@ -51,9 +52,9 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
     const auto started = Clock::now();
     auto last = started;
     double simulated = 0.0;
-    auto screenshot = [&](const std::string& file) {
-        if (!frontend->screenshot(file)) engine::debugError("screenshot " + file + " failed");
-    };
+    // Script screenshots are taken once their frame has been drawn and presented.
+    std::vector<std::string> shots;
+    auto screenshot = [&](const std::string& file) { shots.push_back(file); };
     for (;;) {
         if (engine::Application::quitRequested()) break;
         if (o.seconds && simulated >= *o.seconds - 1e-9) break;
@@ -72,6 +73,9 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
         simulated = frameEnd;
         if (frontend) {
             frontend->present();
+            for (const std::string& file : shots)
+                if (!frontend->screenshot(file)) engine::debugError("screenshot " + file + " failed");
+            shots.clear();
         } else if (o.speed > 0.0) {
             // Pace the virtual clock: simulated time runs at `speed` times real time.
             auto due = started + std::chrono::duration_cast<Clock::duration>(

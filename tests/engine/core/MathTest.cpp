@@ -123,3 +123,28 @@ TEST(Math, AngleHelpers) {
     expectVec(fromToRotation({0, 0, 1}, {1, 0, 0}) * kForward, {1, 0, 0});
     expectVec(fromToRotation({0, 0, 1}, {0, 0, -1}) * kForward, {0, 0, -1});
 }
+
+TEST(Math, KnownQuaternionComponents) {
+    // Hand-computed: single-axis turns are (cos(a/2), axis * sin(a/2)); pitch 30 then yaw 90 is
+    // qy(90) * qx(30).
+    struct Case {
+        Vec3 euler;
+        float w, x, y, z;
+    } cases[] = {
+        {{0, 90, 0}, 0.70711f, 0, 0.70711f, 0},
+        {{90, 0, 0}, 0.70711f, 0.70711f, 0, 0},
+        {{0, 0, 90}, 0.70711f, 0, 0, 0.70711f},
+        {{0, 180, 0}, 0, 0, 1, 0},
+        {{30, 90, 0}, 0.68301f, 0.18301f, 0.68301f, -0.18301f},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.euler.x << " " << c.euler.y << " " << c.euler.z);
+        Quat q = eulerToQuat(c.euler);
+        if (glm::dot(q, Quat(c.w, c.x, c.y, c.z)) < 0) q = -q; // q and -q are one rotation
+        EXPECT_NEAR(q.w, c.w, 1e-4f);
+        EXPECT_NEAR(q.x, c.x, 1e-4f);
+        EXPECT_NEAR(q.y, c.y, 1e-4f);
+        EXPECT_NEAR(q.z, c.z, 1e-4f);
+        expectVec(quatToEuler(Quat(c.w, c.x, c.y, c.z)), c.euler, 0.02f);
+    }
+}
