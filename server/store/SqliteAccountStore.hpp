@@ -17,6 +17,9 @@ public:
     /// thread with its own connection that folds the write-ahead log into the file twice a second.
     explicit SqliteAccountStore(const std::string& path);
     ~SqliteAccountStore() override;
+    /// The open database, for the arena servers' tables in the same file (one server per file, see
+    /// ServerApp). Used on the I/O thread only.
+    SqliteDatabase& database() { return db_; }
 
     bool ok() const override { return ok_; }
     bool transaction(const std::function<bool()>& work) override;
