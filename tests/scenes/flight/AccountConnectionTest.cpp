@@ -92,8 +92,10 @@ TEST_F(AccountConnectionTest, HandshakeRepeatsAfterAReconnection) {
     ASSERT_TRUE(peer.sendFrame("PL_RES::OK"));
     drain(5);
     ASSERT_EQ(c.autenticationStatusAccount, net::VkTcpClient::AUT_STATE_OK);
+    const std::int64_t attempts = c.vkTcpClientAccount->connectAttempts();
     peer.closeConnection();
-    // Messages queued while the connection is down wait for the new handshake.
+    // Messages queued once the client has seen the drop wait for the new handshake.
+    ASSERT_TRUE(nettest::waitFor([&] { return c.vkTcpClientAccount->connectAttempts() > attempts; }));
     c.enqueueAccountServerMessage("AFTER::1");
     ASSERT_TRUE(tickUntilAccepted());
     EXPECT_EQ(tickUntilMessage(), "PL_REQ::17;;tok");
