@@ -38,6 +38,7 @@ void publishOptions(const Options& o, const std::string& scene) {
     if (!o.server.empty()) engine::Application::setOption("server", o.server);
     if (o.basePort) engine::Application::setOption("base-port", std::to_string(*o.basePort));
     if (o.seed) engine::Application::setOption("seed", std::to_string(*o.seed));
+    if (!o.playerAutopilot.empty()) engine::Application::setOption("player-autopilot", o.playerAutopilot);
 }
 
 std::int64_t systemMillis() {
@@ -114,6 +115,7 @@ int runGame(const Options& o) {
     publishOptions(o, scene);
     engine::setLogToStdout(true);
     engine::Prefs::open(engine::DataDir::path());
+    if (!o.practiseLevel.empty()) engine::Prefs::setString("PractiseLevel", o.practiseLevel);
 
     std::unique_ptr<engine::Frontend> frontend;
     if (!o.headless) {

@@ -38,6 +38,12 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
                         ->check(CLI::Range(1, 65535 - 10));
     cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame (window runs)");
     cli.add_option("--script", out.script, "Play a script of timed player actions");
+    cli.add_option("--practise-level", out.practiseLevel,
+                   "Store this PractiseLevel preference (easy, normal, hard, duel11, duel12, demo) first")
+        ->check(CLI::IsMember({"easy", "normal", "hard", "duel11", "duel12", "demo"}));
+    cli.add_option("--player-autopilot", out.playerAutopilot,
+                   "Testing: the practice flight's player aircraft flies on this autopilot mode")
+        ->check(CLI::IsMember({"level", "loiter", "fight"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

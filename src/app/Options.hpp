@@ -10,6 +10,7 @@ namespace app {
 /// The game's command line:
 /// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
+///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -25,6 +26,11 @@ struct Options {
     std::optional<int> basePort;
     std::string screenshot;
     std::string script;
+    /// Written to the "PractiseLevel" preference before the first scene loads (empty: left alone).
+    std::string practiseLevel;
+    /// Testing: "level", "loiter" or "fight" puts the practice flight's own aircraft on that
+    /// autopilot mode (published as the option "player-autopilot").
+    std::string playerAutopilot;
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };

@@ -125,6 +125,7 @@ TEST(GameRunner, HeadlessRunOfTheDefaultSceneLogsEverySimulatedSecond) {
     o.seconds = 3.0;
     o.speed = 0.0;
     o.seed = 5;
+    o.scene = "HeadlessDemoScene";
     o.dataDir = data.string();
     o.server = "127.0.0.1";
     o.basePort = 40000;
@@ -136,7 +137,7 @@ TEST(GameRunner, HeadlessRunOfTheDefaultSceneLogsEverySimulatedSecond) {
     EXPECT_TRUE(capture.contains("t=3 s"));
     EXPECT_EQ(engine::Application::option("server"), "127.0.0.1");
     EXPECT_EQ(engine::Application::option("base-port"), "40000");
-    EXPECT_EQ(engine::Application::option("scene"), std::string(app::kDefaultScene));
+    EXPECT_EQ(engine::Application::option("scene"), "HeadlessDemoScene");
     EXPECT_EQ(engine::Prefs::filePath(), data / "prefs.json");
     engine::Prefs::reset();
     engine::Application::reset();
@@ -154,6 +155,7 @@ TEST(GameRunner, ScriptDrivesTheSceneAndBadScriptsAreRefused) {
     o.headless = true;
     o.seconds = 60.0;
     o.speed = 0.0;
+    o.scene = "HeadlessDemoScene";
     o.dataDir = (dir.path() / "data").string();
     o.script = script.string();
     {
@@ -184,9 +186,9 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
     TempDir dir;
     std::string out;
     std::string data = (dir.path() / "data").string();
+    // The default scene is the practice flight, at the "easy" level of a fresh device.
     EXPECT_EQ(runVelkor("--headless --seconds 2 --speed max --data-dir " + data, out), 0) << out;
-    EXPECT_NE(out.find("HeadlessDemoScene started"), std::string::npos) << out;
-    EXPECT_NE(out.find("t=2 s"), std::string::npos) << out;
+    EXPECT_NE(out.find("practice flight started: level easy"), std::string::npos) << out;
 
     out.clear();
     EXPECT_EQ(runVelkor("--headless --scene NoSuchScene --data-dir " + data, out), 2);
@@ -225,7 +227,7 @@ TEST(VelkorExecutable, TerminateRequestEndsTheRunCleanly) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args{binary, "--headless", "--data-dir", data};
+    std::vector<std::string> args{binary, "--headless", "--scene", "HeadlessDemoScene", "--data-dir", data};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

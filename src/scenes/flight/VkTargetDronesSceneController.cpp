@@ -1,0 +1,474 @@
+#include "scenes/flight/VkTargetDronesSceneController.hpp"
+
+#include "engine/core/Application.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/UiSlider.hpp"
+#include "flight/VkAircraftAutoPilot.hpp"
+#include "net/Grammar.hpp"
+#include "scenes/flight/VkFlightCamera.hpp"
+#include "scenes/flight/VkFlightMap.hpp"
+#include "scenes/flight/VkMissionAreaProvider.hpp"
+#include "scenes/flight/VkMissionLogg.hpp"
+#include "scenes/flight/VkTiltInput.hpp"
+#include "scenes/menu/VkDialogController.hpp"
+#include "session/VkPlayerSettings.hpp"
+#include "session/VkSessionState.hpp"
+#include "world/VkTowerControllerBase.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+
+namespace {
+
+using engine::Vec3;
+using PS = VkPlayerSettings;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t j = i;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        if (j > i) out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+/// The forward vector of a heading about the world up axis.
+Vec3 headingForward(float degrees) {
+    return engine::angleAxis(degrees, Vec3(0, 1, 0)) * Vec3(0, 0, 1);
+}
+
+} // namespace
+
+std::string VkTargetDronesSceneController::practiseLevel() {
+    return engine::Prefs::getString("PractiseLevel", "easy");
+}
+
+std::string VkTargetDronesSceneController::opponentType(const std::string& playerType, bool experimental) {
+    static const std::map<std::string, std::string> table = {
+        {"PUP_TRN", "PUP_TRN"}, {"FOKE", "DH2"},
+        {"DH2", "FOKE"},        {"PUP", "ALBD3"},
+        {"ALBD3", "PUP"},       {"SE5A", "FOKD7"},
+        {"FOKD7", "SE5A"},      {"CAMEL", "FOKDR1"},
+        {"FOKDR1", "CAMEL"},    {"UnknownAircraft", "PUP_TRN"}};
+    if (experimental && playerType == "PUP_TRN") return "ALBD3";
+    auto it = table.find(playerType);
+    return it == table.end() ? std::string() : it->second;
+}
+
+int VkTargetDronesSceneController::dronesForLevel(const std::string& level, bool experimental) {
+    if (!experimental && level == "duel11") return 1;
+    if (!experimental && level == "duel12") return 2;
+    return level == "easy" ? 9 : 15;
+}
+
+// --- start ---
+
+void VkTargetDronesSceneController::placeSpawnPoint() {
+    if (playerSpawnPosition) playerSpawnPosition->transform().setPosition(Vec3(100, 120, -600));
+}
+
+void VkTargetDronesSceneController::start() {
+    StartBase();
+    setCurrentTimeBlocked = false;
+    createDroneCounter = 200;
+    scoreMessageCount = 0;
+    accountServerMessagesCount = 0;
+    friendliesCount = 0;
+    score_ALPHA = 0;
+    score_BRAVO = 0;
+    placeSpawnPoint();
+    showStartInfoDialog = !experimental;
+    engine::debugLog("practice flight started: level " + practiseLevel());
+    createPlayerAircraft();
+
+    auto mission = std::make_shared<VkMissionLogg>();
+    mission->scene = MISSION_SCENE;
+    mission->startTime = engine::Time::wallMillis();
+    mission->endTime = mission->startTime;
+    mission->aircraft = PS::CurrentAircraft;
+    VkSessionState::vkMissionLogg = mission;
+
+    if (_mapController && !_vkMapController) _vkMapController = _mapController->getComponent<VkFlightMap>();
+    if (!experimental && _mapController && !_vkMissionAreaProvider)
+        _vkMissionAreaProvider = _mapController->getComponent<VkMissionAreaProvider>();
+
+    cloudheight1 = engine::Random::range(85, 95);
+    cloudCover1 = engine::Random::range(25, 150);
+    cloudheight2 = engine::Random::range(200, 250);
+    cloudCover2 = engine::Random::range(5, 50);
+
+    // The drones fight the player and each other.
+    vkSetFightCandidateSource([this](const VkAircraft&) {
+        std::vector<VkAircraft*> out;
+        if (_playerVkAircraft) out.push_back(_playerVkAircraft);
+        for (const TargetDrone& d : targetDrones)
+            if (VkAircraft* ac = d.vkAircraft.get()) out.push_back(ac);
+        return out;
+    });
+}
+
+void VkTargetDronesSceneController::createPlayerAircraft() {
+    const engine::Template* tmpl = templateFor(PS::CurrentAircraft);
+    if (!tmpl) {
+        engine::debugError("no aircraft template for " + PS::CurrentAircraft);
+        return;
+    }
+    Vec3 at(0.0f);
+    engine::Quat rot(1, 0, 0, 0);
+    if (playerSpawnPosition) {
+        at = playerSpawnPosition->transform().position();
+        rot = playerSpawnPosition->transform().rotation();
+    }
+    engine::GameObject& player = scene().instantiate(*tmpl, at, rot);
+    setPlayerAircraft(&player);
+    if (VkFlightCamera* cam = getVkCamera()) cam->setObjectSource(&player);
+    if (mainCamera)
+        mainCamera->transform().setPosition(at + Vec3(0, 0, -10));
+    else if (engine::GameObject* camObj = scene().find("Main Camera"))
+        camObj->transform().setPosition(at + Vec3(0, 0, -10));
+
+    player.tag = "aircraft";
+    auto* ac = player.getComponent<VkAircraft>();
+    setPlayerVkAircraft(ac);
+    if (!ac) return;
+    ac->vkName = PS::PlayerName;
+    ac->vkTeam = PS::TEAM_ALPHA;
+    ac->commands.push_back("engine 1");
+    ac->currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
+    if (ac->rigidBody) ac->rigidBody->setVelocity(Vec3(0, 0, 15));
+    ac->throttleInput = 0.75f;
+    if (throttleSlider) throttleSlider->setValueWithoutNotify(0.75f);
+    ac->eventListeners.push_back(this);
+    ac->staticDisplay = false;
+    ac->useUpgrades = PS::useUppgrades;
+    PS::CurrentTeam = PS::TEAM_ALPHA;
+
+    // Testing: the player's own aircraft on an autopilot mode ("level", "loiter" or "fight").
+    if (auto mode = engine::Application::option("player-autopilot")) {
+        const int ap = *mode == "fight"    ? VkAircraft::AUTO_FIGHT
+                       : *mode == "loiter" ? VkAircraft::AUTO_LOITER
+                                           : VkAircraft::AUTO_LEVEL;
+        ac->setInputType(VkAircraft::INPUT_TYPE_AUTO);
+        ac->setAutoPilot(ap);
+        ac->desiredAutoLoiterPosition = at;
+        engine::debugLog("player autopilot " + *mode);
+    }
+}
+
+// --- frame ---
+
+void VkTargetDronesSceneController::showDialog(const std::string& title, const std::string& text) {
+    if (dialogBack) dialogBack->setActive(true);
+    if (vkDialogController)
+        vkDialogController->Show(
+            title, text, "Ok", [this] { OnDialogClose(); }, nullptr);
+}
+
+void VkTargetDronesSceneController::update() {
+    UpdateBase();
+    const bool dialogOpen = vkDialogController && vkDialogController->isOpen();
+    if (engine::Prefs::getString("ShowControlDialog", "YES") == "YES") {
+        engine::Prefs::setString("ShowControlDialog", "NO");
+        if (dialogBack) dialogBack->setActive(true);
+        if (vkDialogController)
+            vkDialogController->Show(
+                "Select control type",
+                "Hi and welcome to Velkor!\n What kind of control do you prefer?\n"
+                " Tilt or Pad, you can set this later in the in flight settings menu.\n"
+                " You can also set the sensitivity for this control setup in the in flight settings menu.\n"
+                " This message will only be shown once.",
+                "Pad", [this] { OnDialogClosePad(); }, "Tilt", [this] { OnDialogCloseTilt(); }, nullptr);
+    } else if (showStartInfoDialog && !dialogOpen) {
+        showStartInfoDialog = false;
+        showDialog("Briefing", "Pratise your flying and shooting skills!\n"
+                               " Enemy aircrafts have red symbols, friendlies yellow.\n"
+                               " You will get hit and damage indication in the log.\n"
+                               " Land at any airport to repair and refuel.\n"
+                               " Kills will be rewarded at debriefing.\n");
+    }
+}
+
+void VkTargetDronesSceneController::OnDialogClose() {
+    if (dialogBack) dialogBack->setActive(false);
+    if (dialogPanel)
+        dialogPanel->setActive(false);
+    else if (vkDialogController)
+        vkDialogController->Hide();
+}
+
+void VkTargetDronesSceneController::OnDialogClosePad() {
+    OnDialogClose();
+    PS::currentControlMode = PS::CONTROL_MODE_PAD;
+    if (calibrateButton) calibrateButton->setActive(false);
+    if (vkTcpClientAccount) PS::storeControlModeSetting(*vkTcpClientAccount);
+    setGuiState();
+}
+
+void VkTargetDronesSceneController::OnDialogCloseTilt() {
+    OnDialogClose();
+    PS::currentControlMode = PS::CONTROL_MODE_TILT;
+    VkTiltInput::calibrate();
+    if (calibrateButton) calibrateButton->setActive(true);
+    if (vkTcpClientAccount) PS::storeControlModeSetting(*vkTcpClientAccount);
+    setGuiState();
+}
+
+// --- after-update ---
+
+void VkTargetDronesSceneController::scoreLine() {
+    Log("Scores: ALPHA " + std::to_string(score_ALPHA) + " BRAVO " + std::to_string(score_BRAVO));
+}
+
+void VkTargetDronesSceneController::lateUpdate() {
+    LateUpdateBase();
+    if (!experimental && !hasInitiatedTowerControllers) {
+        hasInitiatedTowerControllers = true;
+        // Airfields are prepared as in the furball arena once the world's towers provide it.
+    }
+    if (scoreMessageCount++ > 2000) {
+        scoreMessageCount = 0;
+        scoreLine();
+    }
+    if (accountServerMessagesCount++ > 100) {
+        accountServerMessagesCount = 0;
+        enqueueAccountServerMessage(net::makeMessage(
+            "OFFLINE_SCENE_MSG", std::vector<std::string>{PS::PlayerId, PS::PlayerToken, MISSION_SCENE,
+                                                          "PLAYER_NAME", PS::PlayerName}));
+    }
+    if (_playerVkAircraft && _playerVkAircraft->currentAirState == VkAircraft::STATE_AIR_ONGROUND)
+        friendliesCount = 0;
+    removeFinishedDrones();
+    numberOfDrones = dronesForLevel(practiseLevel(), experimental);
+    creationStep();
+}
+
+void VkTargetDronesSceneController::removeFinishedDrones() {
+    std::vector<TargetDrone> keep;
+    keep.reserve(targetDrones.size());
+    for (TargetDrone& d : targetDrones) {
+        VkAircraft* ac = d.vkAircraft.get();
+        engine::GameObject* o = d.gameObject.get();
+        if (!ac || !o) continue;
+        const bool finished = ac->currentDmgState == VkAircraft::STATE_DMG_KILLED ||
+                              ac->currentAirState == VkAircraft::STATE_AIR_ONGROUND;
+        if (!finished) {
+            keep.push_back(d);
+            continue;
+        }
+        engine::debugLog("drone removed " + ac->vkTeam + " dmg " + std::to_string(ac->totalDamage) + " air " +
+                         std::to_string(ac->currentAirState) + " height " +
+                         std::to_string(static_cast<int>(o->transform().position().y)));
+        if (auto killer = ac->getKiller()) creditKill(*ac, *killer);
+        scene().destroy(*o);
+    }
+    targetDrones = std::move(keep);
+}
+
+void VkTargetDronesSceneController::creditKill(const VkAircraft& drone, const VkDamageItem& killer) {
+    if (killer.from_name == PS::PlayerName && killer.amount > 14) {
+        Log(killer.from_name + " killed " + drone.vkName);
+        if (auto& mission = VkSessionState::vkMissionLogg)
+            mission->airKills.push_back(VkKillInfo{drone.vkName, killer.from_team, killer.from_squadron});
+    } else if (!killer.from_team.empty()) {
+        Log(killer.from_name + " " + killer.from_team + " killed " + drone.vkName + " " + drone.vkTeam);
+    } else {
+        Log(killer.from_name + " killed " + drone.vkName + " " + drone.vkTeam);
+    }
+    if (drone.vkTeam == PS::TEAM_ALPHA)
+        ++score_BRAVO;
+    else if (drone.vkTeam == PS::TEAM_BRAVO)
+        ++score_ALPHA;
+    scoreLine();
+}
+
+void VkTargetDronesSceneController::creationStep() {
+    if (static_cast<int>(targetDrones.size()) >= numberOfDrones) return;
+    const int before = createDroneCounter++;
+    if (engine::Random::range(droneDrawMin(), droneDrawMax()) < before) {
+        createDrone();
+        createDroneCounter = 0;
+    }
+}
+
+Vec3 VkTargetDronesSceneController::dronePosition() {
+    const int x = engine::Random::range(-200, 200);
+    const int y = 120 + engine::Random::range(-30, -20);
+    const int z = engine::Random::range(-200, 200);
+    return Vec3(x, y, z);
+}
+
+std::string VkTargetDronesSceneController::droneTeam(const std::string& level) {
+    std::string team = PS::TEAM_BRAVO;
+    if (level == "normal" || level == "demo") {
+        const int it = engine::Random::range(0, 16);
+        team = it < 8 ? PS::TEAM_ALPHA : PS::TEAM_BRAVO;
+        engine::debugLog("practise_level " + level + " it " + std::to_string(it) + " team " + team + " fc " +
+                         std::to_string(friendliesCount));
+    }
+    if (team == PS::TEAM_ALPHA) ++friendliesCount;
+    return team;
+}
+
+VkAircraft* VkTargetDronesSceneController::createDrone() {
+    const std::string level = practiseLevel();
+    const Vec3 position = dronePosition();
+    const float heading = static_cast<float>(engine::Random::range(0, 360));
+    const engine::Quat rotation = engine::angleAxis(heading, Vec3(0, 1, 0));
+    const Vec3 direction = headingForward(heading);
+    const std::string team = droneTeam(level);
+
+    std::string type = "PUP_TRN";
+    if (level != "easy")
+        type = team == PS::TEAM_ALPHA ? PS::CurrentAircraft : opponentType(PS::CurrentAircraft, experimental);
+    // The opponent table's rows: the nine types and the unknown type (flown as the trainer).
+    static const std::vector<std::string> known = {"ALBD3", "PUP",   "FOKE",  "DH2",    "PUP_TRN",
+                                                   "SE5A",  "FOKD7", "CAMEL", "FOKDR1", "UnknownAircraft"};
+    if (std::find(known.begin(), known.end(), type) == known.end()) {
+        engine::debugLog("no drone of type " + type);
+        return nullptr;
+    }
+    const engine::Template* tmpl = templateFor(type);
+    if (!tmpl) return nullptr;
+
+    engine::GameObject& o = scene().instantiate(*tmpl, position, rotation);
+    auto* ac = o.getComponent<VkAircraft>();
+    if (!ac) {
+        scene().destroy(o);
+        return nullptr;
+    }
+    ac->eventListeners.push_back(this);
+    ac->staticDisplay = false;
+    o.tag = "aircraft";
+    ac->vkName = DRONE_NAME;
+    ac->vkTeam = team;
+    ac->commands.push_back("engine 1");
+    if (!experimental && level != "easy") ac->commands.push_back("autopilot_boost1");
+    ac->throttleInput = 0.85f;
+    ac->currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
+    if (ac->rigidBody) ac->rigidBody->setVelocity(direction * 15.0f);
+    ac->setInputType(VkAircraft::INPUT_TYPE_AUTO);
+    const bool loiter = level == "easy" && team != PS::TEAM_ALPHA;
+    ac->setAutoPilot(loiter ? VkAircraft::AUTO_LOITER : VkAircraft::AUTO_FIGHT);
+    ac->desiredAutoLoiterPosition = position;
+    ac->desiredAutoSpeed = 75.0f;
+    targetDrones.push_back(TargetDrone{engine::Ref<engine::GameObject>(&o), engine::Ref<VkAircraft>(ac)});
+    return ac;
+}
+
+// --- events, account messages, commands ---
+
+void VkTargetDronesSceneController::OnMessage(engine::GameObject& sender, const std::string& type,
+                                              const std::string& msg) {
+    const bool fromPlayer = &sender == _playerAircraft;
+    if (type == "LOG") {
+        if (fromPlayer && !exiting) Log(msg);
+    } else if (type == "AC") {
+        if (msg != "KILLED") {
+            if (!fromPlayer) Log(msg);
+        } else if (fromPlayer && !exiting) {
+            waitForHangarScene = 5;
+            startHangarReturn(true);
+        }
+    }
+}
+
+void VkTargetDronesSceneController::processMessage(const std::string& msg) {
+    auto parsed = net::parseMessage(msg);
+    if (!parsed) {
+        engine::debugLog("account message dropped: " + msg);
+        return;
+    }
+    const std::vector<std::string> f = net::fields(parsed->payload);
+    if (parsed->command == "ONLINE_MAP_INFO") {
+        if (f.size() < 2) {
+            engine::debugLog("ONLINE_MAP_INFO dropped: " + parsed->payload);
+            return;
+        }
+        const std::string& arena = f[0];
+        const std::string& count = f[1];
+        int* counter = arena == "Furball"       ? &onlineFurballCount
+                       : arena == "TeamFurball" ? &onlineTeamFurballCount
+                                                : nullptr;
+        if (!counter || count == "0") return;
+        if ((*counter)++ > 3) {
+            *counter = 0;
+            Log("Play Online in " + arena + ", " + count + " players");
+        }
+    } else if (parsed->command == "OFFLINE_SCENE_CHAT") {
+        if (f.size() >= 2) Log(f[0] + ": " + f[1]);
+    }
+}
+
+std::string VkTargetDronesSceneController::GetHelp() {
+    return VkFlightSceneControllerBase::GetHelp() + ".MSGA  'Offline chat'\n";
+}
+
+bool VkTargetDronesSceneController::ProcessCommand(const std::string& cmd) {
+    if (VkFlightSceneControllerBase::ProcessCommand(cmd)) return true;
+    const std::vector<std::string> w = words(cmd);
+    if (w.empty()) return false;
+    const std::string key = upper(w[0]);
+    if (key == ".MSGA") {
+        std::string text;
+        for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+        if (text.empty()) return true;
+        Log(PS::PlayerName + ": " + text);
+        enqueueAccountServerMessage(net::makeMessage(
+            "OFFLINE_SCENE_CHAT", std::vector<std::string>{PS::PlayerId, PS::PlayerName, text}));
+        return true;
+    }
+    if (key == ".HELP") {
+        showDialog("Help", GetHelp());
+        return true;
+    }
+    return false;
+}
+
+std::vector<VkAircraft*> VkTargetDronesSceneController::getCloseEnemyAircrafts(int n) {
+    std::vector<VkAircraft*> sorted;
+    for (const TargetDrone& d : targetDrones)
+        if (VkAircraft* ac = d.vkAircraft.get()) sorted.push_back(ac);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const VkAircraft* a, const VkAircraft* b) {
+        return a->cameraDistance < b->cameraDistance;
+    });
+    const std::string playerTeam = _playerVkAircraft ? _playerVkAircraft->vkTeam : PS::CurrentTeam;
+    std::vector<VkAircraft*> out;
+    for (VkAircraft* ac : sorted) {
+        if (static_cast<int>(out.size()) >= n) break;
+        if (ac->vkTeam == playerTeam || ac->totalDamage > 74) continue;
+        out.push_back(ac);
+    }
+    return out;
+}
+
+// --- end ---
+
+void VkTargetDronesSceneController::onDestroy() {
+    if (auto& mission = VkSessionState::vkMissionLogg; mission && _playerVkAircraft)
+        mission->finish(_playerVkAircraft->currentAirState, _playerVkAircraft->currentDmgState,
+                        _playerVkAircraft->currentLandedState);
+    OnDestroyBase();
+    vkSetFightCandidateSource(nullptr);
+    for (TargetDrone& d : targetDrones)
+        if (engine::GameObject* o = d.gameObject.get()) scene().destroy(*o);
+    targetDrones.clear();
+    VkTowerControllerBase::towerControllers.clear();
+}
