@@ -1,9 +1,11 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
     registerAircraftPreviewScenes();
+    registerDuelScene();
 }

@@ -1,6 +1,8 @@
 #include "flight/VkBullitControl.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
@@ -20,9 +22,13 @@ void VkBullitControl::awake() {
     if (auto* body = getComponent<engine::RigidBody>()) body->setContinuousCollision(true);
 }
 
+void VkBullitControl::start() {
+    camera_ = scene().findWithTag("MainCamera");
+}
+
 void VkBullitControl::update() {
     if (spent_) return;
-    if (engine::GameObject* camera = scene().findWithTag("MainCamera")) {
+    if (engine::GameObject* camera = camera_.get()) {
         cameraDist = glm::distance(camera->transform().position(), transform().position());
         trailWidth = distInterpolator.calculate_clamp(cameraDist, 0.1f, 1.8f);
     }
@@ -36,6 +42,10 @@ void VkBullitControl::effect(const engine::Template& tmpl, float lifeSeconds) {
 void VkBullitControl::spend(float delaySeconds) {
     spent_ = true;
     scene().destroy(gameObject(), delaySeconds);
+}
+
+void VkBullitControl::playArtillerySound() {
+    if (artyAudioSource) artyAudioSource->playOneShot(engine::Prefs::getFloat("ArtyVolume", 1.0f));
 }
 
 void VkBullitControl::airBurst() {
@@ -53,6 +63,7 @@ void VkBullitControl::airBurst() {
             aircraft->setDamage(from_Id, from_Name, from_Team, from_Squadron, part, amount);
         }
     }
+    playArtillerySound();
     spend();
 }
 
@@ -76,6 +87,7 @@ void VkBullitControl::hit(engine::GameObject& other) {
     if (tag == "terrain") {
         if (groundExplosion) {
             effect(groundExplosionPrefab, 2.0f);
+            playArtillerySound();
             if (cameraDist < fogRange * 0.75f) effect(groundSmokePrefab, 20.0f);
             spend(2.0f);
             return;

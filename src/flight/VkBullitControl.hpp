@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace engine {
+class AudioSource;
+}
+
 /// A bullet or shell in flight. It carries its shooter's identity and damage, sorts what it touches
 /// by the tag of the other collider (terrain, water, aircraft hit zones, ground targets), and for
 /// anti-aircraft shells bursts at a set height next to the aircraft it was aimed at. Its rigid body
@@ -48,6 +52,8 @@ public:
     engine::Template airBlastPrefab;
     engine::Template groundExplosionPrefab;
     engine::Template groundSmokePrefab;
+    /// The burst's sound, played at the player's "ArtyVolume" (default 1); may be absent.
+    engine::AudioSource* artyAudioSource = nullptr;
 
     VkInterpolator distInterpolator{DIST_XS, DIST_YS};
     /// Distance to the main camera at the last frame.
@@ -68,6 +74,7 @@ public:
     bool spent() const { return spent_; }
 
     void awake() override;
+    void start() override;
     void update() override;
     void onCollisionEnter(const engine::Collision& collision) override;
     void onTriggerEnter(engine::Collider& other) override;
@@ -79,6 +86,8 @@ private:
     void airBurst();
     void effect(const engine::Template& tmpl, float lifeSeconds);
     void spend(float delaySeconds = 0.0f);
+    void playArtillerySound();
 
     bool spent_ = false;
+    engine::Ref<engine::GameObject> camera_;
 };
