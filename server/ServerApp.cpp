@@ -11,10 +11,19 @@ std::uint16_t portAt(int base, int offset) {
     return base == 0 ? 0 : static_cast<std::uint16_t>(base + offset);
 }
 
+ArenaRules arenaRules(const AccountConfig& c) {
+    ArenaRules r;
+    r.ground.repairAfter = std::chrono::seconds(c.arenaRepairSeconds);
+    r.ground.landingRadius = static_cast<float>(c.arenaLandingRadius);
+    r.maxUpdatesPerSecond = c.arenaUpdatesPerSecond;
+    return r;
+}
+
 } // namespace
 
 ServerApp::ServerApp(ServerOptions options, AccountConfig config, AccountService::NowFn now)
-    : options_(std::move(options)), config_(std::move(config)), now_(std::move(now)) {}
+    : options_(std::move(options)), config_(std::move(config)), now_(std::move(now)),
+      arenas_(io_, arenaRules(config_)) {}
 
 ServerApp::~ServerApp() {
     shutdown();
@@ -33,11 +42,13 @@ bool ServerApp::start(std::string& error) {
         error = "cannot open the database " + options_.db;
         return false;
     }
+    SqliteDatabase& db = store->database();
     store_ = std::move(store);
-    account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, kills_, now_);
+    account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
     accountListener_ =
         std::make_unique<Listener>(io_, *account_, account_->connectionLimits(), config_.maxConnections);
     if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
+    if (!arenas_.start(*account_, options_.bind, options_.basePort, db, error)) return false;
     web_ = std::make_unique<WebServer>(io_, *store_);
     if (!web_->listen(options_.bind, portAt(options_.basePort, WEB_PORT_OFFSET), error)) return false;
     accountPort_ = accountListener_->port();
@@ -71,6 +82,7 @@ void ServerApp::shutdown() {
         signals_->cancel(ec);
     }
     if (accountListener_) accountListener_->stop();
+    arenas_.stop();
     if (web_) web_->stop();
     if (account_) account_->stop();
     // Closes are told through posted handlers; give them a moment, then end the loop.

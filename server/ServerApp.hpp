@@ -1,12 +1,11 @@
 #pragma once
-// The whole server in one object: the store, the account service on the base port, the web pages on
-// base + 10, and (later) the arena services on base + 1 … + 4, all on one I/O thread. A base port of 0
+// The whole server in one object: the store, the account service on the base port, the arena services
+// on base + 1 … + 4 and the web pages on base + 10, all on one I/O thread. A base port of 0
 // gives every listener a free port (tests read them back).
 
 #include "server/account/AccountConfig.hpp"
 #include "server/account/AccountService.hpp"
-#include "server/account/KillLedger.hpp"
-#include "server/core/ArenaPresence.hpp"
+#include "server/arena/ArenaServers.hpp"
 #include "server/core/Listener.hpp"
 #include "server/store/AccountStore.hpp"
 #include "server/web/WebServer.hpp"
@@ -45,6 +44,8 @@ public:
 
     std::uint16_t accountPort() const { return accountPort_; }
     std::uint16_t webPort() const { return webPort_; }
+    std::uint16_t arenaPort(ArenaKind k) const { return arenas_.port(k); }
+    ArenaServers& arenas() { return arenas_; }
     asio::io_context& io() { return io_; }
     AccountService& account() { return *account_; }
     AccountStore& store() { return *store_; }
@@ -57,8 +58,7 @@ private:
     AccountService::NowFn now_;
     asio::io_context io_;
     std::unique_ptr<AccountStore> store_;
-    NoArenas arenas_;
-    NoKillLedger kills_;
+    ArenaServers arenas_;
     std::unique_ptr<AccountService> account_;
     std::unique_ptr<Listener> accountListener_;
     std::unique_ptr<WebServer> web_;

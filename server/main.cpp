@@ -1,4 +1,4 @@
-// velkor-server: the reference game server (account server, web pages; arenas to come).
+// velkor-server: the reference game server (account server, four arena servers, web pages).
 
 #include "server/ServerApp.hpp"
 #include "server/account/AccountConfig.hpp"
@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Tests and scripts read the chosen ports from this line.
-    std::printf("velkor-server listening account=%u web=%u\n", app.accountPort(), app.webPort());
+    std::printf("velkor-server listening account=%u web=%u furball=%u team_furball=%u friendly=%u advanced=%u\n",
+                app.accountPort(), app.webPort(), app.arenaPort(server::ArenaKind::Furball),
+                app.arenaPort(server::ArenaKind::TeamFurball), app.arenaPort(server::ArenaKind::Friendly),
+                app.arenaPort(server::ArenaKind::Advanced));
     std::fflush(stdout);
     app.run();
     server::log()->info("stopped");

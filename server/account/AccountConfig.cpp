@@ -158,6 +158,9 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
         take(j, "challengeRepeatMinutes", c.challengeRepeatMinutes);
         take(j, "adFuelPerHour", c.adFuelPerHour);
         take(j, "adFuelValues", c.adFuelValues);
+        take(j, "arenaRepairSeconds", c.arenaRepairSeconds);
+        take(j, "arenaUpdatesPerSecond", c.arenaUpdatesPerSecond);
+        take(j, "arenaLandingRadius", c.arenaLandingRadius);
         take(j, "gameTimeIntervalSeconds", c.gameTimeIntervalSeconds);
         take(j, "arenaInfoIntervalSeconds", c.arenaInfoIntervalSeconds);
         take(j, "gameTimeSpeed", c.gameTimeSpeed);

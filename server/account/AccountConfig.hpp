@@ -77,6 +77,11 @@ struct AccountConfig {
     int adFuelPerHour = 6;           ///< most advert refills per hour
     std::vector<std::int64_t> adFuelValues{1, 9};
 
+    // Arena servers.
+    int arenaRepairSeconds = 300;    ///< a destroyed gun or balloon is repaired after this long
+    int arenaUpdatesPerSecond = 20;  ///< AC_UPD above this rate is dropped
+    double arenaLandingRadius = 450; ///< world units from an airfield's centre a take-over landing may be
+
     // Pushed messages.
     int gameTimeIntervalSeconds = 60;
     int arenaInfoIntervalSeconds = 10;

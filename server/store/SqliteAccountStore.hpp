@@ -10,6 +10,8 @@ class SqliteAccountStore final : public AccountStore {
 public:
     /// Opens or creates the database file and its schema.
     explicit SqliteAccountStore(const std::string& path);
+    /// The open database, for the arena servers' tables in the same file (the file is held exclusively).
+    SqliteDatabase& database() { return db_; }
 
     bool ok() const override { return ok_; }
     bool transaction(const std::function<bool()>& work) override;

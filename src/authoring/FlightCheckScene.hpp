@@ -22,6 +22,9 @@ class Scene;
 /// stallAoa in a slow level deceleration, the sustained speed in a 45-degree level turn at full
 /// throttle, the climb rate at full throttle, and whether a runway take-off, a circuit and a landing
 /// to "REPAIRED, REARMED, REFUELED" succeeded. It quits the application when done.
+/// The aircraft are flown by a scripted test pilot (VkTestPilot), not by their autopilot: the
+/// autopilot's terrain avoidance takes over below 30 units (about 1050 ft), so it cannot hold
+/// 500 ft, and it has no landing mode.
 void buildFlightCheckScene(engine::Scene& scene);
 void registerFlightCheckScene();
 

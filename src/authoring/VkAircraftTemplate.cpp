@@ -106,8 +106,9 @@ void buildVkAircraft(GameObject& root, std::string_view type) {
     main.addComponent<engine::BoxCollider>(Vec3(7.0f, 0.8f, 4.6f)).setTrigger(true);
     main.addComponent<VkAircraftContact>();
 
-    child(root, "Gun1", Vec3(-0.12f, 0.35f, 1.0f));
-    child(root, "Gun2", Vec3(0.12f, 0.35f, 1.0f)).setActive(!singleGun(body.type));
+    // Gun points ahead of the main trigger, so a new bullet starts clear of its own aircraft.
+    child(root, "Gun1", Vec3(-0.12f, 0.35f, 1.4f));
+    child(root, "Gun2", Vec3(0.12f, 0.35f, 1.4f)).setActive(!singleGun(body.type));
 
     for (const char* name :
          {"textHolder", "graphicsScale", "Lod1", "Lod2", "Lod3", "g_body", "g_cockpit", "g_prop", "g_disc",

@@ -1,0 +1,143 @@
+// The advanced arena's ground war (damage to guns and balloons, repairs, airfield take-overs) and the
+// briefing refreshes that show it.
+#include "server/arena/ArenaRoom.hpp"
+
+#include "net/Grammar.hpp"
+
+#include <charconv>
+
+#include "server/core/ServerLog.hpp"
+
+namespace server {
+
+using net::Command;
+
+namespace {
+
+GroundKind kindOf(Command c) {
+    if (c == Command::ARTY_DMG) return GroundKind::Arty;
+    if (c == Command::OBB_DMG) return GroundKind::Balloon;
+    return GroundKind::Aaa;
+}
+
+Command reportCommand(GroundKind k) {
+    switch (k) {
+    case GroundKind::Arty:
+        return Command::ARTY_DMG_RPT;
+    case GroundKind::Balloon:
+        return Command::OBB_DMG_RPT;
+    case GroundKind::Aaa:
+        break;
+    }
+    return Command::AAA_DMG_RPT;
+}
+
+} // namespace
+
+void ArenaRoom::sendGroundReport(const GroundReport& r, std::optional<ConnId> to) {
+    const std::string payload =
+        r.team + ";;" + r.name + ";;" + std::to_string(r.damage) + ";;" + (r.repaired ? "1" : "0");
+    if (to)
+        send(*to, reportCommand(r.kind), payload);
+    else
+        broadcast(reportCommand(r.kind), payload);
+}
+
+void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
+    if (!hasGroundWar(kind_)) {
+        log()->debug("arena {}: ground objects keep no damage here; {} dropped", arenaName(kind_),
+                     net::name(c));
+        return;
+    }
+    int fromId = 0, amount = 0;
+    auto parse = [](std::string_view s, int& out) {
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && ptr == s.data() + s.size();
+    };
+    if (f.size() < 9 || !parse(f[3], fromId) || !parse(f[8], amount)) {
+        log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), net::name(c), p.name);
+        return;
+    }
+    if (!senderMatches(p, f, 0, net::name(c)) || fromId != p.id || !p.flying || amount <= 0 || amount > 100) {
+        log()->debug("arena {}: {} from {} not accepted", arenaName(kind_), net::name(c), p.name);
+        return;
+    }
+    const std::string& name = f[2];
+    auto airfield = GroundWar::airfieldIndex(std::string_view(name).substr(0, name.find('.')));
+    if (!airfield || ground_.owner(*airfield) == p.team) {
+        log()->debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), name, p.name);
+        return;
+    }
+    bool destroyed = false;
+    auto report = ground_.damage(kindOf(c), name, amount, now_(), &destroyed);
+    if (!report) {
+        log()->debug("arena {}: {} names an unknown object {}; dropped", arenaName(kind_), net::name(c),
+                     name);
+        return;
+    }
+    sendGroundReport(*report, std::nullopt);
+    if (destroyed) {
+        ++verifiedKills_[p.account].second;
+        send(p.conn, Command::KILL_GRND, p.name + ";;" + name);
+        broadcast(Command::INFO, p.name + " destroyed " + name);
+    }
+}
+
+void ArenaRoom::onLanded(Player& p, const Fields& f) {
+    if (!senderMatches(p, f, 0, "PL_LANDED_REQ")) return;
+    auto refuse = [&](const std::string& why) { send(p.conn, Command::PL_LANDED_RES, "NOK;;" + why); };
+    if (!hasGroundWar(kind_)) return refuse("Airfields cannot be taken in this arena.");
+    auto airfield = f.size() >= 4 ? GroundWar::airfieldIndex(f[3]) : std::nullopt;
+    if (!airfield) return refuse("Unknown airfield.");
+    const std::string af = GroundWar::airfieldName(*airfield);
+    if (!p.flying || p.dead) return refuse("You must be flying to take over " + af + ".");
+    if (p.team.empty() || ground_.owner(*airfield) == p.team)
+        return refuse(af + " already belongs to your team.");
+    if (!ground_.nearAirfield(*airfield, p.x, p.z)) return refuse("You have not landed at " + af + ".");
+    if (int guns = ground_.workingAaa(*airfield); guns > 0)
+        return refuse(af + " still has " + std::to_string(guns) + " working AAA gun" +
+                      (guns == 1 ? "" : "s") + ". Destroy them all before you land.");
+
+    auto reports = ground_.takeOver(*airfield, p.team);
+    ++verifiedKills_[p.account].second;
+    send(p.conn, Command::PL_LANDED_RES, "OK;;" + af);
+    broadcast(Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
+    send(p.conn, Command::KILL_GRND, p.name + ";;" + af);
+    broadcast(Command::INFO, p.name + " took over " + af + " for " + p.team);
+    for (const GroundReport& r : reports) sendGroundReport(r, std::nullopt);
+    log()->info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);
+}
+
+void ArenaRoom::onBriefingRequest(Player& p, Command c) {
+    switch (c) {
+    case Command::AC_UPD_REQ: {
+        std::vector<std::string> updates;
+        for (const auto& [conn, q] : players_)
+            if (q.flying && conn != p.conn && !q.lastUpdate.empty()) updates.push_back(q.lastUpdate);
+        for (const std::string& u : updates) link_.send(p.conn, u);
+        return;
+    }
+    case Command::AF_UPD_REQ: {
+        if (kind_ == ArenaKind::Friendly) {
+            // Every airfield of the flight school is friendly.
+            std::string lines;
+            for (int a = 0; a < GroundWar::AIRFIELDS; ++a)
+                lines += (a ? "\n" : "") + GroundWar::airfieldName(a) + "||ALPHA";
+            send(p.conn, Command::AF_UPD_RES, "OK;;" + lines);
+        } else {
+            send(p.conn, Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
+        }
+        return;
+    }
+    case Command::OBB_UPD_REQ:
+        for (const GroundReport& r : ground_.reports(GroundKind::Balloon)) sendGroundReport(r, p.conn);
+        return;
+    case Command::ARTY_UPD_REQ:
+        for (const GroundReport& r : ground_.reports(GroundKind::Arty)) sendGroundReport(r, p.conn);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace server

@@ -1,0 +1,207 @@
+// The room's life cycle: connections, the handshake, dispatch by command, leaving, timed work.
+#include "server/arena/ArenaRoom.hpp"
+
+#include "net/Grammar.hpp"
+
+#include "server/core/ServerLog.hpp"
+
+namespace server {
+
+using net::Command;
+
+ArenaRoom::ArenaRoom(ArenaKind kind, ArenaLink& link, ArenaAccounts& accounts, ArenaScoreStore& scores,
+                     ArenaRules rules, NowFn now, UnixNowFn unixNow)
+    : kind_(kind), link_(link), accounts_(accounts), rules_(std::move(rules)), now_(std::move(now)),
+      unixNow_(std::move(unixNow)), scores_(kind, scores), ground_(rules_.ground) {}
+
+ArenaRoom::Player* ArenaRoom::playerOf(ConnId conn) {
+    auto it = players_.find(conn);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+ArenaRoom::Player* ArenaRoom::playerById(int id) {
+    for (auto& [conn, p] : players_)
+        if (p.authenticated && p.id == id) return &p;
+    return nullptr;
+}
+
+void ArenaRoom::send(ConnId to, Command c, std::string_view payload) {
+    link_.send(to, net::makeMessage(net::name(c), payload));
+}
+
+void ArenaRoom::broadcast(Command c, std::string_view payload,
+                          const std::function<bool(const Player&)>& pick) {
+    const std::string text = net::makeMessage(net::name(c), payload);
+    // Sending may drop a slow reader, which closes it and changes players_; collect first.
+    std::vector<ConnId> targets;
+    for (const auto& [conn, p] : players_)
+        if (p.authenticated && (!pick || pick(p))) targets.push_back(conn);
+    for (ConnId to : targets) link_.send(to, text);
+}
+
+bool ArenaRoom::senderMatches(const Player& p, const Fields& f, std::size_t idField,
+                              std::string_view what) const {
+    if (f.size() > idField && f[idField] == std::to_string(p.id)) return true;
+    log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), what, p.name);
+    return false;
+}
+
+void ArenaRoom::onOpen(ConnId conn) {
+    players_[conn].conn = conn;
+    send(conn, Command::GAME_TIME, std::to_string(accounts_.gameTimeMinutes()));
+}
+
+void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
+    Player* p = playerOf(conn);
+    if (!p) return;
+    auto msg = net::parseMessage(text);
+    auto command = msg ? net::commandFromName(msg->command) : std::nullopt;
+    if (!command) {
+        log()->debug("arena {}: malformed or unknown message dropped ({} bytes)", arenaName(kind_),
+                     text.size());
+        return;
+    }
+    const Fields f = net::fields(msg->payload);
+    const Command c = *command;
+    if (c == Command::PING_REQ) return;
+    if (c == Command::PL_REQ) return onPlayerRequest(conn, f);
+    if (!p->authenticated) {
+        send(conn, Command::AUT_RES, "NOK");
+        return;
+    }
+    switch (c) {
+    case Command::AC_UPD:
+        return onUpdate(*p, msg->payload, f);
+    case Command::AC_GUN:
+        return onGun(*p, msg->payload, f);
+    case Command::AAA_FIRE:
+    case Command::ARTY_FIRE:
+        return onFire(*p, c, msg->payload, f);
+    case Command::AC_DMG:
+        return onAircraftDamage(*p, msg->payload, f);
+    case Command::AAA_DMG:
+    case Command::ARTY_DMG:
+    case Command::OBB_DMG:
+        return onGroundDamage(*p, c, f);
+    case Command::PL_LANDED_REQ:
+        return onLanded(*p, f);
+    case Command::PL_MSGA_REQ:
+    case Command::PL_MSGT_REQ:
+    case Command::PL_MSGS_REQ:
+        return onChat(*p, c, f);
+    case Command::PL_LAG_WARN_REQ:
+        log()->info("arena {}: lag warning from {}: {}", arenaName(kind_), p->name,
+                    f.size() > 2 ? f[2] : std::string());
+        return;
+    case Command::AC_RES:
+        return onResult(*p, f);
+    case Command::SCORES_REQ:
+    case Command::CURR_SCORES_REQ:
+        return onScoresRequest(*p, c);
+    case Command::TEAM_INFO_REQ:
+        return onTeamInfo(*p);
+    case Command::AC_UPD_REQ:
+    case Command::AF_UPD_REQ:
+    case Command::OBB_UPD_REQ:
+    case Command::ARTY_UPD_REQ:
+        return onBriefingRequest(*p, c);
+    case Command::PLAYER_SETTINGS_UPDATE_REQ:
+        send(conn, Command::PLAYER_SETTINGS_UPDATE_RES, accounts_.settingsUpdate(p->account, f));
+        return;
+    default:
+        log()->debug("arena {}: {} is not an arena request; dropped", arenaName(kind_), msg->command);
+        return;
+    }
+}
+
+void ArenaRoom::onPlayerRequest(ConnId conn, const Fields& f) {
+    Player* p = playerOf(conn);
+    auto identity = f.size() >= 2 ? accounts_.verify(f[0], f[1]) : std::nullopt;
+    if (!identity) {
+        log()->info("arena {}: handshake refused", arenaName(kind_));
+        send(conn, Command::PL_RES, "NOK;;Not logged in;;");
+        return;
+    }
+    int id = static_cast<int>(identity->account);
+    // A player reconnecting replaces the older connection of the same account.
+    for (auto& [other, q] : players_)
+        if (other != conn && q.authenticated && q.account == identity->account) {
+            link_.close(other, "replaced by a new connection");
+            break;
+        }
+    p = playerOf(conn);
+    if (!p) return;
+    if (p->authenticated && p->account != identity->account && p->flying) leave(*p, false);
+    p->authenticated = true;
+    p->id = id;
+    p->account = identity->account;
+    p->name = identity->name;
+    p->squadTag = identity->squadTag;
+    p->squadName = identity->squadName;
+    send(conn, Command::PL_RES, "OK;;" + std::to_string(id) + ";;" + p->name);
+}
+
+void ArenaRoom::leave(Player& p, bool reportedResult) {
+    if (!p.flying) return;
+    if (p.damage >= 100 && !p.dead) decideDeath(p);
+    p.flying = false;
+    p.dead = false;
+    p.damage = 0;
+    p.lastUpdate.clear();
+    p.recentUpdates.clear();
+    ledger_.clear(p.id);
+    const ConnId self = p.conn;
+    broadcast(Command::PL_LEFT, std::to_string(p.id) + ";;" + p.name,
+              [self](const Player& q) { return q.conn != self; });
+    log()->info("arena {}: {} left{}", arenaName(kind_), p.name, reportedResult ? "" : " (disconnected)");
+}
+
+void ArenaRoom::onClose(ConnId conn) {
+    Player* p = playerOf(conn);
+    if (!p) return;
+    leave(*p, false);
+    players_.erase(conn);
+}
+
+void ArenaRoom::tick() {
+    if (!hasGroundWar(kind_)) return;
+    for (const GroundReport& r : ground_.repairDue(now_())) sendGroundReport(r, std::nullopt);
+}
+
+void ArenaRoom::pushGameTime() {
+    const std::string minutes = std::to_string(accounts_.gameTimeMinutes());
+    std::vector<ConnId> all;
+    for (const auto& [conn, p] : players_) all.push_back(conn);
+    for (ConnId c : all) send(c, Command::GAME_TIME, minutes);
+}
+
+bool ArenaRoom::authenticated(ConnId conn) const {
+    auto it = players_.find(conn);
+    return it != players_.end() && it->second.authenticated;
+}
+
+int ArenaRoom::flyingCount() const {
+    int n = 0;
+    for (const auto& [conn, p] : players_) n += p.flying ? 1 : 0;
+    return n;
+}
+
+int ArenaRoom::flyingCount(const std::string& team) const {
+    int n = 0;
+    for (const auto& [conn, p] : players_) n += (p.flying && p.team == team) ? 1 : 0;
+    return n;
+}
+
+std::pair<int, int> ArenaRoom::takeKills(std::int64_t account) {
+    auto it = verifiedKills_.find(account);
+    if (it == verifiedKills_.end()) return {0, 0};
+    auto kills = it->second;
+    verifiedKills_.erase(it);
+    return kills;
+}
+
+void ArenaRoom::announce(const std::string& name, const std::string& text) {
+    broadcast(Command::PL_MSGA_RES, name + ";;" + text);
+}
+
+} // namespace server

@@ -1,0 +1,161 @@
+#pragma once
+// One arena server's game: who is connected and flying, what is relayed to whom, and the decisions the
+// server keeps for itself (kills, scores, airfield owners, ground-object damage). It knows nothing of
+// sockets: messages come in as texts from connection ids and go out through an ArenaLink, so the whole
+// rule set runs the same in tests and behind the real listener.
+
+#include "server/arena/ArenaKind.hpp"
+#include "server/arena/DamageLedger.hpp"
+#include "server/arena/GroundWar.hpp"
+#include "server/arena/ScoreBoard.hpp"
+
+#include "net/Protocol.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+using ConnId = std::uint64_t;
+
+/// The network side of a room.
+class ArenaLink {
+public:
+    virtual ~ArenaLink() = default;
+    /// Queues one message for a connection; false when the connection is gone or had to be dropped.
+    virtual bool send(ConnId to, std::string_view text) = 0;
+    virtual void close(ConnId conn, std::string_view reason) = 0;
+};
+
+/// The account side of a room.
+class ArenaAccounts {
+public:
+    struct Identity {
+        std::int64_t account = 0;
+        std::string name;
+        std::string squadTag;
+        std::string squadName;
+    };
+    virtual ~ArenaAccounts() = default;
+    /// The player a PL_REQ names, when its token is valid for exactly that account.
+    virtual std::optional<Identity> verify(std::string_view playerId, std::string_view token) = 0;
+    /// PLAYER_SETTINGS_UPDATE_REQ fields on an arena connection (the briefing's fuel charge), decided by
+    /// the account server; returns the reply payload.
+    virtual std::string settingsUpdate(std::int64_t account, const std::vector<std::string>& fields) = 0;
+    virtual int gameTimeMinutes() const = 0;
+};
+
+struct ArenaRules {
+    GroundWarConfig ground;
+    /// AC_UPD messages a player may send in any one second; more are dropped.
+    int maxUpdatesPerSecond = 20;
+    /// Entries of SCORES_RES (monthly) and CURR_SCORES_RES.
+    int monthlyEntries = 100;
+    int currentEntries = 100;
+};
+
+class ArenaRoom {
+public:
+    using Millis = std::int64_t;
+    using NowFn = std::function<Millis()>;           ///< steady milliseconds
+    using UnixNowFn = std::function<std::int64_t()>; ///< Unix seconds, for the month of a score
+
+    ArenaRoom(ArenaKind kind, ArenaLink& link, ArenaAccounts& accounts, ArenaScoreStore& scores,
+              ArenaRules rules, NowFn now, UnixNowFn unixNow);
+
+    ArenaKind kind() const { return kind_; }
+
+    void onOpen(ConnId conn);
+    void onMessage(ConnId conn, std::string_view text);
+    void onClose(ConnId conn);
+    /// Timed work (repairs); called about once a second.
+    void tick();
+    /// GAME_TIME to every connection.
+    void pushGameTime();
+
+    /// Whether the connection has completed the handshake.
+    bool authenticated(ConnId conn) const;
+    /// Players flying now (their first AC_UPD arrived and they have not left).
+    int flyingCount() const;
+    int flyingCount(const std::string& team) const;
+    /// Kills the server credited to an account since the last call, then forgotten.
+    std::pair<int, int> takeKills(std::int64_t account);
+    /// An announcement to everyone in the arena as a chat line from `name`.
+    void announce(const std::string& name, const std::string& text);
+
+    const GroundWar& groundWar() const { return ground_; }
+    const ScoreBoard& scores() const { return scores_; }
+
+private:
+    struct Player {
+        ConnId conn = 0;
+        bool authenticated = false;
+        int id = -1;
+        std::int64_t account = 0;
+        std::string name;
+        std::string squadTag;
+        std::string squadName;
+        std::string team;
+        std::string aircraft;
+        bool flying = false;
+        bool dead = false;
+        int damage = 0;
+        float x = 0, y = 0, z = 0;
+        std::string lastUpdate; ///< the last AC_UPD as relayed, for briefing refreshes
+        std::deque<Millis> recentUpdates;
+        Millis flightStart = 0;
+    };
+
+    using Fields = std::vector<std::string>;
+    Player* playerOf(ConnId conn);
+    Player* playerById(int id);
+    void send(ConnId to, net::Command c, std::string_view payload);
+    /// To every authenticated connection for which `pick` holds (all when empty).
+    void broadcast(net::Command c, std::string_view payload,
+                   const std::function<bool(const Player&)>& pick = {});
+    bool senderMatches(const Player& p, const Fields& f, std::size_t idField, std::string_view what) const;
+
+    // Handshake and presence (ArenaRoom.cpp).
+    void onPlayerRequest(ConnId conn, const Fields& f);
+    void leave(Player& p, bool reportedResult);
+
+    // Flight relay and chat (ArenaRelay.cpp).
+    void onUpdate(Player& p, std::string_view payload, const Fields& f);
+    void onGun(Player& p, std::string_view payload, const Fields& f);
+    void onFire(Player& p, net::Command c, std::string_view payload, const Fields& f);
+    void onChat(Player& p, net::Command c, const Fields& f);
+    void onResult(Player& p, const Fields& f);
+
+    // Hits, kills and scores (ArenaCombat.cpp).
+    void onAircraftDamage(Player& p, std::string_view payload, const Fields& f);
+    void decideDeath(Player& victim);
+    void onScoresRequest(Player& p, net::Command c);
+    void onTeamInfo(Player& p);
+
+    // The ground war and briefing refreshes (ArenaGround.cpp).
+    void onGroundDamage(Player& p, net::Command c, const Fields& f);
+    void onLanded(Player& p, const Fields& f);
+    void sendGroundReport(const GroundReport& r, std::optional<ConnId> to);
+    void onBriefingRequest(Player& p, net::Command c);
+
+    ArenaKind kind_;
+    ArenaLink& link_;
+    ArenaAccounts& accounts_;
+    ArenaRules rules_;
+    NowFn now_;
+    UnixNowFn unixNow_;
+    ScoreBoard scores_;
+    DamageLedger ledger_;
+    GroundWar ground_;
+    std::map<ConnId, Player> players_; ///< ordered, so broadcasts go out in connection order
+    std::unordered_map<std::int64_t, std::pair<int, int>> verifiedKills_;
+};
+
+} // namespace server
