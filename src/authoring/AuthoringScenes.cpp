@@ -1,7 +1,9 @@
 #include "authoring/AuthoringScenes.hpp"
 
+#include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
+    registerDuelScene();
 }

@@ -22,9 +22,13 @@ constexpr float START_SEPARATION = 600.0f;
 constexpr float START_SPEED = 14.4f;
 constexpr float TERRAIN_SIZE = 40000.0f;
 
-float opponentDamage(const VkAircraft& victim, const VkAircraft& shooter) {
-    auto it = victim.damageItems.find(shooter.vkName);
+int opponentDamage(const VkAircraft& victim, const std::string& attacker) {
+    auto it = victim.damageItems.find(attacker);
     return it == victim.damageItems.end() ? 0 : it->second.amount;
+}
+
+int opponentDamage(const VkAircraft& victim, const VkAircraft& shooter) {
+    return opponentDamage(victim, shooter.vkName);
 }
 
 /// The scenes credit a kill to a killer outside "SYSTEM" with more than 14 damage; the duellists are
@@ -61,9 +65,9 @@ void buildDuelScene(engine::Scene& scene) {
     const float offset = engine::Random::range(-40.0f, 40.0f);
     const float turnA = engine::Random::range(-10.0f, 10.0f);
     const float turnB = engine::Random::range(-10.0f, 10.0f);
-    VkAircraft& alpha = spawn(scene, "CAMEL", "SYSTEM.ALPHA", "ALPHA",
+    VkAircraft& alpha = spawn(scene, VkDuelReferee::firstType.c_str(), "SYSTEM.ALPHA", "ALPHA",
                               engine::Vec3(0.0f, height, -START_SEPARATION * 0.5f), turnA);
-    VkAircraft& bravo = spawn(scene, "FOKDR1", "SYSTEM.BRAVO", "BRAVO",
+    VkAircraft& bravo = spawn(scene, VkDuelReferee::secondType.c_str(), "SYSTEM.BRAVO", "BRAVO",
                               engine::Vec3(offset, height, START_SEPARATION * 0.5f), 180.0f + turnB);
 
     engine::GameObject& refereeObject = scene.createObject("DuelReferee");
@@ -72,6 +76,9 @@ void buildDuelScene(engine::Scene& scene) {
     referee.second = &bravo;
     referee.groundHeight = 0.0f;
 }
+
+std::string VkDuelReferee::firstType = "CAMEL";
+std::string VkDuelReferee::secondType = "FOKDR1";
 
 void registerDuelScene() {
     engine::SceneManager::registerScene("DuelScene", buildDuelScene);
@@ -91,8 +98,11 @@ void VkDuelReferee::start() {
 void VkDuelReferee::watch(VkAircraft& self, VkAircraft& opponent, Watch& w, float t) {
     if (result_.firstHitTime < 0.0f && opponentDamage(self, opponent) > 0) result_.firstHitTime = t;
     const float height = self.transform().position().y - groundHeight;
-    const bool down = self.totalDamage >= 100 || height < GROUND_CONTACT_HEIGHT;
-    if (height < GROUND_CONTACT_HEIGHT && !w.onGround) {
+    const int systemDamage = opponentDamage(self, "SYSTEM");
+    const bool crashed = systemDamage > w.systemDamage || self.totalDamage >= 100;
+    w.systemDamage = systemDamage;
+    const bool down = self.totalDamage >= 100 || (height < GROUND_CONTACT_HEIGHT && crashed);
+    if (height < GROUND_CONTACT_HEIGHT && crashed && !w.onGround) {
         w.onGround = true;
         ++result_.groundContacts;
         if (opponentDamage(self, opponent) == 0) ++result_.groundContactsUndamaged;

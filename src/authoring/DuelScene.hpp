@@ -36,8 +36,13 @@ struct VkDuelResult {
 class VkDuelReferee : public engine::Component {
 public:
     static constexpr float DUEL_SECONDS = 300.0f;
-    /// Height of the aircraft's origin above the terrain surface that counts as touching it.
-    static constexpr float GROUND_CONTACT_HEIGHT = 1.2f;
+    /// An aircraft this low (origin above the terrain surface, world units) that takes "SYSTEM"
+    /// damage or goes down has touched the ground.
+    static constexpr float GROUND_CONTACT_HEIGHT = 3.0f;
+
+    /// Types of the two duellists.
+    static std::string firstType;
+    static std::string secondType;
 
     engine::Ref<VkAircraft> first;
     engine::Ref<VkAircraft> second;
@@ -52,6 +57,7 @@ public:
 private:
     struct Watch {
         bool onGround = false;
+        int systemDamage = 0;
     };
     void watch(VkAircraft& self, VkAircraft& opponent, Watch& w, float t);
     void finish(float t);

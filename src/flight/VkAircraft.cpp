@@ -104,6 +104,7 @@ void VkAircraft::awake() {
     findReferences();
     // The type's model exists from creation so that scenes may adjust it right after spawning.
     vkAircraftModel = std::make_unique<VkAircraftModel>(aircraftName, this);
+    _modelName = aircraftName;
 }
 
 void VkAircraft::findReferences() {
@@ -146,7 +147,11 @@ void VkAircraft::findReferences() {
 void VkAircraft::start() {
     startTime = engine::Time::wallMillis();
     exploded = false;
-    if (!vkAircraftModel) vkAircraftModel = std::make_unique<VkAircraftModel>(aircraftName, this);
+    // A type set after creation (a plain VkAircraft given its name by a scene) gets its own model.
+    if (!vkAircraftModel || _modelName != aircraftName) {
+        vkAircraftModel = std::make_unique<VkAircraftModel>(aircraftName, this);
+        _modelName = aircraftName;
+    }
     if (useUpgrades && !VkPlayerSettings::AircraftUpgrades.empty() && !VkSessionState::gameSettings.empty())
         applieUpgrades();
     for (const char* type : TYPE_NAMES) autoPilotSettings[type] = AutoPilotSetting{0.1f, 0.15f};

@@ -288,6 +288,8 @@ private:
     void explode();
 
     std::unique_ptr<VkAircraftBodyAdapter> _body;
+    /// The type name the model was built for.
+    std::string _modelName;
     bool _firstFrame = true;
     bool _loggedBadInput = false;
 };

@@ -281,20 +281,31 @@ TEST_F(AircraftScene, NonFiniteInputsNeverReachTheBodyAndAreLoggedOnce) {
 }
 
 TEST_F(AircraftScene, MissingOptionalChildrenAndUnknownTypesAreTolerated) {
-    engine::GameObject& bare = scene->createObject("Bare");
-    bare.transform().setPosition(Vec3(0.0f, 50.0f, 0.0f));
-    bare.addComponent<engine::RigidBody>().setMass(400.0f);
-    bare.addComponent<engine::SphereCollider>(0.5f);
-    auto& ac = bare.addComponent<VkAircraft>();
-    ac.aircraftName = "SPAD";
-    ac.staticDisplay = false;
-    ac.currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
-    ac.wheel_brake_input = true;
-    ac.triggerInput = 1;
-    frames(300);
-    EXPECT_EQ(ac.vkAircraftModel->typeName, "PUP_TRN");
-    EXPECT_EQ(ac.portGear, nullptr);
-    EXPECT_EQ(ac.currentAirState, VkAircraft::STATE_AIR_ONGROUND);
+    struct Row {
+        const char* name;
+        const char* modelType;
+    };
+    for (const Row r : {Row{"SPAD", "PUP_TRN"}, Row{"CAMEL", "CAMEL"}}) {
+        SCOPED_TRACE(r.name);
+        // A bare aircraft: no wheels, dust, pivots, guns, effects or sounds.
+        engine::GameObject& bare = scene->createObject("Bare");
+        bare.transform().setPosition(Vec3(0.0f, 50.0f, 0.0f));
+        bare.addComponent<engine::RigidBody>().setMass(400.0f);
+        bare.addComponent<engine::SphereCollider>(0.5f);
+        auto& ac = bare.addComponent<VkAircraft>();
+        ac.aircraftName = r.name;
+        ac.staticDisplay = false;
+        ac.currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
+        ac.wheel_brake_input = true;
+        ac.triggerInput = 1;
+        ac.commands.push_back("engine 1");
+        frames(300);
+        EXPECT_EQ(ac.vkAircraftModel->typeName, r.modelType);
+        EXPECT_EQ(ac.portGear, nullptr);
+        EXPECT_EQ(ac.currentAirState, VkAircraft::STATE_AIR_ONGROUND);
+        scene->destroy(bare);
+        frames(1);
+    }
 
     VkAircraft& unknown = spawn("NOT_A_TYPE", Vec3(100.0f, 50.0f, 0.0f), VkAircraft::STATE_AIR_AIRBORNE);
     frames(1);
