@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <epoxy/gl.h>
 
@@ -47,7 +48,15 @@ struct Fixture {
         scene = &engine->loadEmptyScene("FrameBench");
         build(*scene);
         engine->setRenderHook(renderer.get());
+        engine->tick(1.0f / 60.0f);
         ok = renderer->ok();
+    }
+
+    /// VELKOR_FRAME_SKIP may list parts to leave out ("terrain,trees,aircraft,clouds,labels") to see
+    /// what each costs.
+    static bool skip(const char* part) {
+        const char* list = std::getenv("VELKOR_FRAME_SKIP");
+        return list && std::strstr(list, part);
     }
 
     static void build(Scene& scene) {
@@ -76,9 +85,9 @@ struct Fixture {
             t.setHeights(samples, Vec2(size, size), std::move(h));
             t.setDiffuseTexture(std::make_shared<Texture>(Image(256, 256, Color(0.3f, 0.5f, 0.2f, 1))));
         };
-        addTile("France1_x0_y0", Vec3(-12000, -5, -12000), 24000, 65);
         const float detail = 7532.0f / 4;
-        for (int y = 1; y <= 4; ++y)
+        if (!skip("terrain")) addTile("France1_x0_y0", Vec3(-12000, -5, -12000), 24000, 65);
+        for (int y = 1; y <= 4 && !skip("terrain"); ++y)
             for (int x = 1; x <= 4; ++x)
                 addTile("France0_x" + std::to_string(x) + "_y" + std::to_string(y),
                         Vec3(-3766 + (x - 1) * detail, 0, -3766 + (y - 1) * detail), detail, 129);
@@ -92,7 +101,7 @@ struct Fixture {
                                             Color(0.6f, 0.5f, 0.3f + 0.02f * p, 1));
                 types[t].push_back(std::make_shared<Mesh>(std::move(m)));
             }
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 24 && !skip("aircraft"); ++i) {
             GameObject& ac = scene.createObject("Aircraft");
             ac.transform().setPosition(Vec3(-120 + (i % 6) * 40, 80 + (i / 6) * 15, -200 + (i / 6) * 30));
             ac.transform().setRotation(eulerToQuat(Vec3(0, i * 15.0f, 0)));
@@ -101,13 +110,14 @@ struct Fixture {
                 part.transform().setLocalPosition(Vec3(0, 0, p * 0.01f));
                 part.addComponent<MeshRenderer>(types[i % 9][p], material);
             }
+            if (skip("labels")) continue;
             GameObject& tag = scene.createObject("textHolder", &ac.transform());
             tag.transform().setLocalPosition(Vec3(0, 3, 0));
             tag.addComponent<TextLabel>("CAM [XYZ] Pilot 200", Color(1, 0.92f, 0.02f, 1), 0.7f);
         }
 
         // Two layers of cloud groups (70 in all), each a handful of big puffs.
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < 70 && !skip("clouds"); ++i) {
             GameObject& cloud = scene.createObject("CloudGroup");
             cloud.transform().setPosition(
                 Vec3(-3000 + (i * 733) % 6000, i < 50 ? 100 : 300, -3000 + (i * 1291) % 6000));
@@ -122,6 +132,7 @@ struct Fixture {
             ps.startColor = Color(1, 1, 1, 0.8f);
         }
 
+        if (skip("trees")) return;
         GameObject& woods = scene.createObject("Trees");
         Mesh treeMesh;
         treeMesh.appendBox(Vec3(0, 4, 0), Vec3(4, 8, 4), Color(0.2f, 0.35f, 0.15f, 1));

@@ -35,6 +35,7 @@ struct GpuMesh {
     glm::vec3 center{0};
     float radius = 0;
     std::vector<Mesh::Chunk> chunks;
+    float chunkDetailDistance = 0;
 };
 
 struct GpuTexture {
@@ -236,10 +237,16 @@ struct GlBackend::Impl {
                 indices.insert(indices.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
         g.indexCount = static_cast<GLsizei>(indices.size());
         g.chunks.clear();
+        g.chunkDetailDistance = m.chunkDetailDistance;
         if (indices.size() == m.indices.size())
-            for (const Mesh::Chunk& c : m.chunks)
-                if (c.indexCount > 0 && std::size_t(c.firstIndex) + c.indexCount <= indices.size())
+            for (const Mesh::Chunk& c : m.chunks) {
+                auto fits = [&](std::uint32_t first, std::uint32_t count) {
+                    return std::size_t(first) + count <= indices.size();
+                };
+                if (c.indexCount > 0 && fits(c.firstIndex, c.indexCount) &&
+                    fits(c.coarseFirst[0], c.coarseCount[0]) && fits(c.coarseFirst[1], c.coarseCount[1]))
                     g.chunks.push_back(c);
+            }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
@@ -402,7 +409,7 @@ struct GlBackend::Impl {
             glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   (void*)(base + offsetof(InstanceData, color)));
             if (end - start == 1 && !g.chunks.empty())
-                drawVisibleChunks(g, visible[start].item->model, planes);
+                drawVisibleChunks(g, visible[start].item->model, planes, list.view.position);
             else
                 glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                         static_cast<GLsizei>(end - start));
@@ -416,24 +423,34 @@ struct GlBackend::Impl {
     std::vector<GLsizei> chunkCounts;
     std::vector<const void*> chunkOffsets;
 
-    void drawVisibleChunks(const GpuMesh& g, const glm::mat4& model, const std::array<glm::vec4, 6>& planes) {
+    void drawVisibleChunks(const GpuMesh& g, const glm::mat4& model, const std::array<glm::vec4, 6>& planes,
+                           glm::vec3 eye) {
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
         chunkCounts.clear();
         chunkOffsets.clear();
         for (const Mesh::Chunk& c : g.chunks) {
             glm::vec3 centre = glm::vec3(model * glm::vec4(c.center, 1));
-            if (!sphereVisible(planes, centre, c.radius * scale)) continue;
-            // Neighbouring chunks that follow each other in the index list merge into one run.
-            const void* offset =
-                reinterpret_cast<const void*>(std::uintptr_t(c.firstIndex) * sizeof(std::uint32_t));
+            float radius = c.radius * scale;
+            if (!sphereVisible(planes, centre, radius)) continue;
+            std::uint32_t first = c.firstIndex, count = c.indexCount;
+            if (g.chunkDetailDistance > 0) {
+                float d = glm::length(centre - eye) - radius;
+                int level = d < g.chunkDetailDistance ? 0 : (d < 2.5f * g.chunkDetailDistance ? 1 : 2);
+                if (level > 0 && c.coarseCount[level - 1] > 0) {
+                    first = c.coarseFirst[level - 1];
+                    count = c.coarseCount[level - 1];
+                }
+            }
+            // Runs that follow each other in the index list merge into one.
+            const void* offset = reinterpret_cast<const void*>(std::uintptr_t(first) * sizeof(std::uint32_t));
             if (!chunkCounts.empty() && reinterpret_cast<std::uintptr_t>(chunkOffsets.back()) +
                                                 chunkCounts.back() * sizeof(std::uint32_t) ==
                                             reinterpret_cast<std::uintptr_t>(offset)) {
-                chunkCounts.back() += static_cast<GLsizei>(c.indexCount);
+                chunkCounts.back() += static_cast<GLsizei>(count);
                 continue;
             }
-            chunkCounts.push_back(static_cast<GLsizei>(c.indexCount));
+            chunkCounts.push_back(static_cast<GLsizei>(count));
             chunkOffsets.push_back(offset);
         }
         if (chunkCounts.empty()) return;

@@ -25,15 +25,21 @@ public:
     std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> indices;
 
-    /// Optional runs of the index list with their own bounds (in model units). The renderer draws
-    /// only the runs in view, in one call, when the mesh is drawn once (terrain tiles).
+    /// Optional runs of the index list with their own bounds (in model units). When the mesh is drawn
+    /// once (terrain tiles) the renderer draws only the runs in view, in one call, and beyond
+    /// `chunkDetailDistance` a chunk's coarser versions (every second, every fourth sample).
     struct Chunk {
         std::uint32_t firstIndex = 0;
         std::uint32_t indexCount = 0;
         glm::vec3 center{0};
         float radius = 0;
+        std::uint32_t coarseFirst[2] = {0, 0};
+        std::uint32_t coarseCount[2] = {0, 0};
     };
     std::vector<Chunk> chunks;
+    /// World distance from which chunks use their first coarse version; the second from 2.5 times
+    /// as far. 0 keeps full detail everywhere.
+    float chunkDetailDistance = 0;
 
     std::size_t vertexCount() const { return positions.size(); }
     std::size_t triangleCount() const { return indices.size() / 3; }

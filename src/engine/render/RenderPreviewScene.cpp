@@ -176,6 +176,21 @@ void buildRenderPreviewScene(Scene& scene) {
     trailSmoke.endColor = Color(0.5f, 0.5f, 0.5f, 0);
     trailSmoke.burstCount = 40;
 
+    GameObject& fire = scene.createObject("Fire");
+    fire.transform().setPosition(Vec3(-18.3f, 58.3f, 18.6f));
+    ParticleSystem& flames = fire.addComponent<ParticleSystem>();
+    flames.blend = ParticleSystem::Blend::Additive;
+    flames.emissionRate = 60;
+    flames.startLifetime = 0.5f;
+    flames.startSpeed = 2;
+    flames.direction = Vec3(0, 0.4f, -1);
+    flames.spread = 0.25f;
+    flames.startSize = 0.9f;
+    flames.endSize = 0.3f;
+    flames.startColor = Color(1, 0.6f, 0.15f, 1);
+    flames.endColor = Color(0.8f, 0.15f, 0.05f, 0);
+    flames.burstCount = 20;
+
     GameObject& tracer = scene.createObject("Tracer");
     tracer.transform().setPosition(Vec3(0, 62, -17));
     TrailRenderer& trail = tracer.addComponent<TrailRenderer>();

@@ -60,29 +60,79 @@ void TerrainTile::rebuildMesh() {
             // v runs with z so the image's top row lies at the tile's far (north) edge.
             m.uvs.push_back(Vec2(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1)));
         }
-    // Indices in square chunks of quads so the renderer can leave out the ones out of view.
+    // Indices in square chunks of quads so the renderer can leave out the ones out of view, each in
+    // three levels of detail: every sample, every second, every fourth. The levels are stored one
+    // after the other (all chunks' full detail first) so that neighbours of one level merge into
+    // one run. Skirts hanging down from every chunk edge hide the cracks between levels.
     const int chunk = 16;
-    const auto row = static_cast<std::uint32_t>(n);
-    for (int cz = 0; cz + 1 < n; cz += chunk)
-        for (int cx = 0; cx + 1 < n; cx += chunk) {
-            Mesh::Chunk c;
-            c.firstIndex = static_cast<std::uint32_t>(m.indices.size());
-            Vec3 lo(1e30f), hi(-1e30f);
-            for (int z = cz; z < std::min(cz + chunk, n - 1); ++z)
-                for (int x = cx; x < std::min(cx + chunk, n - 1); ++x) {
-                    auto i = static_cast<std::uint32_t>(z * n + x);
-                    // Clockwise seen from above.
-                    m.indices.insert(m.indices.end(), {i, i + row, i + row + 1, i, i + row + 1, i + 1});
-                    for (std::uint32_t k : {i, i + 1, i + row, i + row + 1}) {
-                        lo = glm::min(lo, m.positions[k]);
-                        hi = glm::max(hi, m.positions[k]);
-                    }
-                }
-            c.indexCount = static_cast<std::uint32_t>(m.indices.size()) - c.firstIndex;
-            c.center = (lo + hi) * 0.5f;
-            c.radius = glm::length(hi - lo) * 0.5f;
-            m.chunks.push_back(c);
+    const float skirt = std::max(1.0f, 0.08f * chunk * std::max(dx, dz));
+    std::vector<std::int64_t> lowered(static_cast<std::size_t>(n) * n, -1);
+    auto at = [n](int x, int z) { return static_cast<std::uint32_t>(z * n + x); };
+    auto low = [&](std::uint32_t i) {
+        if (lowered[i] < 0) {
+            lowered[i] = static_cast<std::int64_t>(m.positions.size());
+            m.positions.push_back(m.positions[i] - Vec3(0, skirt, 0));
+            m.normals.push_back(m.normals[i]);
+            m.colors.push_back(m.colors[i]);
+            m.uvs.push_back(m.uvs[i]);
         }
+        return static_cast<std::uint32_t>(lowered[i]);
+    };
+    auto skirtStrip = [&](std::uint32_t a, std::uint32_t b) {
+        std::uint32_t la = low(a), lb = low(b);
+        // Both windings: the skirt is seen from whichever side the crack opens.
+        m.indices.insert(m.indices.end(), {a, b, lb, a, lb, la, a, lb, b, a, la, lb});
+    };
+    struct Span {
+        int x0, z0, x1, z1;
+    };
+    std::vector<Span> spans;
+    for (int cz = 0; cz + 1 < n; cz += chunk)
+        for (int cx = 0; cx + 1 < n; cx += chunk)
+            spans.push_back({cx, cz, std::min(cx + chunk, n - 1), std::min(cz + chunk, n - 1)});
+    m.chunks.assign(spans.size(), Mesh::Chunk{});
+    for (int level = 0; level < 3; ++level) {
+        const int step = 1 << level;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const Span& sp = spans[k];
+            auto first = static_cast<std::uint32_t>(m.indices.size());
+            auto next = [&](int v, int end) { return std::min(v + step, end); };
+            for (int z = sp.z0; z < sp.z1; z = next(z, sp.z1))
+                for (int x = sp.x0; x < sp.x1; x = next(x, sp.x1)) {
+                    int xn = next(x, sp.x1), zn = next(z, sp.z1);
+                    // Clockwise seen from above.
+                    m.indices.insert(m.indices.end(),
+                                     {at(x, z), at(x, zn), at(xn, zn), at(x, z), at(xn, zn), at(xn, z)});
+                }
+            for (int x = sp.x0; x < sp.x1; x = next(x, sp.x1)) {
+                skirtStrip(at(x, sp.z0), at(next(x, sp.x1), sp.z0));
+                skirtStrip(at(x, sp.z1), at(next(x, sp.x1), sp.z1));
+            }
+            for (int z = sp.z0; z < sp.z1; z = next(z, sp.z1)) {
+                skirtStrip(at(sp.x0, z), at(sp.x0, next(z, sp.z1)));
+                skirtStrip(at(sp.x1, z), at(sp.x1, next(z, sp.z1)));
+            }
+            auto count = static_cast<std::uint32_t>(m.indices.size()) - first;
+            Mesh::Chunk& c = m.chunks[k];
+            if (level == 0) {
+                c.firstIndex = first;
+                c.indexCount = count;
+                Vec3 lo(1e30f), hi(-1e30f);
+                for (int z = sp.z0; z <= sp.z1; ++z)
+                    for (int x = sp.x0; x <= sp.x1; ++x) {
+                        lo = glm::min(lo, m.positions[at(x, z)]);
+                        hi = glm::max(hi, m.positions[at(x, z)]);
+                    }
+                lo.y -= skirt;
+                c.center = (lo + hi) * 0.5f;
+                c.radius = glm::length(hi - lo) * 0.5f;
+            } else {
+                c.coarseFirst[level - 1] = first;
+                c.coarseCount[level - 1] = count;
+            }
+        }
+    }
+    m.chunkDetailDistance = 40 * std::max(dx, dz);
     m.recalculateBounds();
     m.markChanged();
 }

@@ -47,12 +47,17 @@ TEST(TerrainTileHeights, HeightsInterpolateAndTheGridFacesUp) {
     EXPECT_NEAR(tile.heightAt(Vec3(0, 0, -50)), 10.0f, 1e-4f);
     EXPECT_NEAR(tile.heightAt(Vec3(-100, 0, -100)), 5.0f, 1e-4f);
     EXPECT_NEAR(tile.heightAt(Vec3(-500, 0, 0)), 15.0f, 1e-4f);
+    // The surface faces up; the skirts below the chunk edges use the extra vertices after the grid.
     const Mesh& mesh = tile.mesh();
+    int surface = 0;
     for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
-        Vec3 a = mesh.positions[mesh.indices[t * 3]], b = mesh.positions[mesh.indices[t * 3 + 1]],
-             c = mesh.positions[mesh.indices[t * 3 + 2]];
+        const std::uint32_t* i = &mesh.indices[t * 3];
+        if (i[0] >= 9 || i[1] >= 9 || i[2] >= 9) continue;
+        Vec3 a = mesh.positions[i[0]], b = mesh.positions[i[1]], c = mesh.positions[i[2]];
         EXPECT_GT(glm::cross(b - a, c - a).y, 0) << "triangle " << t;
+        ++surface;
     }
+    EXPECT_EQ(surface, 8 + 2 + 2); // full detail 2 x 2 quads; both coarse levels one quad
     EXPECT_FALSE(tile.hasOwnTexture());
     EXPECT_EQ(tile.material().texture, Texture::defaultTerrain());
     auto own = Texture::solid(Color(1, 0, 0, 1));

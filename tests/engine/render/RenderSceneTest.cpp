@@ -182,6 +182,21 @@ TEST_F(RenderScene, FogTakesOverWithDistance) {
     expectNear(image.pixel(static_cast<int>(box.x), static_cast<int>(box.y)), kFog, 0.03f, "box in fog");
 }
 
+TEST_F(RenderScene, TheSunShowsOppositeTheLightsDirection) {
+    GameObject& sun = scene_->createObject("Sun");
+    sun.transform().setRotation(eulerToQuat(Vec3(20, 0, 0)));
+    sun.addComponent<Light>();
+    // The light travels north and down; its disc stands in the south, 20 degrees up.
+    camera_->transform().setRotation(eulerToQuat(Vec3(-20, 180, 0)));
+    Image towards = shoot();
+    Color disc = towards.pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(disc.r, 0.95f);
+    EXPECT_GT(disc.g, 0.9f);
+    camera_->transform().setRotation(eulerToQuat(Vec3(-20, 0, 0)));
+    Image away = shoot();
+    EXPECT_LT(away.pixel(kWidth / 2, kHeight / 2).r, disc.r - 0.2f);
+}
+
 TEST_F(RenderScene, TerrainWithoutTextureShowsTheDefault) {
     addGround(kGrass, false);
     Image image = shoot();
