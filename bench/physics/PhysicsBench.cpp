@@ -92,6 +92,30 @@ void BM_PhysicsStep(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/// The same fleet parked on the terrain: every wheel and hit zone in contact, Stay callbacks each step.
+void BM_PhysicsStepResting(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Fleet f = makeFleet(n);
+    for (RigidBody* rb : f.bodies) {
+        rb->setUseGravity(true);
+        rb->setVelocity(Vec3(0.0f));
+        rb->setPosition(rb->position() - Vec3(0, 94.5f, 0));
+    }
+    PhysicsWorld& world = PhysicsWorld::of(*f.scene);
+    for (int i = 0; i < 100; ++i) { // settle
+        world.step(0.02f);
+        world.dispatchEvents();
+    }
+    for (auto _ : state) {
+        world.step(0.02f);
+        world.dispatchEvents();
+    }
+    state.counters["bodies"] = n;
+    state.counters["per_body"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 /// The terrain probe every aircraft runs: one downward ray through the whole world.
 void BM_DownwardRay(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -109,4 +133,5 @@ void BM_DownwardRay(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepResting)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DownwardRay)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
@@ -198,4 +199,55 @@ TEST(Materials, FrictionAndBouncinessFollowTheMaterialsAtEveryStep) {
     };
     EXPECT_GT(bounce(0.9f), 2.5f);
     EXPECT_LT(bounce(0.0f), 0.6f);
+}
+
+TEST(Colliders, BodiesAndCollidersCanComeAndGoAtRunTime) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("t");
+    auto& root = object(scene, "root", Vec3(0, 10, 0));
+    auto& rb = root.addComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setVelocity(Vec3(0, 0, 5));
+    engine.tick(0.02f);
+    // A collider added later joins the moving body.
+    auto& wing = scene.createObject("wing", &root.transform());
+    wing.transform().setLocalPosition(Vec3(3, 0, 0));
+    auto& wingCollider = wing.addComponent<BoxCollider>(Vec3(1.0f));
+    EXPECT_EQ(wingCollider.attachedRigidbody(), &rb);
+    for (int i = 0; i < 10; ++i) engine.tick(0.02f);
+    auto hit = Physics::raycast(scene, Vec3(3, 20, root.transform().position().z), Vec3(0, -1, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->rigidbody, &rb);
+    EXPECT_NEAR(rb.velocity().z, 5.0f, 1e-4f);
+
+    // Without its body the collider stays where it is, static.
+    scene.destroy(rb);
+    engine.tick(0.02f);
+    engine.tick(0.02f);
+    EXPECT_EQ(wingCollider.attachedRigidbody(), nullptr);
+    const Vec3 at = wing.transform().position();
+    for (int i = 0; i < 10; ++i) engine.tick(0.02f);
+    EXPECT_EQ(wing.transform().position(), at);
+    hit = Physics::raycast(scene, at + Vec3(0, 10, 0), Vec3(0, -1, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->rigidbody, nullptr);
+    EXPECT_EQ(hit->collider, &wingCollider);
+}
+
+TEST(Colliders, KinematicBodiesPushDynamicOnes) {
+    Scene scene("t");
+    auto& pusher = object(scene, "pusher", Vec3(0, 0, 0));
+    pusher.addComponent<BoxCollider>(Vec3(2.0f));
+    auto& krb = pusher.addComponent<RigidBody>();
+    krb.setKinematic(true);
+    auto& crate = object(scene, "crate", Vec3(0, 0, 3));
+    crate.addComponent<BoxCollider>(Vec3(1.0f));
+    auto& rb = crate.addComponent<RigidBody>();
+    rb.setUseGravity(false);
+    for (int i = 0; i < 50; ++i) {
+        pusher.transform().setPosition(Vec3(0, 0, 0.1f * static_cast<float>(i)));
+        run(scene, 1);
+    }
+    EXPECT_EQ(pusher.transform().position().z, 4.9f);
+    EXPECT_GT(crate.transform().position().z, 4.9f + 1.4f);
 }
