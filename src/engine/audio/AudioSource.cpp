@@ -27,7 +27,7 @@ AudioSource::~AudioSource() {
     release();
 }
 
-AudioSystem::Voice AudioSource::voice() {
+AudioSystem::Voice AudioSource::voice(bool create) {
     AudioSystem* current = AudioSystem::current();
     if (current != system_) {
         // The system went away or was replaced: the old voice is gone with it.
@@ -35,7 +35,8 @@ AudioSystem::Voice AudioSource::voice() {
         voice_ = 0;
     }
     if (!system_ || !system_->available()) return 0;
-    if (voice_ == 0) {
+    // Voices are made on the first play: a scene holds far more sources than ever sound at once.
+    if (voice_ == 0 && create) {
         voice_ = system_->createVoice();
         system_->setClip(voice_, clip_);
         system_->setPitch(voice_, pitch_);
@@ -86,7 +87,7 @@ void AudioSource::play() {
     if (!clip_ || clip_->samples.empty()) return;
     playing_ = true;
     remaining_ = clip_->seconds() / clampPitch(pitch_);
-    if (AudioSystem::Voice v = voice()) {
+    if (AudioSystem::Voice v = voice(true)) {
         system_->setPosition(v, transform().position());
         system_->play(v);
     }

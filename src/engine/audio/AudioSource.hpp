@@ -55,7 +55,8 @@ public:
     void onDestroy() override;
 
 private:
-    AudioSystem::Voice voice();
+    /// The voice on the current system (made when `create` and there is none yet), or 0.
+    AudioSystem::Voice voice(bool create = false);
     void release();
 
     const AudioClip* clip_ = nullptr;

@@ -122,8 +122,8 @@ AudioClip finish(std::string_view name, Buffer x, bool loopable) {
 /// A rotary engine: one pressure pulse per firing on top of the crank's fundamental. The period is a
 /// whole number of samples and the clip a whole number of crank turns (9 cylinders), so it loops exactly.
 AudioClip engine(Noise& rng) {
-    constexpr int period = 360;
-    constexpr int firings = 63;
+    constexpr int period = 245;
+    constexpr int firings = 90;
     constexpr float f0 = kRate / float(period);
     float cylinder[9];
     for (float& c : cylinder) c = rng.range(0.75f, 1.0f);

@@ -13,7 +13,7 @@ namespace engine {
 ///
 /// | name         | kind     | what it is                                              |
 /// |--------------|----------|---------------------------------------------------------|
-/// | "engine"     | loop     | rotary-engine buzz at 61.25 firings/s; pitch the source |
+/// | "engine"     | loop     | rotary-engine buzz, 90 firings/s; pitch the source  |
 /// | "gun1"       | one-shot | one round of the first machine gun                      |
 /// | "gun2"       | one-shot | one round of the second, heavier gun                    |
 /// | "hit_fabric" | one-shot | a bullet through doped fabric                           |

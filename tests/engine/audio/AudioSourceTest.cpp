@@ -70,6 +70,9 @@ TEST_F(AudioSourceTest, VoicesFollowTheSourcesOnTheSilentDriver) {
     AudioSource& wind = aircraft.addComponent<AudioSource>("wind", true);
     GameObject& other = scene.createObject("Other");
     AudioSource& hit = other.addComponent<AudioSource>("hit_metal");
+    AudioSource& silent = aircraft.addComponent<AudioSource>("fire", true);
+    silent.setVolume(0.3f);
+    EXPECT_EQ(system->voiceCount(), 0u); // voices come with the first play
     wind.play();
     hit.playOneShot(0.7f);
     EXPECT_EQ(system->voiceCount(), 2u);

@@ -239,6 +239,27 @@ TEST_F(UiWidgetsTest, ASubmittedLineFillsAndSubmitsTheCommandLine) {
     EXPECT_EQ(Input::takeTypedLine(), std::optional<std::string>("later"));
 }
 
+TEST_F(UiWidgetsTest, EveryFrameTheCanvasDeliversTypedLinesAndClicks) {
+    // No explicit UiSystem here: the scene's canvas runs the game's own one each frame, as in a
+    // headless run driven by a script's `type` line.
+    GameObject& o = element("Command", UiLayout::at({0, 0}, {10, 10}, {600, 40}));
+    UiInputField& f = o.addComponent<UiInputField>();
+    std::vector<std::string> submitted;
+    f.onSubmit.addListener([&](const std::string& t) { submitted.push_back(t); });
+    UiButton& b = button("Back", {100, 100}, "back");
+    frame();
+    Input::submitLine(".CT 12");
+    frame();
+    EXPECT_EQ(submitted, std::vector<std::string>{".CT 12"});
+    Input::setMousePosition({150, 120});
+    Input::setMouseButton(0, true);
+    frame();
+    EXPECT_TRUE(b.isPressed());
+    Input::setMouseButton(0, false);
+    frame();
+    EXPECT_EQ(controller.messages, std::vector<std::string>{"back"});
+}
+
 TEST_F(UiWidgetsTest, TheMouseFromInputPressesButtons) {
     UiButton& b = button("Back", {100, 100}, "back");
     ui.readInput = true;
