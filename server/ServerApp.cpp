@@ -3,6 +3,10 @@
 #include "server/core/ServerLog.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace server {
 
 namespace {
@@ -32,10 +36,24 @@ ServerApp::~ServerApp() {
     io_.poll();
 }
 
+ServerApp::FileLock::~FileLock() {
+    if (fd >= 0) ::close(fd);
+}
+
 bool ServerApp::start(std::string& error) {
     if (options_.basePort < 0 || options_.basePort + WEB_PORT_OFFSET > 65535) {
         error = "base port out of range";
         return false;
+    }
+    if (options_.db != ":memory:") {
+        // One server per database file.
+        std::string lockPath = options_.db + ".lock";
+        lock_.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
+            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
+                    " cannot be opened)";
+            return false;
+        }
     }
     auto store = std::make_unique<SqliteAccountStore>(options_.db);
     if (!store->ok()) {

@@ -53,6 +53,13 @@ public:
 private:
     void shutdown();
 
+    /// The lock on the database's companion file; declared first so that it is released last.
+    struct FileLock {
+        int fd = -1;
+        ~FileLock();
+    };
+
+    FileLock lock_;
     ServerOptions options_;
     AccountConfig config_;
     AccountService::NowFn now_;

@@ -1,6 +1,6 @@
 // Settings reads and updates against the account server with 500 connected, logged-in clients on
 // loopback: the most requests per second with one request outstanding per client, and the latency
-// (p50, p99) at a paced load of 20 requests per second per client. Run the Release build.
+// (p50, p99) at paced loads of 2, 10 and 20 requests per second per client. Run the Release build.
 
 #include "server/TestServer.hpp"
 
@@ -127,16 +127,17 @@ void BM_SettingsReadMax(benchmark::State& state) {
 void BM_SettingsUpdateMax(benchmark::State& state) {
     for (auto _ : state) runLoad(state, true, std::chrono::microseconds(0), 3.0);
 }
+/// Argument: requests per second per client.
 void BM_SettingsReadPaced(benchmark::State& state) {
-    for (auto _ : state) runLoad(state, false, std::chrono::microseconds(50000), 3.0);
+    for (auto _ : state) runLoad(state, false, std::chrono::microseconds(1000000 / state.range(0)), 3.0);
 }
 void BM_SettingsUpdatePaced(benchmark::State& state) {
-    for (auto _ : state) runLoad(state, true, std::chrono::microseconds(50000), 3.0);
+    for (auto _ : state) runLoad(state, true, std::chrono::microseconds(1000000 / state.range(0)), 3.0);
 }
 
 BENCHMARK(BM_SettingsReadMax)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SettingsUpdateMax)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SettingsReadPaced)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SettingsUpdatePaced)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SettingsReadPaced)->Arg(2)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SettingsUpdatePaced)->Arg(2)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -112,6 +112,29 @@ std::string accountQuery(const char* where) {
 
 SqliteAccountStore::SqliteAccountStore(const std::string& path) : db_(path) {
     ok_ = db_.ok() && db_.script(kSchema);
+    if (ok_ && path != ":memory:" && !path.empty())
+        checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
+}
+
+SqliteAccountStore::~SqliteAccountStore() {
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopCv_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteAccountStore::checkpointLoop(std::string path) {
+    SqliteDatabase db(path);
+    if (!db.ok()) return;
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    while (!stopCv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+        lock.unlock();
+        // PASSIVE never waits for the I/O thread's readers or writers.
+        db.script("PRAGMA wal_checkpoint(PASSIVE);");
+        lock.lock();
+    }
 }
 
 bool SqliteAccountStore::transaction(const std::function<bool()>& work) {

@@ -4,13 +4,21 @@
 #include "server/store/AccountStore.hpp"
 #include "server/store/SqliteDatabase.hpp"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace server {
 
 class SqliteAccountStore final : public AccountStore {
 public:
-    /// Opens or creates the database file and its schema.
+    /// Opens or creates the database file and its schema. A file database also gets a checkpointer
+    /// thread with its own connection that folds the write-ahead log into the file twice a second.
     explicit SqliteAccountStore(const std::string& path);
-    /// The open database, for the arena servers' tables in the same file (the file is held exclusively).
+    ~SqliteAccountStore() override;
+    /// The open database, for the arena servers' tables in the same file (one server per file, see
+    /// ServerApp). Used on the I/O thread only.
     SqliteDatabase& database() { return db_; }
 
     bool ok() const override { return ok_; }
@@ -77,8 +85,14 @@ private:
     std::optional<Account> readAccount(Statement& st);
     std::optional<Squad> readSquad(Statement& st);
 
+    void checkpointLoop(std::string path);
+
     SqliteDatabase db_;
     bool ok_ = false;
+    std::mutex stopMutex_;
+    std::condition_variable stopCv_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
     int depth_ = 0;
 };
 

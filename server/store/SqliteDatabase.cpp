@@ -80,10 +80,11 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     db_ = db;
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 1);
-    // The server is the file's only user: an exclusive lock taken once spares a lock call per statement
-    // and keeps a second server off the same file.
-    if (!script("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                "PRAGMA foreign_keys=ON;")) {
+    // Commits only append to the write-ahead log (no fsync); the checkpoints that copy it into the file
+    // and fsync are left to the store's background checkpointer, so a slow disk never stalls the
+    // I/O thread.
+    if (!script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                "PRAGMA wal_autocheckpoint=0;")) {
         sqlite3_close(db_);
         db_ = nullptr;
     }

@@ -51,6 +51,16 @@ TEST(Persistence, AccountsSurviveARestart) {
         "OK");
 }
 
+TEST(Persistence, ASecondServerOnTheSameFileIsRefused) {
+    TempDir dir;
+    auto db = dir.path() / "one.db";
+    TestServer first(testConfig(), db);
+    ASSERT_TRUE(first.ok()) << first.error();
+    TestServer second(testConfig(), db);
+    EXPECT_FALSE(second.ok());
+    EXPECT_NE(second.error().find("in use"), std::string::npos);
+}
+
 /// The real executable with a pipe on its standard output.
 struct ServerProcess {
     pid_t pid = -1;
