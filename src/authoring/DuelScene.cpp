@@ -1,6 +1,7 @@
 #include "authoring/DuelScene.hpp"
 
 #include "authoring/VkAircraftTemplate.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
@@ -125,6 +126,8 @@ void VkDuelReferee::finish(float t) {
     line += " ground " + std::to_string(result_.groundContacts) + " undamaged " +
             std::to_string(result_.groundContactsUndamaged);
     engine::debugLog(line);
+    // A headless run of the scene ends with the duel.
+    engine::Application::quit();
 }
 
 void VkDuelReferee::lateUpdate() {

@@ -12,7 +12,8 @@ class Scene;
 
 /// "DuelScene": a headless check of the AI pilot. Two AUTO_FIGHT aircraft of opposite teams start
 /// 600 units apart, nose to nose, 300 ft above a flat terrain; the scene's "DuelReferee" watches
-/// them for five simulated minutes and writes one "DUEL ..." line when the duel ends.
+/// them for up to five simulated minutes, writes one "DUEL ..." line when the duel ends and asks the
+/// game to quit (a headless run with --seed N flies one duel).
 void buildDuelScene(engine::Scene& scene);
 void registerDuelScene();
 

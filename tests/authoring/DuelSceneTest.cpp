@@ -1,4 +1,5 @@
 #include "authoring/DuelScene.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -26,6 +27,7 @@ VkDuelResult runDuel(std::uint64_t seed) {
     const int maxFrames = static_cast<int>((VkDuelReferee::DUEL_SECONDS + 10.0f) / 0.02f);
     for (int frame = 0; frame < maxFrames && !referee->result().finished; ++frame) engine.tick(0.02f);
     engine::setLogToStdout(true);
+    engine::Application::reset();
     return referee->result();
 }
 

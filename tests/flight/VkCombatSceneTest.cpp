@@ -1,5 +1,6 @@
 #include "authoring/VkBulletTemplate.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -256,4 +257,30 @@ TEST(VkCombatScene, DamageToADestroyedAircraftNeverCrashes) {
     EXPECT_EQ(ac.getKiller()->from_name, "bert");
     w.scene.destroy(ac.gameObject());
     w.run(0.1f);
+}
+
+TEST(VkCombatScene, ShellsBurstAtTheirHeightNearTheirTarget) {
+    struct Case {
+        float distance;
+        int damage;
+        bool logged;
+    };
+    // Damage factor 6 at 0 falling to 0 at 8 units, times the shell's damage; hits only within 7.
+    const std::vector<Case> cases = {{3.0f, 11, true}, {6.0f, 4, true}, {7.5f, 0, false}, {15.0f, 0, false}};
+    for (const Case& c : cases) {
+        World w;
+        VkAircraft& victim = w.target("victim", "ALPHA", c.distance);
+        victim.gameObject().transform().setPosition(Vec3(0.0f, 60.0f, c.distance));
+        w.settle();
+        engine::LogCapture log;
+        VkBullitControl& shell = w.fire("SYSTEM", "BRAVO", 0.0f, Vec3(0.0f, 59.0f, 0.0f));
+        shell.setMaxAltitude(60.0f);
+        shell.setIntendedTarget(&victim.gameObject());
+        shell.getComponent<engine::RigidBody>()->setVelocity(Vec3(0.0f, 20.0f, 0.0f));
+        const engine::Ref<VkBullitControl> alive(&shell);
+        w.run(0.2f);
+        EXPECT_FALSE(alive) << "the shell is gone once it burst";
+        EXPECT_EQ(victim.totalDamage, c.damage) << c.distance;
+        EXPECT_EQ(log.contains("AIRBLAST"), c.logged) << c.distance;
+    }
 }
