@@ -86,7 +86,15 @@ bool FramedConnection::send(std::string_view text) {
     net::appendFrame(frame, text);
     queue_.push_back(std::move(frame));
     queuedBytes_ += size;
-    if (writingBytes_ == 0) writeMore();
+    // Messages queued while the loop handles its ready events leave together in one write: an arena
+    // relaying a burst of updates makes one system call per reader, not one per message.
+    if (writingBytes_ == 0 && !flushPosted_) {
+        flushPosted_ = true;
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->flushPosted_ = false;
+            if (self->writingBytes_ == 0) self->writeMore();
+        });
+    }
     return true;
 }
 

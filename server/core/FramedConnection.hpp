@@ -79,6 +79,7 @@ private:
     std::string writing_;
     std::size_t queuedBytes_ = 0;
     std::size_t writingBytes_ = 0;
+    bool flushPosted_ = false; ///< a write of the queue is already scheduled for this turn of the loop
     bool open_ = false;
     bool started_ = false;
     bool authenticated_ = false;
