@@ -29,7 +29,16 @@ bool sameSceneAndLive(const VkAircraft& self, const VkAircraft& other) {
            !other.gameObject().destroyPending();
 }
 
+VkFightCandidateSource& candidateSource() {
+    static VkFightCandidateSource source;
+    return source;
+}
+
 } // namespace
+
+void vkSetFightCandidateSource(VkFightCandidateSource source) {
+    candidateSource() = std::move(source);
+}
 
 VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
     VkAutoPilotInputs in;
@@ -69,6 +78,11 @@ VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
 
 std::vector<VkFightCandidate> vkFightCandidates(const VkAircraft& self) {
     std::vector<VkFightCandidate> out;
+    if (const VkFightCandidateSource& source = candidateSource()) {
+        for (const VkAircraft* other : source(self))
+            if (other && sameSceneAndLive(self, *other)) out.push_back(candidateOf(*other));
+        return out;
+    }
     for (const VkAircraft* other : VkAircraft::allAircraft())
         if (sameSceneAndLive(self, *other)) out.push_back(candidateOf(*other));
     return out;

@@ -2,6 +2,9 @@
 
 #include "flight/VkAutoPilot.hpp"
 
+#include <functional>
+#include <vector>
+
 class VkAircraft;
 
 /// The autopilot as the aircraft runs it: its flight state read into the control laws, the other
@@ -10,7 +13,13 @@ class VkAircraft;
 /// The aircraft's flight state for one autopilot frame.
 VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& aircraft);
 
-/// Every other live aircraft of the same scene, in creation order.
+/// Where the fight logic looks for targets. The flight scenes set it to "the scene's player aircraft,
+/// then every aircraft of its map controller"; unset (scenes without a controller, tests), every
+/// other live aircraft of the same scene is a candidate, in creation order.
+using VkFightCandidateSource = std::function<std::vector<VkAircraft*>(const VkAircraft& searching)>;
+void vkSetFightCandidateSource(VkFightCandidateSource source);
+
+/// The candidates of a target search by `aircraft`, in the source's order.
 std::vector<VkFightCandidate> vkFightCandidates(const VkAircraft& aircraft);
 
 /// setAutoPilot(ap): selects the mode and seeds its targets from the current flight.

@@ -20,9 +20,11 @@ void VkBullitControl::awake() {
     if (auto* body = getComponent<engine::RigidBody>()) body->setContinuousCollision(true);
 }
 
+void VkBullitControl::start() { camera_ = scene().findWithTag("MainCamera"); }
+
 void VkBullitControl::update() {
     if (spent_) return;
-    if (engine::GameObject* camera = scene().findWithTag("MainCamera")) {
+    if (engine::GameObject* camera = camera_.get()) {
         cameraDist = glm::distance(camera->transform().position(), transform().position());
         trailWidth = distInterpolator.calculate_clamp(cameraDist, 0.1f, 1.8f);
     }

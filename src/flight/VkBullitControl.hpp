@@ -68,6 +68,7 @@ public:
     bool spent() const { return spent_; }
 
     void awake() override;
+    void start() override;
     void update() override;
     void onCollisionEnter(const engine::Collision& collision) override;
     void onTriggerEnter(engine::Collider& other) override;
@@ -81,4 +82,5 @@ private:
     void spend(float delaySeconds = 0.0f);
 
     bool spent_ = false;
+    engine::Ref<engine::GameObject> camera_;
 };

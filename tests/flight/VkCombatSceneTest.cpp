@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkAircraftAutoPilot.hpp"
 #include "flight/VkAircraftContact.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "flight/VkDamageRules.hpp"
@@ -283,4 +284,32 @@ TEST(VkCombatScene, ShellsBurstAtTheirHeightNearTheirTarget) {
         EXPECT_EQ(victim.totalDamage, c.damage) << c.distance;
         EXPECT_EQ(log.contains("AIRBLAST"), c.logged) << c.distance;
     }
+}
+
+TEST(VkCombatScene, FightCandidatesComeFromTheSceneOrItsSource) {
+    World w;
+    VkAircraft& self = w.target("self", "ALPHA", 0.0f);
+    VkAircraft& b = w.target("b", "BRAVO", 10.0f);
+    VkAircraft& c = w.target("c", "BRAVO", 20.0f);
+    VkAircraft& gone = w.target("gone", "BRAVO", 30.0f);
+    w.settle();
+    w.scene.destroy(gone.gameObject());
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const VkFightCandidate& k : vkFightCandidates(self)) out.push_back(k.vkName);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "c"})) << "others of the scene, in creation order";
+
+    vkSetFightCandidateSource([&](const VkAircraft&) {
+        return std::vector<VkAircraft*>{&c, &self, nullptr, &b};
+    });
+    EXPECT_EQ(names(), (std::vector<std::string>{"c", "b"})) << "the source's order, without self";
+    vkSetFightCandidateSource(nullptr);
+
+    const std::vector<VkFightCandidate> k = vkFightCandidates(self);
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[1].id, &c);
+    EXPECT_EQ(k[1].vkTeam, "BRAVO");
+    EXPECT_EQ(k[1].position, Vec3(0.0f, 50.0f, 20.0f));
 }

@@ -50,9 +50,9 @@ public:
             fillQuad(c, tint);
             return;
         }
-        // Pictures are stored top row first: the top-left corner takes v = 0.
+        // The renderer's textures have v = 0 at the picture's bottom row (GL's convention).
         list_.AddImageQuad(reinterpret_cast<ImTextureID>(id), px(c[1]), px(c[2]), px(c[3]), px(c[0]),
-                           ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), toColor(tint));
+                           ImVec2(0, 1), ImVec2(1, 1), ImVec2(1, 0), ImVec2(0, 0), toColor(tint));
     }
 
     void circle(Vec2 center, float radius, Vec4 color, bool filled, float thickness) override {

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/render/Image.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/InstrumentPanel.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "engine/ui/UiCanvas.hpp"
@@ -92,6 +93,14 @@ TEST(UiScreenshot, WidgetsDrawOverTheScene) {
     element(scene, root, "Instruments", UiLayout::at({0.5f, 0.5f}, {0, 20}, {700, 140}))
         .addComponent<InstrumentPanel>()
         .setEngine(1100.0f, 0.6f);
+    // A 2x2 picture: red and green on the top row, blue and white below.
+    Image picture(2, 2);
+    picture.setPixel(0, 0, Vec4(1, 0, 0, 1));
+    picture.setPixel(1, 0, Vec4(0, 1, 0, 1));
+    picture.setPixel(0, 1, Vec4(0, 0, 1, 1));
+    picture.setPixel(1, 1, Vec4(1, 1, 1, 1));
+    element(scene, root, "Picture", UiLayout::at({0, 0}, {40, 300}, {200, 200}))
+        .addComponent<UiImage>(Vec4(1.0f), std::make_shared<Texture>(std::move(picture), false));
     UiLine& line = canvasObject.getComponent<UiCanvas>()->addLine("Line");
     line.points = {{700, 60}, {1200, 60}};
     line.width = 8.0f;
@@ -109,6 +118,10 @@ TEST(UiScreenshot, WidgetsDrawOverTheScene) {
     ASSERT_EQ(shot.height, 720);
 
     EXPECT_TRUE(near(at(shot, 1100, 400), background));
+    EXPECT_TRUE(near(at(shot, 60, 480), Vec4(1, 0, 0, 1)));  // top-left of the picture
+    EXPECT_TRUE(near(at(shot, 220, 480), Vec4(0, 1, 0, 1))); // top-right
+    EXPECT_TRUE(near(at(shot, 60, 320), Vec4(0, 0, 1, 1)));  // bottom-left
+    EXPECT_TRUE(near(at(shot, 220, 320), Vec4(1, 1, 1, 1))); // bottom-right
     EXPECT_TRUE(near(at(shot, 200, 150), panel));
     EXPECT_TRUE(near(at(shot, 950, 60), green));
     EXPECT_TRUE(near(at(shot, 950, 50), background)); // 8 units wide: 56..64
