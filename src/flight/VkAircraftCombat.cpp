@@ -1,5 +1,6 @@
 // The aircraft's damage operations: hits, proxy damage and repair. The bookkeeping rules live in
 // VkAircraftDamage; this file turns their effects into the aircraft's objects, engine and events.
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/RigidBody.hpp"
@@ -29,6 +30,16 @@ void VkAircraft::setDamage(int from_id, const std::string& from, const std::stri
     if (fx.smokeOn && smoke) smoke->setActive(true);
     if (fx.fireOn && fire) fire->setActive(true);
     if (fx.stopEngine) vkAircraftModel->engineStarted = false;
+    if (fx.fabricHitSound && hitCanvasAudioSource) hitCanvasAudioSource->play();
+    if (fx.metalHitSound && hitMetalAudioSource) hitMetalAudioSource->play();
+    if (fx.fireSound && fireAudioSource) {
+        fireAudioSource->setVolume(1.0f);
+        if (!fireAudioSource->isPlaying()) fireAudioSource->play();
+    }
+    if (fx.windSound && windAudioSource) {
+        windAudioSource->setVolume(1.0f);
+        if (!windAudioSource->isPlaying()) windAudioSource->play();
+    }
 }
 
 void VkAircraft::setDamageSecondaryProxy(int, const std::string&, const std::string&, const std::string&, int,
@@ -52,4 +63,6 @@ void VkAircraft::resetDamage() {
             transform().setRotation(level);
         }
     }
+    for (engine::AudioSource* sound : {fireAudioSource, windAudioSource, overspeedAudioSource})
+        if (sound) sound->setVolume(0.0f);
 }

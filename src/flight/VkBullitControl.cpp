@@ -1,6 +1,8 @@
 #include "flight/VkBullitControl.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
@@ -20,7 +22,9 @@ void VkBullitControl::awake() {
     if (auto* body = getComponent<engine::RigidBody>()) body->setContinuousCollision(true);
 }
 
-void VkBullitControl::start() { camera_ = scene().findWithTag("MainCamera"); }
+void VkBullitControl::start() {
+    camera_ = scene().findWithTag("MainCamera");
+}
 
 void VkBullitControl::update() {
     if (spent_) return;
@@ -40,6 +44,10 @@ void VkBullitControl::spend(float delaySeconds) {
     scene().destroy(gameObject(), delaySeconds);
 }
 
+void VkBullitControl::playArtillerySound() {
+    if (artyAudioSource) artyAudioSource->playOneShot(engine::Prefs::getFloat("ArtyVolume", 1.0f));
+}
+
 void VkBullitControl::airBurst() {
     vkSpawnEffect(scene(), airBlastPrefab, transform().position(), transform().rotation(), 10.0f, 0.5f);
     VkAircraft* aircraft = intendedTarget ? intendedTarget->getComponentInParent<VkAircraft>() : nullptr;
@@ -55,6 +63,7 @@ void VkBullitControl::airBurst() {
             aircraft->setDamage(from_Id, from_Name, from_Team, from_Squadron, part, amount);
         }
     }
+    playArtillerySound();
     spend();
 }
 
@@ -78,6 +87,7 @@ void VkBullitControl::hit(engine::GameObject& other) {
     if (tag == "terrain") {
         if (groundExplosion) {
             effect(groundExplosionPrefab, 2.0f);
+            playArtillerySound();
             if (cameraDist < fogRange * 0.75f) effect(groundSmokePrefab, 20.0f);
             spend(2.0f);
             return;

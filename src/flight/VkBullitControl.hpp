@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace engine {
+class AudioSource;
+}
+
 /// A bullet or shell in flight. It carries its shooter's identity and damage, sorts what it touches
 /// by the tag of the other collider (terrain, water, aircraft hit zones, ground targets), and for
 /// anti-aircraft shells bursts at a set height next to the aircraft it was aimed at. Its rigid body
@@ -48,6 +52,8 @@ public:
     engine::Template airBlastPrefab;
     engine::Template groundExplosionPrefab;
     engine::Template groundSmokePrefab;
+    /// The burst's sound, played at the player's "ArtyVolume" (default 1); may be absent.
+    engine::AudioSource* artyAudioSource = nullptr;
 
     VkInterpolator distInterpolator{DIST_XS, DIST_YS};
     /// Distance to the main camera at the last frame.
@@ -80,6 +86,7 @@ private:
     void airBurst();
     void effect(const engine::Template& tmpl, float lifeSeconds);
     void spend(float delaySeconds = 0.0f);
+    void playArtillerySound();
 
     bool spent_ = false;
     engine::Ref<engine::GameObject> camera_;

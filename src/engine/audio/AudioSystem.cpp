@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -55,6 +56,15 @@ AudioSystem::~AudioSystem() {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(static_cast<ALCcontext*>(context_));
     alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+AudioSystem& AudioSystem::startGameAudio() {
+    static std::unique_ptr<AudioSystem> game;
+    if (!game) {
+        game = std::make_unique<AudioSystem>();
+        setCurrent(game.get());
+    }
+    return *game;
 }
 
 AudioSystem* AudioSystem::current() {

@@ -27,6 +27,10 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    /// Opens the default device for the rest of the process and makes it current, once; later
+    /// calls return the same system. Window runs call it when their window opens.
+    static AudioSystem& startGameAudio();
+
     /// The system the audio components use; none means they stay silent.
     static AudioSystem* current();
     static void setCurrent(AudioSystem* system);

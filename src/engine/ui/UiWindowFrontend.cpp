@@ -1,5 +1,6 @@
 #include "engine/ui/UiWindowFrontend.hpp"
 
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/render/Renderer.hpp"
 
 namespace engine {
@@ -10,6 +11,8 @@ bool UiWindowFrontend::open() {
     // Pictures of UiImages are the renderer's textures.
     Renderer* renderer = inner_.renderer();
     layer_->setTextureResolver([renderer](const Texture& t) { return renderer->textureHandle(t); });
+    // A run with a window is one a player sits at: it has sound (silent where no device opens).
+    AudioSystem::startGameAudio();
     return true;
 }
 

@@ -10,7 +10,8 @@ namespace engine {
 
 /// The game's window front end with the user interface drawn over the scene: a WindowFrontend
 /// whose window gets an ImGuiUiLayer as soon as it opens (and loses it before the window closes);
-/// UiImage pictures are drawn from the renderer's copies of their textures.
+/// UiImage pictures are drawn from the renderer's copies of their textures. Opening it also starts
+/// the game's sound (AudioSystem::startGameAudio).
 class UiWindowFrontend : public Frontend {
 public:
     explicit UiWindowFrontend(WindowOptions options = {}) : inner_(std::move(options)) {}

@@ -75,3 +75,10 @@ TEST(AudioSystem, CurrentIsClearedWhenTheSystemGoes) {
     }
     EXPECT_EQ(AudioSystem::current(), nullptr);
 }
+
+TEST(AudioSystem, TheGameAudioStartsOnceAndBecomesCurrent) {
+    AudioSystem& first = AudioSystem::startGameAudio();
+    EXPECT_EQ(AudioSystem::current(), &first);
+    EXPECT_EQ(&AudioSystem::startGameAudio(), &first);
+    AudioSystem::setCurrent(nullptr);
+}
