@@ -131,3 +131,18 @@ TEST(Raycast, DownwardProbeFindsTerrainBelowTheAircraftAtAnyHeight) {
     EXPECT_EQ(hits.back().gameObject->tag, "terrain");
     EXPECT_NEAR(plane.transform().position().y - hits.back().point.y, 5000.0f, 1e-2f);
 }
+
+TEST(Raycast, RayStartingInsideAConvexColliderDoesNotHitIt) {
+    Scene scene("t");
+    auto& box = object(scene, "box", Vec3(0.0f), "inside");
+    box.addComponent<BoxCollider>(Vec3(4.0f));
+    auto& ball = object(scene, "ball", Vec3(10, 0, 0), "inside");
+    ball.addComponent<SphereCollider>(2.0f);
+    auto& ground = object(scene, "ground", Vec3(0, -10, 0), "terrain");
+    ground.addComponent<BoxCollider>(Vec3(100, 1, 100));
+    for (Vec3 origin : {Vec3(0.0f), Vec3(10, 0, 0)}) {
+        const auto hits = Physics::raycastAll(scene, origin, Vec3(0, -1, 0));
+        ASSERT_EQ(names(hits), std::vector<std::string>{"ground"});
+        EXPECT_NEAR(hits[0].distance, 9.5f, 1e-3f);
+    }
+}
