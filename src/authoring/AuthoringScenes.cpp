@@ -1,11 +1,15 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
+#include "authoring/FlightTestScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
     registerAircraftPreviewScenes();
     registerDuelScene();
+    registerFlightTestScene();
+    registerDonateScene();
 }
