@@ -199,7 +199,7 @@ void buildFlightTestScene(engine::Scene& scene) {
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
-    cameraObject.transform().setPosition(Vec3(0.0f, 301.0f, -10.0f));
+    cameraObject.transform().setPosition(Vec3(0.0f, 151.0f, -10.0f));
     auto& camera = cameraObject.addComponent<engine::Camera>();
     camera.farClipPlane = 4000.0f;
     auto& flightCamera = cameraObject.addComponent<VkCameraStandIn>();
@@ -210,7 +210,7 @@ void buildFlightTestScene(engine::Scene& scene) {
     auto& mapStandIn = map.addComponent<VkMapStandIn>();
 
     engine::GameObject& spawn = scene.createObject("PlayerSpawnPosition");
-    spawn.transform().setPosition(Vec3(0.0f, 300.0f, 0.0f));
+    spawn.transform().setPosition(Vec3(0.0f, 150.0f, 0.0f));
 
     engine::GameObject& controllerObject = scene.createObject("FlightSceneController");
     auto& c = controllerObject.addComponent<VkFlightTestSceneController>();

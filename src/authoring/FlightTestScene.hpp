@@ -47,7 +47,7 @@ public:
 
     int droneCount = 3;
     /// Height and speed of the player's aircraft at the start (world units, mph).
-    float startHeight = 300.0f;
+    float startHeight = 150.0f;
     float startSpeedMph = 100.0f;
     VkDialogController* dialog = nullptr;
     /// The drones created at the start, in creation order.

@@ -169,3 +169,24 @@ TEST_F(AccountConnectionTest, ChangedSettingsAreSentAtEveryLaterMenuClose) {
     c.OnMessage("main_menu_back");
     EXPECT_EQ(drain(5), camera);
 }
+
+TEST_F(AccountConnectionTest, HiddenGrantIsSentOnlyForTheNamedAccounts) {
+    auto& c = loadBareController();
+    ASSERT_TRUE(tickUntilAccepted());
+    EXPECT_EQ(tickUntilMessage(), "PL_REQ::17;;tok");
+    EXPECT_TRUE(c.ProcessCommand(".QLMX58"));
+    EXPECT_TRUE(drain(3).empty());
+    EXPECT_EQ(VkPlayerSettings::Funds, 0);
+    VkPlayerSettings::PlayerName = "qlmx582";
+    EXPECT_TRUE(c.ProcessCommand(".qlmx58"));
+    EXPECT_EQ(VkPlayerSettings::Fuel, 75);
+    EXPECT_EQ(VkPlayerSettings::Funds, 50000);
+    EXPECT_EQ(VkPlayerSettings::Gold, 1000);
+    std::vector<std::string> expected = expectedStore(&VkPlayerSettings::storeFuelSetting);
+    const auto funds = expectedStore(&VkPlayerSettings::storeFundsSetting);
+    const auto gold = expectedStore(&VkPlayerSettings::storeGoldSetting);
+    expected.insert(expected.end(), funds.begin(), funds.end());
+    expected.insert(expected.end(), gold.begin(), gold.end());
+    EXPECT_EQ(drain(3), expected);
+    EXPECT_TRUE(c.logRows.empty() || c.logRows.back().find("QLMX") == std::string::npos);
+}

@@ -538,3 +538,54 @@ TEST_F(FlightSceneFixture, TypedLinesAndHelpGoThroughTheCommandLine) {
     for (char ch : help) lines += ch == '\n';
     EXPECT_EQ(lines, 17);
 }
+
+TEST_F(FlightSceneFixture, TemplateSelectionFallsBackToTheTrainer) {
+    auto& c = loadTestScene();
+    struct Case {
+        const char* type;
+        const engine::Template* expected;
+    };
+    const std::vector<Case> cases = {
+        {"FOKDR1", c.FOKDR1},   {"CAMEL", c.CAMEL},
+        {"FOKD7", c.FOKD7},     {"SE5A", c.SE5A},
+        {"PUP", c.PUP},         {"ALBD3", c.ALBD3},
+        {"FOKE", c.FOKE},       {"DH2", c.DH2},
+        {"PUP_TRN", c.PUP_TRN}, {"UnknownAircraft", c.PUP_TRN},
+        {"camel", c.PUP_TRN},   {"", c.PUP_TRN},
+    };
+    for (const Case& k : cases) {
+        ASSERT_NE(k.expected, nullptr) << k.type;
+        EXPECT_EQ(c.templateFor(k.type), k.expected) << k.type;
+    }
+    // The test scene flies the type of the player's settings.
+    EXPECT_EQ(c.getPlayerVkAircraft()->aircraftName, "PUP_TRN");
+}
+
+TEST_F(FlightSceneFixture, BackReturnsToTheHangarAfterTwoSecondsOnce) {
+    int hangarBuilds = 0;
+    engine::SceneManager::registerScene("HangarScene", [&hangarBuilds](engine::Scene&) { ++hangarBuilds; });
+    auto& c = loadBareController();
+    c.OnMessage("back");
+    EXPECT_TRUE(c.exiting);
+    c.OnMessage("exit");
+    EXPECT_TRUE(c.logRows.empty() || c.logRows.back() != "Exit...");
+    tick(95);
+    EXPECT_EQ(scene().name(), "BareFlight");
+    tick(10);
+    EXPECT_EQ(hangarBuilds, 1);
+    EXPECT_EQ(scene().name(), "HangarScene");
+    EXPECT_EQ(VkSessionState::currentScene, nullptr);
+    engine::SceneRegistry::remove("HangarScene");
+}
+
+TEST_F(FlightSceneFixture, TextToggleNeedsItsObject) {
+    auto& c = loadBareController();
+    engine::GameObject& text = scene().createObject("Text");
+    c.textObject = &text;
+    EXPECT_TRUE(c.ProcessCommand(".TXT"));
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_EQ(c.logRows.back(), ".TXT OFF");
+    EXPECT_TRUE(c.ProcessCommand(".txt"));
+    EXPECT_TRUE(text.activeSelf());
+    EXPECT_EQ(c.logRows.back(), ".txt ON");
+}
