@@ -10,7 +10,6 @@
 #include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/VirtualStick.hpp"
-#include "scenes/flight/VkCameraStandIn.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "session/VkPlayerSettings.hpp"
@@ -56,7 +55,7 @@ engine::UiSlider& sliderRow(engine::UiBuilder& ui, engine::Transform& parent, co
 } // namespace
 
 VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightSceneControllerBase& c,
-                                              VkCameraStandIn& flightCamera) {
+                                              engine::VirtualStick*& viewStick) {
     engine::UiBuilder ui(scene);
     engine::Transform& hud = ui.canvas("FlightGui", 0);
 
@@ -83,7 +82,7 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
     // The camera's view stick: a drag anywhere in the middle of the screen pans the view.
     auto& view = ui.stick(hud, "JoystickView", at(0.5f, 0.5f, 0, 20, 560, 300));
     view.color = Vec4(1, 1, 1, 0.0f);
-    flightCamera.joystickView = &view;
+    viewStick = &view;
 
     // Buttons along the right edge.
     c.settingsButton =

@@ -75,7 +75,7 @@ template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
                                         &c.SE5A,  &c.FOKD7, &c.CAMEL, &c.FOKDR1};
     for (std::size_t i = 0; i < kTypes.size(); ++i) *slots[i] = &vkAircraftTemplate(kTypes[i]);
 
-    VkDialogController& dialog = buildFlightSceneInterface(scene, c, flightCamera);
+    VkDialogController& dialog = buildFlightSceneInterface(scene, c, flightCamera.joystickView);
     c.vkDialogController = &dialog;
     c.dialogPanel = &dialog.gameObject();
     return c;
