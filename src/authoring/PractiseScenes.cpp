@@ -3,17 +3,19 @@
 #include "authoring/FlightSceneInterface.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/VkAircraftTemplate.hpp"
+#include "authoring/VkTerrain.hpp"
+#include "authoring/VkWorldLayout.hpp"
+#include "authoring/VkWorldTemplates.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "engine/physics/HeightfieldCollider.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Material.hpp"
-#include "engine/render/Mesh.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "scenes/flight/VkCameraStandIn.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "scenes/flight/VkCamera.hpp"
 #include "scenes/flight/VkExSceneController.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
@@ -29,31 +31,33 @@ using engine::Vec4;
 constexpr std::array<const char*, 9> kTypes{"ALBD3", "PUP",   "FOKE",  "DH2",   "PUP_TRN",
                                             "SE5A",  "FOKD7", "CAMEL", "FOKDR1"};
 
-void buildGround(engine::Scene& scene) {
-    engine::GameObject& ground = scene.createObject("Terrain");
-    ground.tag = "terrain";
-    constexpr int CELLS = 65;
-    constexpr float CELL = 200.0f;
-    ground.transform().setPosition(Vec3(-CELL * (CELLS - 1) / 2, 0.0f, -CELL * (CELLS - 1) / 2));
-    ground.addComponent<engine::HeightfieldCollider>().setHeights(
-        CELLS, CELLS, std::vector<float>(CELLS * CELLS, 0.0f), CELL, CELL);
-    engine::GameObject& look = scene.createObject("TerrainSurface");
-    look.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
-    look.addComponent<engine::MeshRenderer>(
-        engine::Mesh::box(Vec3(CELL * (CELLS - 1), 1.0f, CELL * (CELLS - 1))),
-        engine::Material::colored(Vec4(0.33f, 0.45f, 0.25f, 1.0f)));
+/// Sun, fog, the terrain with its woods and water, and the world's airfields, guns and balloons.
+void buildWorld(engine::Scene& scene) {
+    engine::RenderSettings& settings = engine::RenderSettings::current();
+    settings = engine::RenderSettings();
+    settings.fogStart = 350;
+    settings.fogEnd = 1900;
+    engine::GameObject& sun = scene.createObject("Directional Light");
+    sun.transform().setRotation(engine::eulerToQuat(Vec3(45, 35, 0)));
+    sun.addComponent<engine::Light>().intensity = 0.95f;
+    vkterrain::Options terrain;
+    // Headless runs draw nothing: the tiles keep their default texture.
+    if (engine::Application::option("headless")) terrain.texturePixels = 0;
+    vkterrain::buildTerrain(scene, terrain);
+    vkBuildWorldObjects(scene, vkWorldLayout());
 }
 
 /// Everything both practice scenes share, around a controller of type T.
 template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
-    buildGround(scene);
+    buildWorld(scene);
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
     cameraObject.transform().setPosition(spawnAt + Vec3(0.0f, 0.0f, -10.0f));
     auto& camera = cameraObject.addComponent<engine::Camera>();
-    camera.farClipPlane = 4000.0f;
-    auto& flightCamera = cameraObject.addComponent<VkCameraStandIn>();
+    camera.fieldOfView = 60.0f;
+    camera.farClipPlane = 2200.0f;
+    auto& flightCamera = cameraObject.addComponent<VkCamera>();
 
     engine::GameObject& environment = scene.createObject("EnvironmentController");
     environment.addComponent<VkEnvironmentStandIn>();
@@ -97,8 +101,7 @@ void buildTargetDronesScene(engine::Scene& scene) {
 }
 
 void buildExScene(engine::Scene& scene) {
-    auto& c = buildPractiseWorld<VkExSceneController>(scene, Vec3(0.0f, 150.0f, 0.0f));
-    c.mainCamera->farClipPlane = 4000.0f;
+    buildPractiseWorld<VkExSceneController>(scene, Vec3(0.0f, 150.0f, 0.0f));
 }
 
 void registerPractiseScenes() {

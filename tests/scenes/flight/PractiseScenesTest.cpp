@@ -23,6 +23,7 @@ protected:
         engine::Prefs::setString("ShowControlDialog", "NO");
         // The player's aircraft holds its height, so long runs are not cut short by a crash.
         engine::Application::setOption("player-autopilot", "level");
+        engine::Application::setOption("headless", "1");
     }
 
     template <class T> T& load(const std::string& sceneName, const std::string& level) {
