@@ -4,9 +4,11 @@
 #include "authoring/VkTerrain.hpp"
 #include "authoring/VkWorldLayout.hpp"
 #include "authoring/VkWorldTemplates.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Camera.hpp"
@@ -23,6 +25,18 @@
 namespace {
 
 using engine::Vec3;
+
+/// Carries a display aircraft straight ahead at a steady speed (its body is kinematic).
+class VkPreviewGlide : public engine::Component {
+public:
+    float speed = 40.0f;
+    void fixedUpdate() override {
+        auto* body = gameObject().getComponent<engine::RigidBody>();
+        if (body)
+            body->setPosition(body->position() +
+                              transform().forward() * speed * engine::Time::fixedDeltaTime());
+    }
+};
 
 const char* const TYPES[] = {"PUP_TRN", "PUP", "FOKE", "DH2", "ALBD3", "SE5A", "FOKD7", "CAMEL", "FOKDR1"};
 
@@ -105,14 +119,36 @@ void buildAircraftOrbitScene(engine::Scene& scene, std::string_view type) {
     const Vec3 spot = (af ? af->runway.center : Vec3(0, 20, 0)) + Vec3(-12, 0, -40);
     displayAircraft(scene, type, "Hangar", "ALPHA", spot + Vec3(0, VkAircraftGeometry::RESTING_HEIGHT, 0),
                     Vec3(-5, 10, 0), 0.0f, false);
-    engine::GameObject& cam = mainCamera(scene, spot + Vec3(6.5f, 2.6f, 6.5f), Vec3(0));
+    engine::GameObject& cam = mainCamera(scene, spot + Vec3(6.0f, 4.2f, 6.0f), Vec3(0));
     auto& vkCamera = cam.addComponent<VkCamera>();
     vkCamera.SetCameraModeOrbit(spot + Vec3(0, 0.6f, 0), 10, 1);
     cam.transform().setRotation(engine::lookRotation(spot + Vec3(0, 0.6f, 0) - cam.transform().position()));
 }
 
+void buildAircraftChaseScene(engine::Scene& scene) {
+    setupWorld(scene);
+    VkPlayerSettings::PlayerName = "Preview";
+    VkPlayerSettings::CurrentTeam = VkPlayerSettings::TEAM_ALPHA;
+    const VkAirfieldLayout* af = vkWorldLayout().airfield("AF04");
+    const Vec3 start = (af ? af->tower : Vec3(0, 20, 0)) + Vec3(-200, 70, -420);
+    engine::GameObject& own =
+        displayAircraft(scene, "CAMEL", "Preview", "ALPHA", start, Vec3(0, 20, 0), 0.9f, true);
+    own.addComponent<VkPreviewGlide>();
+    engine::GameObject& foe = displayAircraft(scene, "FOKDR1", "SYSTEM.DRONE", "BRAVO",
+                                              start + engine::eulerToQuat(Vec3(0, 20, 0)) * Vec3(8, 6, 150),
+                                              Vec3(0, 25, -8), 0.8f, true);
+    foe.addComponent<VkPreviewGlide>();
+    const engine::Transform& t = own.transform();
+    engine::GameObject& cam =
+        mainCamera(scene, t.position() - t.forward() * 10.0f + Vec3(0, 1, 0), Vec3(0, 20, 0));
+    auto& vkCamera = cam.addComponent<VkCamera>();
+    vkCamera.setObjectSource(&own);
+    vkCamera.SetCameraMode(VkCamera::CAMERA_MODE_CHASE);
+}
+
 void registerAircraftPreviewScenes() {
     engine::SceneManager::registerScene("AircraftPreviewScene", buildAircraftPreviewScene);
+    engine::SceneManager::registerScene("AircraftChaseScene", buildAircraftChaseScene);
     for (const char* type : TYPES) {
         const std::string t = type;
         engine::SceneManager::registerScene("AircraftOrbitScene." + t,

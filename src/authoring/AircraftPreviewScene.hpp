@@ -16,5 +16,9 @@ void buildAircraftPreviewScene(engine::Scene& scene);
 /// camera circling it, as in the hangar.
 void buildAircraftOrbitScene(engine::Scene& scene, std::string_view type);
 
-/// Registers the preview scene and the nine orbit scenes.
+/// "AircraftChaseScene": a CAMEL flying over AF04 seen by the flight camera's chase view, with a
+/// triplane ahead of it showing its name tag.
+void buildAircraftChaseScene(engine::Scene& scene);
+
+/// Registers the preview scene, the chase scene and the nine orbit scenes.
 void registerAircraftPreviewScenes();

@@ -2,7 +2,9 @@
 
 #include "authoring/MeshKit.hpp"
 #include "authoring/VkWorldLayout.hpp"
+#include "engine/core/DataDir.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -12,11 +14,16 @@
 #include "engine/render/Texture.hpp"
 #include "engine/render/TreeInstances.hpp"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <system_error>
 
 namespace vkterrain {
 
@@ -238,6 +245,24 @@ std::vector<Tile> tiles() {
     return out;
 }
 
+std::filesystem::path textureCacheFolder(int pixels) {
+    return engine::DataDir::path() / "terrain" / ("v1_" + std::to_string(pixels));
+}
+
+bool writeJpeg(const engine::Image& image, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Written beside and renamed, so that a reader never sees half a picture.
+    const std::filesystem::path part = file.string() + ".part";
+    if (!stbi_write_jpg(part.string().c_str(), image.width, image.height, 4, image.rgba.data(), 90)) {
+        engine::debugLog("VkTerrain: cannot write " + part.string());
+        return false;
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) engine::debugLog("VkTerrain: cannot write " + file.string() + ": " + ec.message());
+    return !ec;
+}
+
 engine::Image tileImage(const Tile& tile, int pixels) {
     const Features& f = features();
     const Vec2 origin = tile.origin();
@@ -333,10 +358,29 @@ engine::Image tileImage(const Tile& tile, int pixels) {
 
 namespace {
 
-const std::shared_ptr<engine::Texture>& tileTexture(const Tile& tile, int pixels) {
-    static std::map<std::pair<std::string, int>, std::shared_ptr<engine::Texture>> cache;
-    auto& slot = cache[{tile.objectName(), pixels}];
-    if (!slot) slot = std::make_shared<engine::Texture>(tileImage(tile, pixels), false);
+/// The tile pictures of this process, by tile and size. Missing ones are read from the JPEG cache
+/// in the data directory, or drawn (all at once, in parallel) and written there for the next run.
+std::vector<std::shared_ptr<engine::Texture>> tileTextures(int pixels) {
+    static std::map<int, std::vector<std::shared_ptr<engine::Texture>>> cache;
+    auto& slot = cache[pixels];
+    if (!slot.empty()) return slot;
+    const std::vector<Tile> all = tiles();
+    const std::filesystem::path folder = textureCacheFolder(pixels);
+    std::vector<std::future<engine::Image>> drawing;
+    for (const Tile& tile : all) {
+        const std::filesystem::path file = folder / tile.assetPath();
+        drawing.push_back(std::async(std::launch::async, [tile, file, pixels] {
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) {
+                engine::Image cached = engine::Image::load(file.string());
+                if (cached.width == pixels && cached.height == pixels) return cached;
+            }
+            engine::Image image = tileImage(tile, pixels);
+            writeJpeg(image, file);
+            return image;
+        }));
+    }
+    for (auto& f : drawing) slot.push_back(std::make_shared<engine::Texture>(f.get(), false));
     return slot;
 }
 
@@ -428,7 +472,11 @@ std::vector<engine::TreeInstances::Tree> forestTrees() {
 
 engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
     const VkWorldLayout& l = vkWorldLayout();
-    for (const Tile& tile : tiles()) {
+    std::vector<std::shared_ptr<engine::Texture>> textures;
+    if (options.texturePixels > 0) textures = tileTextures(options.texturePixels);
+    const std::vector<Tile> all = tiles();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Tile& tile = all[i];
         engine::GameObject& o = scene.createObject(tile.objectName());
         o.tag = "terrain";
         const Vec2 origin = tile.origin();
@@ -436,7 +484,7 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
         auto& t = o.addComponent<engine::TerrainTile>();
         const int samples = tile.column == 0 ? SURROUND_SAMPLES : DETAIL_SAMPLES;
         t.setHeights(samples, Vec2(tile.size(), tile.size()), tileHeights(tile, samples, tile.column == 0));
-        if (options.texturePixels > 0) t.setDiffuseTexture(tileTexture(tile, options.texturePixels));
+        if (!textures.empty()) t.setDiffuseTexture(textures[i]);
     }
 
     // The ground the physics sees: one grid over the whole world on the detail tiles' lattice.

@@ -3,6 +3,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/render/Image.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,17 @@ std::vector<Tile> tiles();
 /// The tile's colour picture, `pixels` square, row 0 at its northern edge.
 engine::Image tileImage(const Tile& tile, int pixels = 512);
 
+/// Writes a picture as a JPEG file (quality 90), creating its folder; false with a debug line when
+/// it cannot.
+bool writeJpeg(const engine::Image& image, const std::filesystem::path& file);
+/// Where the tile pictures of that size are kept between runs: the data directory's
+/// "terrain/v1_<pixels>/" followed by each tile's asset path.
+std::filesystem::path textureCacheFolder(int pixels);
+
 /// What buildTerrain puts into a scene.
 struct Options {
-    /// Colour pictures per tile side (0: the tiles keep the default texture, for headless runs).
+    /// Colour pictures per tile side (0: the tiles keep the default texture). Pictures are drawn
+    /// once per process and kept as JPEG files in the data directory (textureCacheFolder).
     int texturePixels = 512;
     /// Trees in the woods, and village houses.
     bool trees = true;

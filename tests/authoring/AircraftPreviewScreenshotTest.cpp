@@ -1,5 +1,6 @@
 #include "authoring/AircraftPreviewScene.hpp"
 
+#include "engine/core/DataDir.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
