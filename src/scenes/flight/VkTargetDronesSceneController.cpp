@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Random.hpp"
@@ -177,14 +178,18 @@ void VkTargetDronesSceneController::createPlayerAircraft() {
 
 void VkTargetDronesSceneController::showDialog(const std::string& title, const std::string& text) {
     if (dialogBack) dialogBack->setActive(true);
-    if (vkDialogController)
+    if (vkDialogController) {
         vkDialogController->Show(
             title, text, "Ok", [this] { OnDialogClose(); }, nullptr);
+        messageShowing_ = true;
+    }
 }
 
 void VkTargetDronesSceneController::update() {
     UpdateBase();
     const bool dialogOpen = vkDialogController && vkDialogController->isOpen();
+    // On the desktop, Return answers a one-button message (the briefing, the help) with its "Ok".
+    if (dialogOpen && messageShowing_ && engine::Input::getKeyDown("Return")) OnDialogClose();
     if (engine::Prefs::getString("ShowControlDialog", "YES") == "YES") {
         engine::Prefs::setString("ShowControlDialog", "NO");
         if (dialogBack) dialogBack->setActive(true);
@@ -207,6 +212,7 @@ void VkTargetDronesSceneController::update() {
 }
 
 void VkTargetDronesSceneController::OnDialogClose() {
+    messageShowing_ = false;
     if (dialogBack) dialogBack->setActive(false);
     if (dialogPanel)
         dialogPanel->setActive(false);
@@ -462,9 +468,14 @@ std::vector<VkAircraft*> VkTargetDronesSceneController::getCloseEnemyAircrafts(i
 // --- end ---
 
 void VkTargetDronesSceneController::onDestroy() {
-    if (auto& mission = VkSessionState::vkMissionLogg; mission && _playerVkAircraft)
+    if (auto& mission = VkSessionState::vkMissionLogg; mission && _playerVkAircraft) {
         mission->finish(_playerVkAircraft->currentAirState, _playerVkAircraft->currentDmgState,
                         _playerVkAircraft->currentLandedState);
+        engine::debugLog("mission log " + mission->scene + " " + mission->aircraft + ": " +
+                         std::to_string(mission->airKills.size()) + " air kills, " +
+                         mission->dmgStateString() + ", score " + std::to_string(mission->score) + ", " +
+                         std::to_string(mission->duration) + " min");
+    }
     OnDestroyBase();
     vkSetFightCandidateSource(nullptr);
     for (TargetDrone& d : targetDrones)

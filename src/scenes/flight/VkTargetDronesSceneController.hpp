@@ -110,4 +110,7 @@ protected:
 
 private:
     void createPlayerAircraft();
+
+    /// A one-button message (briefing, help) is on screen.
+    bool messageShowing_ = false;
 };

@@ -1,10 +1,12 @@
 // The offline practice scenes: levels, drone rules, kill credit, the end of a flight.
 
 #include "authoring/PractiseScenes.hpp"
+#include "engine/ui/UiText.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
 #include "scenes/flight/VkExSceneController.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
+#include "scenes/menu/VkDialogController.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Random.hpp"
@@ -289,6 +291,32 @@ TEST_F(PractiseScenesTest, PlayerShotDownExitsAfterFiveSecondsAndScoresTwoPerKil
     auto* next = engine_->currentScene()->findObjectOfType<VkTargetDronesSceneController>();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(VkSessionState::vkMissionLogg, mission);
+}
+
+TEST_F(PractiseScenesTest, ControlTypeQuestionOnceThenTheBriefing) {
+    engine::Prefs::setString("ShowControlDialog", "YES");
+    auto& c = load<VkTargetDronesSceneController>("TargetDronesScene", "easy");
+    ASSERT_NE(c.vkDialogController, nullptr);
+    EXPECT_TRUE(c.vkDialogController->isOpen());
+    EXPECT_EQ(c.vkDialogController->titleText->text(), "Select control type");
+    EXPECT_EQ(engine::Prefs::getString("ShowControlDialog", "YES"), "NO");
+    // Return does not answer a question; "Tilt" does.
+    engine::Input::pressKey("Return");
+    tick();
+    engine::Input::releaseKey("Return");
+    EXPECT_TRUE(c.vkDialogController->isOpen());
+    c.OnDialogCloseTilt();
+    EXPECT_EQ(VkPlayerSettings::currentControlMode, VkPlayerSettings::CONTROL_MODE_TILT);
+    tick();
+    EXPECT_TRUE(c.vkDialogController->isOpen());
+    EXPECT_EQ(c.vkDialogController->titleText->text(), "Briefing");
+    EXPECT_FALSE(c.showStartInfoDialog);
+    engine::Input::pressKey("Return");
+    tick();
+    engine::Input::releaseKey("Return");
+    EXPECT_FALSE(c.vkDialogController->isOpen());
+    tick(5);
+    EXPECT_FALSE(c.vkDialogController->isOpen());
 }
 
 } // namespace
