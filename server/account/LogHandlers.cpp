@@ -21,8 +21,13 @@ std::string isoDate(UnixSeconds t) {
     std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
     gmtime_r(&tt, &tm);
-    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    return std::to_string(tm.tm_year + 1900) + "-" + two(tm.tm_mon + 1) + "-" + two(tm.tm_mday);
+    std::string out = std::to_string(tm.tm_year + 1900);
+    for (int v : {tm.tm_mon + 1, tm.tm_mday}) {
+        out += '-';
+        out += static_cast<char>('0' + v / 10);
+        out += static_cast<char>('0' + v % 10);
+    }
+    return out;
 }
 
 bool knownScene(const std::string& s) {

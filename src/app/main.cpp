@@ -6,7 +6,7 @@
 #include "app/Options.hpp"
 #include "app/Scenes.hpp"
 #include "engine/core/Application.hpp"
-#include "engine/platform/WindowFrontend.hpp"
+#include "engine/ui/UiWindowFrontend.hpp"
 
 namespace {
 // Ctrl-C and a terminate request end the run like a quit, so preferences are saved.
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     app::registerScenes();
-    // Runs without --headless open the SDL window when a display exists.
-    engine::installWindowFrontend();
+    // Runs without --headless open the SDL window (with the interface drawn and sound) when a display exists.
+    engine::installUiWindowFrontend();
     return app::runGame(options);
 }

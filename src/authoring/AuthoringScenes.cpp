@@ -1,9 +1,13 @@
 #include "authoring/AuthoringScenes.hpp"
 
+#include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
+#include "authoring/FlightTestScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
     registerDuelScene();
+    registerFlightTestScene();
+    registerDonateScene();
 }

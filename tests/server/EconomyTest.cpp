@@ -157,6 +157,9 @@ TEST_F(Economy, FlightRewardsFollowTheHangarFormulaAndAreBoundedByTheServer) {
     auto log = net::fields(c.request("PLAYER_LOG_REQ::" + login.auth(), "PLAYER_LOG_RES").value());
     ASSERT_EQ(log.size(), 8u);
     EXPECT_EQ(log[0], "OK");
+    ASSERT_EQ(log[1].size(), 10u); // the account's start, yyyy-MM-dd
+    EXPECT_EQ(log[1][4], '-');
+    EXPECT_EQ(log[1][7], '-');
     EXPECT_EQ(log[2], "3");  // missions
     EXPECT_EQ(log[3], "31"); // minutes
     EXPECT_EQ(log[4], "60"); // score

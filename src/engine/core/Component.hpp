@@ -19,8 +19,9 @@ class Collision;
 /// the order within a frame. Construct through `GameObject::addComponent<T>(args...)`; the
 /// object is not known in the constructor, so look up collaborators in `awake` or `start`.
 ///
-/// - awake: once, when the object is first active in the hierarchy; for objects built by a
-///   template or a scene builder, after the whole tree is built.
+/// - awake: once, as soon as the component sits on an object active in the hierarchy: at once in
+///   addComponent, or when the object is activated; inside a template or scene build it waits
+///   until the whole tree is built (so awake can find its siblings and children).
 /// - onEnable / onDisable: when the component starts or stops taking part (enabled and active).
 /// - start: once, before the component's first fixedUpdate or update.
 /// - fixedUpdate: every fixed step (Time::fixedDeltaTime), before the physics step.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -106,6 +107,12 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
     return planes;
+}
+
+/// What decides a material's draw state apart from its colour.
+std::pair<const Texture*, int> lookKey(const Material& m) {
+    return {m.texture.get(),
+            (m.unlit ? 1 : 0) | (m.alphaCutout ? 2 : 0) | (m.doubleSided ? 4 : 0) | (m.fog ? 8 : 0)};
 }
 
 bool sphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r) {
@@ -361,9 +368,11 @@ struct GlBackend::Impl {
             if (!sphereVisible(planes, c, g.radius * scale)) continue;
             visible.push_back({&item, &g});
         }
-        // One instanced call per mesh and material.
+        // One instanced call per mesh and look: materials that differ only in colour share a call
+        // (the colour travels with each instance).
         std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
-            if (a.item->material != b.item->material) return a.item->material < b.item->material;
+            auto ka = lookKey(*a.item->material), kb = lookKey(*b.item->material);
+            if (ka != kb) return ka < kb;
             return a.item->mesh < b.item->mesh;
         });
         instances.clear();
@@ -384,11 +393,12 @@ struct GlBackend::Impl {
         const Material* boundMaterial = nullptr;
         for (std::size_t start = 0; start < visible.size();) {
             std::size_t end = start + 1;
-            while (end < visible.size() && visible[end].item->material == visible[start].item->material &&
+            while (end < visible.size() &&
+                   lookKey(*visible[end].item->material) == lookKey(*visible[start].item->material) &&
                    visible[end].item->mesh == visible[start].item->mesh)
                 ++end;
             const Material* mat = visible[start].item->material;
-            if (mat != boundMaterial) {
+            if (!boundMaterial || lookKey(*mat) != lookKey(*boundMaterial)) {
                 bindTexture(mat->texture.get());
                 glUniform1f(mesh.at("uUnlit"), mat->unlit ? 1.0f : 0.0f);
                 glUniform1f(mesh.at("uCutout"), mat->alphaCutout ? 1.0f : 0.0f);

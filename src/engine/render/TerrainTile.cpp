@@ -49,68 +49,78 @@ void TerrainTile::rebuildMesh() {
     m.chunks.clear();
     const int n = samples_;
     const float dx = size_.x / (n - 1), dz = size_.y / (n - 1);
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) {
-            m.positions.push_back(Vec3(x * dx, sample(x, z), z * dz));
-            // Central differences give a smooth normal without a second pass.
-            float hx = (sample(x + 1, z) - sample(x - 1, z)) / (2 * dx);
-            float hz = (sample(x, z + 1) - sample(x, z - 1)) / (2 * dz);
-            m.normals.push_back(glm::normalize(Vec3(-hx, 1, -hz)));
-            m.colors.push_back(Vec4(1));
-            // v runs with z so the image's top row lies at the tile's far (north) edge.
-            m.uvs.push_back(Vec2(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1)));
-        }
-    // Indices in square chunks of quads so the renderer can leave out the ones out of view, each in
-    // three levels of detail: every sample, every second, every fourth. The levels are stored one
-    // after the other (all chunks' full detail first) so that neighbours of one level merge into
-    // one run. Skirts hanging down from every chunk edge hide the cracks between levels.
+    // Square chunks of quads, so the renderer can leave out the ones out of view, each in three
+    // levels of detail: every sample, every second, every fourth. Skirts hanging down from every
+    // chunk edge hide the cracks between levels.
     const int chunk = 16;
     const float skirt = std::max(1.0f, 0.08f * chunk * std::max(dx, dz));
-    std::vector<std::int64_t> lowered(static_cast<std::size_t>(n) * n, -1);
-    auto at = [n](int x, int z) { return static_cast<std::uint32_t>(z * n + x); };
-    auto low = [&](std::uint32_t i) {
-        if (lowered[i] < 0) {
-            lowered[i] = static_cast<std::int64_t>(m.positions.size());
-            m.positions.push_back(m.positions[i] - Vec3(0, skirt, 0));
-            m.normals.push_back(m.normals[i]);
-            m.colors.push_back(m.colors[i]);
-            m.uvs.push_back(m.uvs[i]);
-        }
-        return static_cast<std::uint32_t>(lowered[i]);
+    auto addVertex = [&](int x, int z, float drop) {
+        auto index = static_cast<std::uint32_t>(m.positions.size());
+        m.positions.push_back(Vec3(x * dx, sample(x, z) - drop, z * dz));
+        // Central differences give a smooth normal without a second pass.
+        float hx = (sample(x + 1, z) - sample(x - 1, z)) / (2 * dx);
+        float hz = (sample(x, z + 1) - sample(x, z - 1)) / (2 * dz);
+        m.normals.push_back(glm::normalize(Vec3(-hx, 1, -hz)));
+        m.colors.push_back(Vec4(1));
+        // v runs with z so the image's top row lies at the tile's far (north) edge.
+        m.uvs.push_back(Vec2(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1)));
+        return index;
     };
-    auto skirtStrip = [&](std::uint32_t a, std::uint32_t b) {
-        std::uint32_t la = low(a), lb = low(b);
-        // Both windings: the skirt is seen from whichever side the crack opens.
-        m.indices.insert(m.indices.end(), {a, b, lb, a, lb, la, a, lb, b, a, la, lb});
-    };
-    struct Span {
+
+    // Every chunk owns one block of vertices (its grid, then the lowered copies of its edge), so a
+    // draw of some chunks refers only to their vertices.
+    struct Block {
         int x0, z0, x1, z1;
+        std::uint32_t base = 0;
+        std::vector<std::uint32_t> lowered;
+        std::uint32_t at(int x, int z) const {
+            return base + static_cast<std::uint32_t>((z - z0) * (x1 - x0 + 1) + (x - x0));
+        }
+        std::uint32_t low(int x, int z) const { return lowered[(z - z0) * (x1 - x0 + 1) + (x - x0)]; }
     };
-    std::vector<Span> spans;
+    std::vector<Block> blocks;
     for (int cz = 0; cz + 1 < n; cz += chunk)
-        for (int cx = 0; cx + 1 < n; cx += chunk)
-            spans.push_back({cx, cz, std::min(cx + chunk, n - 1), std::min(cz + chunk, n - 1)});
-    m.chunks.assign(spans.size(), Mesh::Chunk{});
+        for (int cx = 0; cx + 1 < n; cx += chunk) {
+            Block b{cx, cz, std::min(cx + chunk, n - 1), std::min(cz + chunk, n - 1)};
+            b.base = static_cast<std::uint32_t>(m.positions.size());
+            for (int z = b.z0; z <= b.z1; ++z)
+                for (int x = b.x0; x <= b.x1; ++x) addVertex(x, z, 0);
+            b.lowered.assign(static_cast<std::size_t>(b.x1 - b.x0 + 1) * (b.z1 - b.z0 + 1), 0);
+            for (int z = b.z0; z <= b.z1; ++z)
+                for (int x = b.x0; x <= b.x1; ++x)
+                    if (x == b.x0 || x == b.x1 || z == b.z0 || z == b.z1)
+                        b.lowered[(z - b.z0) * (b.x1 - b.x0 + 1) + (x - b.x0)] = addVertex(x, z, skirt);
+            blocks.push_back(std::move(b));
+        }
+
+    m.chunks.assign(blocks.size(), Mesh::Chunk{});
+    // The levels are stored one after the other (all chunks' full detail first) so that neighbours
+    // of one level merge into one run.
     for (int level = 0; level < 3; ++level) {
         const int step = 1 << level;
-        for (std::size_t k = 0; k < spans.size(); ++k) {
-            const Span& sp = spans[k];
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const Block& b = blocks[k];
             auto first = static_cast<std::uint32_t>(m.indices.size());
             auto next = [&](int v, int end) { return std::min(v + step, end); };
-            for (int z = sp.z0; z < sp.z1; z = next(z, sp.z1))
-                for (int x = sp.x0; x < sp.x1; x = next(x, sp.x1)) {
-                    int xn = next(x, sp.x1), zn = next(z, sp.z1);
+            for (int z = b.z0; z < b.z1; z = next(z, b.z1))
+                for (int x = b.x0; x < b.x1; x = next(x, b.x1)) {
+                    int xn = next(x, b.x1), zn = next(z, b.z1);
                     // Clockwise seen from above.
-                    m.indices.insert(m.indices.end(),
-                                     {at(x, z), at(x, zn), at(xn, zn), at(x, z), at(xn, zn), at(xn, z)});
+                    m.indices.insert(m.indices.end(), {b.at(x, z), b.at(x, zn), b.at(xn, zn), b.at(x, z),
+                                                       b.at(xn, zn), b.at(xn, z)});
                 }
-            for (int x = sp.x0; x < sp.x1; x = next(x, sp.x1)) {
-                skirtStrip(at(x, sp.z0), at(next(x, sp.x1), sp.z0));
-                skirtStrip(at(x, sp.z1), at(next(x, sp.x1), sp.z1));
+            auto skirtStrip = [&](int xa, int za, int xb, int zb) {
+                std::uint32_t a = b.at(xa, za), c = b.at(xb, zb), la = b.low(xa, za), lc = b.low(xb, zb);
+                // Both windings: the skirt is seen from whichever side the crack opens.
+                m.indices.insert(m.indices.end(), {a, c, lc, a, lc, la, a, lc, c, a, la, lc});
+            };
+            for (int x = b.x0; x < b.x1; x = next(x, b.x1)) {
+                skirtStrip(x, b.z0, next(x, b.x1), b.z0);
+                skirtStrip(x, b.z1, next(x, b.x1), b.z1);
             }
-            for (int z = sp.z0; z < sp.z1; z = next(z, sp.z1)) {
-                skirtStrip(at(sp.x0, z), at(sp.x0, next(z, sp.z1)));
-                skirtStrip(at(sp.x1, z), at(sp.x1, next(z, sp.z1)));
+            for (int z = b.z0; z < b.z1; z = next(z, b.z1)) {
+                skirtStrip(b.x0, z, b.x0, next(z, b.z1));
+                skirtStrip(b.x1, z, b.x1, next(z, b.z1));
             }
             auto count = static_cast<std::uint32_t>(m.indices.size()) - first;
             Mesh::Chunk& c = m.chunks[k];
@@ -118,11 +128,10 @@ void TerrainTile::rebuildMesh() {
                 c.firstIndex = first;
                 c.indexCount = count;
                 Vec3 lo(1e30f), hi(-1e30f);
-                for (int z = sp.z0; z <= sp.z1; ++z)
-                    for (int x = sp.x0; x <= sp.x1; ++x) {
-                        lo = glm::min(lo, m.positions[at(x, z)]);
-                        hi = glm::max(hi, m.positions[at(x, z)]);
-                    }
+                for (std::uint32_t i = b.base; i < b.base + b.lowered.size(); ++i) {
+                    lo = glm::min(lo, m.positions[i]);
+                    hi = glm::max(hi, m.positions[i]);
+                }
                 lo.y -= skirt;
                 c.center = (lo + hi) * 0.5f;
                 c.radius = glm::length(hi - lo) * 0.5f;

@@ -119,3 +119,29 @@ TEST(SceneLoadWithoutEngine, FailsCleanly) {
     EXPECT_TRUE(op.failed());
     EXPECT_EQ(SceneManager::currentScene(), nullptr);
 }
+
+TEST_F(SceneLoad, TheLastRequestOfAFrameWinsAndLoadsDuringAFrameWait) {
+    Engine engine;
+    engine.loadScene("OneScene");
+    AsyncOperation first = SceneManager::loadSceneAsync("TwoScene");
+    AsyncOperation second = SceneManager::loadSceneAsync("OneScene");
+    engine.tick(0.02f);
+    EXPECT_TRUE(first.isDone());
+    EXPECT_TRUE(first.failed()); // superseded
+    EXPECT_TRUE(second.isDone());
+    EXPECT_FALSE(second.failed());
+    EXPECT_EQ(engine.currentScene()->name(), "OneScene");
+    EXPECT_NE(engine.currentScene()->find("OneRoot"), nullptr);
+
+    // An immediate load asked for from inside a frame waits for the frame's end.
+    struct Switcher : Component {
+        Engine* engine;
+        explicit Switcher(Engine& e) : engine(&e) {}
+        void update() override { engine->loadScene("TwoScene"); }
+    };
+    engine.currentScene()->createObject("Switch").addComponent<Switcher>(engine);
+    log.clear();
+    engine.tick(0.02f);
+    EXPECT_EQ(engine.currentScene()->name(), "TwoScene");
+    EXPECT_EQ(log.back(), "two.enable");
+}

@@ -9,6 +9,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderStressScene.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/ScreenOverlay.hpp"
 #include "engine/render/TerrainTile.hpp"
@@ -329,6 +330,43 @@ TEST(RenderSceneGles, AnEs3ContextDrawsSkyAndTerrain) {
     Color sky = image.pixel(kWidth / 2, 3), ground = image.pixel(kWidth / 2, kHeight - 3);
     EXPECT_GT(sky.b, sky.r);
     EXPECT_GT(ground.g, ground.b + 0.1f);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// A flight's worth of objects (24 aircraft of nine types in eight parts, each aircraft in its own
+// colour, 70 cloud groups, 17 terrain tiles, trees, name tags) stays well inside the draw-call
+// budget: colour-only material differences and repeated meshes batch.
+TEST(RenderSceneBudget, AFullFlightSceneStaysWithin300DrawCalls) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (./velkor test runs these under xvfb-run)";
+    WindowOptions options;
+    options.width = options.height = 64;
+    options.hidden = true;
+    std::string error;
+    auto window = Window::open(options, error);
+    ASSERT_TRUE(window) << error;
+    Renderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    RenderSettings saved = RenderSettings::current();
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Budget");
+    buildRenderStressScene(scene);
+    engine.setRenderHook(&renderer);
+    renderer.setWindowSize(320, 180);
+    engine.tick(0.02f);
+    EXPECT_GT(renderer.drawCalls(), 10);
+    EXPECT_LE(renderer.drawCalls(), 300);
+    DrawList list;
+    Renderer::collect(scene, *Camera::main(scene), 320, 180, list);
+    EXPECT_GE(list.meshes.size(), 24u * 8u + 17u);
+    EXPECT_GT(list.sprites.size(), 70u * 10u);
+    EXPECT_EQ(list.texts.size(), 24u);
+    engine.setRenderHook(nullptr);
+    RenderSettings::current() = saved;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Ref.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsMaterial.hpp"
@@ -17,6 +18,7 @@
 #include "engine/physics/detail/BulletMath.hpp"
 
 namespace engine {
+class Component;
 class Collider;
 class RigidBody;
 class Scene;
@@ -177,7 +179,7 @@ private:
                   Vec3 normalFrom1, float separation, float impulse, Vec3 relVel10);
     void diffPairs(std::map<PairKey, Touch>& touches);
     void forgetPairs(std::uint64_t colliderId);
-    void deliver(const PendingEvent& e, bool sideA);
+    void deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Component>>& receivers);
     void refreshAabbs();
     void placeAttachedTriggers();
 

@@ -224,13 +224,14 @@ void WorldImpl::forgetPairs(std::uint64_t colliderId) {
 void WorldImpl::dispatchEvents() {
     std::vector<PendingEvent> events;
     events.swap(events_);
+    std::vector<Ref<Component>> receivers;
     for (const PendingEvent& e : events) {
-        deliver(e, true);
-        deliver(e, false);
+        deliver(e, true, receivers);
+        deliver(e, false, receivers);
     }
 }
 
-void WorldImpl::deliver(const PendingEvent& e, bool sideA) {
+void WorldImpl::deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Component>>& receivers) {
     const std::uint64_t selfId = sideA ? e.a : e.b;
     const std::uint64_t otherId = sideA ? e.b : e.a;
     auto alive = [&] { return colliders_.count(selfId) && colliders_.count(otherId); };
@@ -252,6 +253,7 @@ void WorldImpl::deliver(const PendingEvent& e, bool sideA) {
         col.relativeVelocity = sideA ? e.touch.relativeVelocity : -e.touch.relativeVelocity;
         col.impulse = sideA ? e.touch.impulseOnA : -e.touch.impulseOnA;
         Vec3 sumPoint(0.0f), sumNormal(0.0f);
+        col.contacts.reserve(e.touch.points.size());
         for (const ContactPoint& p : e.touch.points) {
             ContactPoint cp = p;
             if (!sideA) {
@@ -272,7 +274,6 @@ void WorldImpl::deliver(const PendingEvent& e, bool sideA) {
     GameObject* targets[2] = {&selfCollider.gameObject(), nullptr};
     if (self.owner && &self.owner->body->gameObject() != targets[0])
         targets[1] = &self.owner->body->gameObject();
-    std::vector<Ref<Component>> receivers;
     for (GameObject* g : targets) {
         if (!g || !g->activeInHierarchy()) continue;
         receivers.clear();

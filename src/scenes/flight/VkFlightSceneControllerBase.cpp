@@ -1,0 +1,475 @@
+#include "scenes/flight/VkFlightSceneControllerBase.hpp"
+
+#include "engine/core/Application.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/InstrumentPanel.hpp"
+#include "engine/ui/UiSlider.hpp"
+#include "engine/ui/UiText.hpp"
+#include "engine/ui/VirtualStick.hpp"
+#include "flight/VkAircraft.hpp"
+#include "net/VkTcpClient.hpp"
+#include "scenes/flight/VkFlightCamera.hpp"
+#include "scenes/flight/VkFlightMap.hpp"
+#include "scenes/flight/VkMissionAreaProvider.hpp"
+#include "scenes/flight/VkMissionLogg.hpp"
+#include "scenes/flight/VkTiltInput.hpp"
+#include "scenes/flight/VkTimeOfDay.hpp"
+#include "session/VkNumberText.hpp"
+#include "session/VkPlayerSettings.hpp"
+#include "session/VkSessionState.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<float, 7> kStickX{-1.0f, -0.7f, -0.3f, 0.0f, 0.3f, 0.7f, 1.0f};
+constexpr std::array<float, 7> kStickY{-1.0f, -0.55f, -0.15f, 0.0f, 0.15f, 0.55f, 1.0f};
+constexpr std::array<float, 11> kExpoX{-1.0f, -0.75f, -0.5f, -0.25f, -0.1f, 0.0f,
+                                       0.1f,  0.25f,  0.5f,  0.75f,  1.0f};
+constexpr std::array<float, 11> kExpoY{-1.0f, -0.55f, -0.25f, -0.075f, -0.02f, 0.0f,
+                                       0.02f, 0.075f, 0.25f,  0.55f,   1.0f};
+constexpr std::array<float, 2> kTiltX{-0.25f, 0.25f};
+constexpr std::array<float, 2> kTiltElevatorY{1.0f, -1.0f};
+constexpr std::array<float, 2> kTiltAileronY{-1.0f, 1.0f};
+
+void show(engine::GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void setText(engine::UiText* t, std::string s) {
+    if (t) t->setText(std::move(s));
+}
+
+std::string splitCommand(const std::string& msg, std::string& payload) {
+    const auto at = msg.find("::");
+    if (at == std::string::npos) {
+        payload.clear();
+        return msg;
+    }
+    payload = msg.substr(at + 2);
+    return msg.substr(0, at);
+}
+
+} // namespace
+
+VkFlightSceneControllerBase::VkFlightSceneControllerBase()
+    : lastMenuTouch(engine::Time::wallMillis()),
+      vkTcpClientAccount(std::make_shared<net::VkTcpClient>(accountHost(), accountPort())),
+      vkStickInterpolator(kStickX, kStickY), vkTiltElevatorInterpolator(kTiltX, kTiltElevatorY),
+      vkTiltAileronInterpolator(kTiltX, kTiltAileronY), vkInterpolatorExponentialInput(kExpoX, kExpoY) {
+    chaseBackDelay.duration = 8000;
+}
+
+VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
+    if (VkSessionState::currentScene == this) VkSessionState::currentScene = nullptr;
+}
+
+std::string VkFlightSceneControllerBase::accountHost() {
+    if (auto host = engine::Application::option("server"); host && !host->empty()) return *host;
+    return net::VkTcpClient::ACCOUNT_SERVER_HOST;
+}
+
+int VkFlightSceneControllerBase::accountPort() {
+    if (auto base = engine::Application::option("base-port"))
+        if (auto p = vknum::parseInt(*base); p && *p > 0 && *p < 65536) return *p;
+    return net::VkTcpClient::ACCOUNT_SERVER_PORT;
+}
+
+void VkFlightSceneControllerBase::awake() {
+    scene().setController(this);
+}
+
+VkFlightCamera* VkFlightSceneControllerBase::getVkCamera() {
+    if (!vkCamera) {
+        if (!mainCamera) mainCamera = engine::Camera::main(scene());
+        if (mainCamera) vkCamera = mainCamera->gameObject().getComponent<VkFlightCamera>();
+    }
+    return vkCamera;
+}
+
+const engine::Template* VkFlightSceneControllerBase::templateFor(const std::string& type) const {
+    if (type == "FOKDR1") return FOKDR1;
+    if (type == "CAMEL") return CAMEL;
+    if (type == "FOKD7") return FOKD7;
+    if (type == "SE5A") return SE5A;
+    if (type == "PUP") return PUP;
+    if (type == "ALBD3") return ALBD3;
+    if (type == "FOKE") return FOKE;
+    if (type == "DH2") return DH2;
+    return PUP_TRN;
+}
+
+void VkFlightSceneControllerBase::enqueueAccountServerMessage(const std::string& msg) {
+    outgoingAccountMessages.push_back(msg);
+}
+
+void VkFlightSceneControllerBase::sendAccount(const std::string& msg) {
+    if (vkTcpClientAccount) vkTcpClientAccount->SendMessageTcp(msg);
+}
+
+// --- the log ---
+
+void VkFlightSceneControllerBase::Log(const std::string& text) {
+    if (logRows.empty() || logRows.back() != text) {
+        logRows.push_back(text);
+        engine::debugLog(text);
+    }
+    while (static_cast<int>(logRows.size()) > std::max(VkSessionState::logRows, 0)) logRows.pop_front();
+    logRowsCounter = 0;
+}
+
+void VkFlightSceneControllerBase::ClearLog() {
+    logRows.clear();
+    logRowsCounter = 0;
+}
+
+std::string VkFlightSceneControllerBase::renderLog() const {
+    const std::string all = engine::Prefs::getString("ChatAllColor", "#FFFF00");
+    const std::string team = engine::Prefs::getString("ChatTeamColor", "#0000FF");
+    const std::string squad = engine::Prefs::getString("ChatSquadColor", "#FFFFFF");
+    auto removeAll = [](std::string row, const std::string& marker) {
+        for (auto at = row.find(marker); at != std::string::npos; at = row.find(marker, at))
+            row.erase(at, marker.size());
+        return row;
+    };
+    std::string out;
+    for (const std::string& row : logRows) {
+        std::string colour = all;
+        std::string shown = row;
+        if (row.rfind("((", 0) == 0) {
+            shown = removeAll(row, "((");
+            colour = team;
+        } else if (row.rfind("[[", 0) == 0) {
+            shown = removeAll(row, "[[");
+            colour = squad;
+        }
+        out += "<color=" + colour + ">" + shown + "</color>\n";
+    }
+    return out;
+}
+
+// --- control layouts ---
+
+void VkFlightSceneControllerBase::setGuiState() {
+    const bool tilt = VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT;
+    const bool adv = VkPlayerSettings::currentGuiMode == VkPlayerSettings::GUI_MODE_ADV;
+    show(padStdGui, !tilt && !adv);
+    show(padAdvGui, !tilt && adv);
+    show(tiltStdGui, tilt && !adv);
+    show(tiltAdvGui, tilt && adv);
+    if (!tilt && !adv) Log("STICK STD CONTROL");
+    if (!tilt && adv) Log("STICK ADV CONTROL");
+    if (tilt && !adv) Log("TILT STD CONTROL");
+    if (tilt && adv) Log("TILT ADV CONTROL");
+}
+
+// --- the shared steps ---
+
+void VkFlightSceneControllerBase::StartBase() {
+    exiting = false;
+    VkSessionState::currentScene = this;
+    setText(gamePlayInfoText, "");
+    setText(gamePlayInfoTextRows, "");
+    setCurrentTimeBlocked = true;
+    hasSetCurrentTime = false;
+    if (vkTcpClientAccount) vkTcpClientAccount->Start();
+    // A run started with a fixed seed stays reproducible; otherwise the clock seeds the generator.
+    if (!engine::Application::option("seed"))
+        engine::Random::seed(static_cast<std::uint64_t>(engine::Time::wallMillis()) * 10000u);
+    show(settingsButton, true);
+    show(backButtom, true);
+    show(topMenu, false);
+    show(trottleTrimObject, true);
+    mainCamera = engine::Camera::main(scene());
+    vkCamera = nullptr;
+    getVkCamera();
+    if (mainCamera) mainCamera->fieldOfView = VkPlayerSettings::cameraFov;
+    _mapController = scene().find("MapImageController");
+    _vkMapController = _mapController ? _mapController->getComponent<VkFlightMap>() : nullptr;
+    if (_vkMapController) _vkMapController->clearAircraftList();
+    if (environmentController && !vkEnvironmentController)
+        vkEnvironmentController = environmentController->getComponent<VkTimeOfDay>();
+    setText(rightInfo, "");
+    if (instrumentsGui)
+        analogAdvancedScript = instrumentsGui->getComponentInChildren<engine::InstrumentPanel>(true);
+    setGuiState();
+    textTimeAccumulator = 0;
+    OnMessage("calibrate");
+}
+
+void VkFlightSceneControllerBase::drainAccountMessages() {
+    while (auto msg = vkTcpClientAccount->NextMessage()) {
+        std::string payload;
+        const std::string command = splitCommand(*msg, payload);
+        if (command == "PL_RES") {
+            const std::string first = payload.substr(0, payload.find(";;"));
+            if (first == "OK") autenticationStatusAccount = net::VkTcpClient::AUT_STATE_OK;
+        } else if (command == "GAME_TIME") {
+            if (setCurrentTimeBlocked && !hasSetCurrentTime) {
+                if (auto minutes = vknum::parseInt(payload)) {
+                    if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
+                } else {
+                    engine::debugLog("GAME_TIME dropped: not a number: " + payload);
+                }
+            }
+        } else {
+            processMessage(*msg);
+        }
+    }
+}
+
+void VkFlightSceneControllerBase::readKeyboard() {
+    using engine::Input;
+    spaceTriggerDown = Input::getKey("Space");
+    auto nudge = [](engine::UiSlider* s, float d) {
+        if (s) s->setValue(s->value() + d);
+    };
+    if (Input::getKey("A")) nudge(throttleSlider, 0.01f);
+    if (Input::getKey("Z")) nudge(throttleSlider, -0.01f);
+    if (Input::getKey("S")) nudge(trimSlider, 0.01f);
+    if (Input::getKey("X")) nudge(trimSlider, -0.01f);
+    if (Input::getKeyDown("Q")) OnMessage("camera");
+    if (Input::getKeyDown("W")) OnMessage("camera_view");
+    // The desktop opens and closes the cog-wheel menu with Escape (a gamepad's Start).
+    if (Input::getKeyDown("Escape"))
+        OnMessage(topMenu && topMenu->activeSelf() ? "main_menu_back" : "setting");
+}
+
+void VkFlightSceneControllerBase::UpdateBase() {
+    chaseBackDelay.Tick();
+    if (chaseBackDelay.GetState() == VkDelay::STATE::DONE) {
+        if (VkFlightCamera* cam = getVkCamera())
+            if (engine::VirtualStick* view = cam->getJoystickView()) view->setForcedHorizontal(0.0f);
+        chaseBackDelay.Reset();
+    }
+    const bool menuOpen = topMenu && topMenu->activeSelf();
+    show(trottleTrimObject, !menuOpen);
+    if (menuOpen && static_cast<double>(engine::Time::wallMillis() - lastMenuTouch) > maxmMenuTime * 1000.0)
+        OnMessage("main_menu_back");
+
+    connectionStatusAccount = vkTcpClientAccount ? vkTcpClientAccount->GetStatus() : net::VkTcpClient::FAILED;
+    // The client reconnects by itself and may pass through FAILED and CONNECTING within one frame:
+    // a new connection attempt since the last frame also means the handshake must be repeated.
+    if (vkTcpClientAccount) {
+        const std::int64_t attempts = vkTcpClientAccount->connectAttempts();
+        if (attempts != seenConnectAttempts_) autenticationStatusAccount = net::VkTcpClient::AUT_STATE_NOT;
+        seenConnectAttempts_ = attempts;
+    }
+    switch (connectionStatusAccount) {
+    case net::VkTcpClient::CONNECTING:
+        autenticationStatusAccount = net::VkTcpClient::AUT_STATE_NOT;
+        tcpClientAccountStatus = " CONNECTING";
+        break;
+    case net::VkTcpClient::FAILED:
+        autenticationStatusAccount = net::VkTcpClient::AUT_STATE_NOT;
+        tcpClientAccountStatus = " FAILED CONNECTION";
+        break;
+    case net::VkTcpClient::CONNECTED:
+        tcpClientAccountStatus = " CONNECTED";
+        break;
+    default:
+        tcpClientAccountStatus = " UNKNOWN STATE";
+        break;
+    }
+    if (connectionStatusAccount == net::VkTcpClient::CONNECTED) {
+        if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_NOT) {
+            autenticationStatusAccount = net::VkTcpClient::AUT_STATE_SENT;
+            sendAccount("PL_REQ::" + VkPlayerSettings::PlayerId + ";;" + VkPlayerSettings::PlayerToken);
+        }
+        drainAccountMessages();
+        if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_OK) {
+            while (!outgoingAccountMessages.empty()) {
+                sendAccount(outgoingAccountMessages.front());
+                outgoingAccountMessages.pop_front();
+            }
+        }
+    }
+    if (pingCounter++ > 5000) {
+        pingCounter = 0;
+        sendAccount("PING_REQ::KEEP_ALIVE");
+    }
+
+    while (!VkSessionState::log.empty()) {
+        logRows.push_back(std::move(VkSessionState::log.front()));
+        engine::debugLog(logRows.back());
+        VkSessionState::log.pop_front();
+    }
+    while (static_cast<int>(logRows.size()) > std::max(VkSessionState::logRows, 0)) logRows.pop_front();
+    if (++logRowsCounter > 1000) {
+        logRowsCounter = 0;
+        if (!logRows.empty()) logRows.pop_front();
+    }
+    setText(leftInfo, renderLog());
+
+    readKeyboard();
+    // A line typed while no entry field was on screen still counts as a submitted command line.
+    while (auto line = engine::Input::takeTypedLine()) OnEndEdit(*line);
+}
+
+void VkFlightSceneControllerBase::updateTopTexts() {
+    VkAircraft* ac = _playerVkAircraft;
+    if (!ac) return;
+    const std::shared_ptr<VkMissionLogg>& mission = VkSessionState::vkMissionLogg;
+    if (topInfoTextMode == 1) {
+        setText(topInfoText1, vknum::formatFixed(ac->getFuelPercent(), 0) + "% fuel");
+        setText(topInfoText2, std::to_string(ac->getAmmo()) + " ammo");
+        const double minutes =
+            mission ? static_cast<double>(engine::Time::wallMillis() - mission->startTime) / 60000.0 : 0.0;
+        setText(topInfoText3, vknum::F2(minutes) + " min");
+        setText(topInfoText4, "");
+    } else {
+        setText(topInfoText1, vknum::F2(ac->speed) + " mph");
+        setText(topInfoText2, vknum::formatFixed(ac->pos.y * VkAircraftModel::UNITS_2_FEET, 0) + " ft");
+        setText(topInfoText3, std::to_string(ac->getDamage()) + " dmg");
+        if (mission) {
+            const std::string air = std::to_string(mission->airKills.size());
+            setText(topInfoText4, mission->groundKills.empty()
+                                      ? air + " kills"
+                                      : air + "/" + std::to_string(mission->groundKills.size()) + " kills");
+        }
+    }
+}
+
+void VkFlightSceneControllerBase::updateMissionAreaWarning() {
+    if (_vkMissionAreaProvider && outsideText && mainCamera) {
+        const engine::Vec3 p = mainCamera->transform().position();
+        VkMissionAreaProvider& area = *_vkMissionAreaProvider;
+        const bool outside = p.x < area.getMissionAreaLeft() || p.x > area.getMissionAreaRight() ||
+                             p.z > area.getMissionAreaTop() || p.z < area.getMissionAreaBottom();
+        outsideText->setEnabled(outside);
+    }
+    if (outsideText && outsideText->enabled()) {
+        textTimeAccumulator += static_cast<int>(engine::Time::deltaTime() * 1000.0f);
+        float alpha = 0.0f;
+        if (textTimeAccumulator <= 1800) {
+            alpha = textTimeAccumulator > 0 && textTimeAccumulator <= 1300 ? 1.0f : 0.0f;
+        } else {
+            textTimeAccumulator = 0;
+        }
+        outsideText->color.a = alpha;
+    }
+}
+
+float VkFlightSceneControllerBase::keyboardRudder() {
+    float r = 0.0f;
+    if (engine::Input::getKey(",")) r -= 1.0f;
+    if (engine::Input::getKey(".")) r += 1.0f;
+    return r;
+}
+
+void VkFlightSceneControllerBase::applyPilotInputs() {
+    VkAircraft* ac = _playerVkAircraft;
+    if (!ac) return;
+    const bool adv = VkPlayerSettings::currentGuiMode == VkPlayerSettings::GUI_MODE_ADV;
+    engine::VirtualStick* right = adv ? joystickRightAdv : joystickRightStd;
+    const float rh = right ? right->horizontal() : 0.0f;
+    const float rv = right ? right->vertical() : 0.0f;
+    const float lh =
+        std::clamp((joystickLeft ? joystickLeft->horizontal() : 0.0f) + keyboardRudder(), -1.0f, 1.0f);
+    const VkPlayerSettings::StickSetting S = VkPlayerSettings::getStickSetting(ac->aircraftName);
+    const VkPlayerSettings::TiltSetting T = VkPlayerSettings::getTiltSetting(ac->aircraftName);
+    const float e = S.exponetial;
+    const float throttle = throttleSlider ? throttleSlider->value() : 0.0f;
+    const float trim = trimSlider ? trimSlider->value() : 0.0f;
+
+    const float a =
+        vkStickInterpolator.calculate((1 - e) * rh + e * vkInterpolatorExponentialInput.calculate(rh));
+    const float p =
+        vkStickInterpolator.calculate((1 - e) * rv + e * vkInterpolatorExponentialInput.calculate(rv));
+    const float y = vkStickInterpolator.calculate(lh);
+    ac->wheel_brake_input = rv < -0.5f;
+    ac->throttleInput = ac->throttleInput * 0.98f + throttle * 0.02f;
+    ac->aileronInput = a * S.aileron * 0.8f + ac->aileronInput * 0.2f;
+    ac->elevatorInput = ac->elevatorInput * 0.2f + (p * S.elevator + trim * 0.5f) * 0.8f;
+    ac->rudderInput = y * S.rudder * 0.8f + ac->rudderInput * 0.2f;
+    if (ac->inputType == VkAircraft::INPUT_TYPE_AUTO && throttleSlider)
+        throttleSlider->setValueWithoutNotify(ac->throttleInputAuto);
+
+    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) {
+        const float ax = VkTiltInput::axis_x;
+        const float ay = VkTiltInput::axis_y;
+        const float tiltRudder = joystickRightTiltAdv ? joystickRightTiltAdv->horizontal() : 0.0f;
+        ac->wheel_brake_input = ay > 0.3f;
+        ac->elevatorInput =
+            vkStickInterpolator.calculate(vkTiltElevatorInterpolator.calculate(ay) * T.elevator) * 0.7f +
+            trim * 0.5f;
+        ac->aileronInput =
+            vkStickInterpolator.calculate(vkTiltAileronInterpolator.calculate(ax) * T.aileron) * 0.7f;
+        ac->rudderInput =
+            ac->rudderInput * 0.2f +
+            vkStickInterpolator.calculate(std::clamp(tiltRudder + keyboardRudder(), -1.0f, 1.0f)) * S.rudder *
+                0.8f;
+    }
+
+    // A gamepad's right trigger (axis 5) fires as well.
+    const bool fire =
+        fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
+        (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) || engine::Input::axis(5) > 0.5f;
+    ac->triggerInput = fire ? 1 : 0;
+}
+
+void VkFlightSceneControllerBase::LateUpdateBase() {
+    if (_vkMapController) _vkMapController->setGameMode(_gameMode);
+    if (analogAdvancedScript && !analogAdvancedScript->hasAircraft() && _playerAircraft)
+        analogAdvancedScript->setAircraft(_playerAircraft);
+
+    const float smooth = engine::Time::smoothDeltaTime();
+    const int sample = smooth > 0.0f ? static_cast<int>(1.0f / smooth) : 0;
+    VkSessionState::currentFps = static_cast<int>(sample * 0.1 + VkSessionState::currentFps * 0.9);
+    if (hudTextInfo) {
+        hudTextInfo->setText(VkSessionState::showFps
+                                 ? "FPS " + std::to_string(VkSessionState::currentFps) + " " +
+                                       (!tcpClientGameServerStatus.empty() ? tcpClientGameServerStatus
+                                                                           : tcpClientAccountStatus)
+                                 : std::string());
+    }
+    if (VkSessionState::currentFps <= 9) OnMessage("exit");
+
+    const bool menuOpen = topMenu && topMenu->activeSelf();
+    VkFlightCamera* cam = getVkCamera();
+    const int mode = cam ? cam->GetCameraMode() : CAMERA_MODE_CHASE;
+    show(instrumentsGui, (mode == CAMERA_MODE_COCKPIT || mode == CAMERA_MODE_PADLOCK) && !menuOpen);
+
+    updateTopTexts();
+    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) VkTiltInput::update();
+    applyPilotInputs();
+    updateMissionAreaWarning();
+}
+
+void VkFlightSceneControllerBase::OnDestroyBase() {
+    if (vkTcpClientAccount) vkTcpClientAccount->Close();
+    if (_playerVkAircraft) _playerVkAircraft->removeEventListener(this);
+    if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
+    if (VkSessionState::currentScene == this) VkSessionState::currentScene = nullptr;
+}
+
+// --- the return to the hangar ---
+
+engine::Routine VkFlightSceneControllerBase::LoadHangarScene() {
+    co_await engine::seconds(static_cast<float>(waitForHangarScene));
+    engine::AsyncOperation load = engine::SceneManager::loadSceneAsync("HangarScene");
+    while (!load.isDone()) co_await engine::nextFrame();
+}
+
+void VkFlightSceneControllerBase::startHangarReturn(bool logExit) {
+    if (exiting) return;
+    exiting = true;
+    if (logExit) Log("Exit...");
+    startRoutine(LoadHangarScene());
+}
+
+void VkFlightSceneControllerBase::OnMessage(engine::GameObject& sender, const std::string& type,
+                                            const std::string& msg) {
+    engine::debugLog("OnMessage " + sender.name + " " + type + " " + msg);
+    Log(msg);
+}
