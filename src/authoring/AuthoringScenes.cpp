@@ -4,10 +4,12 @@
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/WorldTestScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
     registerDuelScene();
     registerFlightTestScene();
     registerDonateScene();
+    registerWorldTestScene();
 }

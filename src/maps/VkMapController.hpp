@@ -3,6 +3,8 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "flight/VkInterpolator.hpp"
+#include "scenes/flight/VkFlightMap.hpp"
+#include "scenes/flight/VkMissionAreaProvider.hpp"
 
 #include <array>
 #include <memory>
@@ -24,7 +26,7 @@ class VkMapImage;
 /// mission-area provider, holds the list of other aircraft that the AI pilots search, and writes
 /// the nearest listed aircraft's camera distance to VkSessionState::closeAircraftDistance.
 /// Canvas coordinates: x to the right, y upward; world: x east, z north, metres.
-class VkMapController : public engine::Component {
+class VkMapController : public engine::Component, public VkFlightMap, public VkMissionAreaProvider {
 public:
     static constexpr int GAME_MODE_FURBALL = 0;
     /// Mission-area factor.
@@ -64,17 +66,17 @@ public:
     static constexpr float ZOOM_SIZES[] = {230.0f, 666.0f, 2222.0f, 6666.0f, 6666.0f};
 
     void setSceneULLR(engine::Vec2 ul, engine::Vec2 lr);
-    float getMissionAreaLeft();
-    float getMissionAreaRight();
-    float getMissionAreaTop();
-    float getMissionAreaBottom();
+    float getMissionAreaLeft() override;
+    float getMissionAreaRight() override;
+    float getMissionAreaTop() override;
+    float getMissionAreaBottom() override;
     void setPlayerVkAircraft(VkAircraft* aircraft) { _playerVkAircraft = aircraft; }
     std::vector<VkAircraft*>& getAircrafts() { return _aircrafts; }
     void clearAircrafts() { _aircrafts.clear(); }
-    void clearAircraftList() { clearAircrafts(); }
+    void clearAircraftList() override { clearAircrafts(); }
     void addAircraft(VkAircraft* a) { _aircrafts.push_back(a); }
     void removeAircraft(VkAircraft* a);
-    void setGameMode(int gameMode) { _gameMode = gameMode; }
+    void setGameMode(int gameMode) override { _gameMode = gameMode; }
     void calculateDimensions();
     /// The tap: the next zoom level.
     void OnMessage(const std::string& msg);

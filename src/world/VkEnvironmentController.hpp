@@ -5,6 +5,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
 #include "flight/VkInterpolator.hpp"
+#include "scenes/flight/VkTimeOfDay.hpp"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ class UiText;
 /// the sun's elevation and azimuth from it, the sun's intensity and the fog colour by the minute of
 /// the day, the far clip and fog end adapted to the frame rate, and two layers of cloud groups
 /// scattered over the map (at most 74 in all).
-class VkEnvironmentController : public engine::Component {
+class VkEnvironmentController : public engine::Component, public VkTimeOfDay {
 public:
     static constexpr float CLIP_XS[] = {25, 35, 55};
     static constexpr float CLIP_YS[] = {800, 1500, 2500};
@@ -71,8 +72,8 @@ public:
     VkInterpolator nightRotationInterpolator{NIGHT_ROT_XS, NIGHT_ROT_YS};
 
     /// The clock becomes today + t hours / + t minutes.
-    void SetCurrentTimeHours(int t);
-    void SetCurrentTimeMinutes(int t);
+    void SetCurrentTimeHours(int t) override;
+    void SetCurrentTimeMinutes(int t) override;
     /// toTime - fromTime in seconds (times of day), plus 24 hours when negative.
     static double CalculateTimeDifference(double fromTime, double toTime);
 

@@ -1,6 +1,8 @@
 #include "world/VkRaceController.hpp"
 
 #include "engine/core/Time.hpp"
+#include "scenes/flight/VkFlightSceneControllerBase.hpp"
+#include "session/VkSessionState.hpp"
 #include "world/VkWorldScene.hpp"
 
 #include <iterator>
@@ -22,8 +24,22 @@ std::int64_t VkStopwatch::elapsedMilliseconds() const {
 }
 
 namespace {
+// The flight scene's log: the hooks when set, else the running flight scene (its log takes the
+// session's queued lines every frame).
 void raceLog(const std::string& text) {
-    if (VkWorldScene::log) VkWorldScene::log(text);
+    if (VkWorldScene::log)
+        VkWorldScene::log(text);
+    else
+        VkSessionState::log.push_back(text);
+}
+
+void raceClearLog() {
+    if (VkWorldScene::clearLog) {
+        VkWorldScene::clearLog();
+    } else if (VkFlightSceneControllerBase* flight = VkSessionState::currentScene) {
+        flight->logRows.clear();
+        VkSessionState::log.clear();
+    }
 }
 } // namespace
 
@@ -32,7 +48,7 @@ void VkRaceController::GatePassed(const std::string& gateName) {
         currentGate = gateName;
         currentLap = 1;
         stopwatch.restart();
-        if (VkWorldScene::clearLog) VkWorldScene::clearLog();
+        raceClearLog();
         raceLog("RACE STARTED");
         return;
     }

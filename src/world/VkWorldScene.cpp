@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/Camera.hpp"
+#include "scenes/flight/VkFlightSceneControllerBase.hpp"
+#include "session/VkSessionState.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -15,4 +17,15 @@ float VkWorldScene::cameraDistance(engine::Scene& scene, const engine::GameObjec
     engine::GameObject* cam = camera(scene);
     if (!cam) return 1.0e9f;
     return glm::distance(cam->transform().position(), object.transform().position());
+}
+
+VkAircraft* VkWorldScene::player() {
+    if (playerAircraft) return playerAircraft();
+    VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
+    return flight ? flight->getPlayerVkAircraft() : nullptr;
+}
+
+VkEventHandler* VkWorldScene::events() {
+    if (eventScene) return eventScene();
+    return VkSessionState::currentScene;
 }

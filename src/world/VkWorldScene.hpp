@@ -11,8 +11,9 @@ class Scene;
 } // namespace engine
 
 /// What the world's objects need of the running flight scene, which lives in a layer above this
-/// one. The flight scene sets these hooks when it starts and clears them when it ends (see
-/// `clear`); unset hooks mean "no flight scene": guns and balloons then only switch detail levels.
+/// one. Unset, the player's aircraft and the event receiver are those of the running flight scene
+/// (VkSessionState::currentScene); tests and special scenes set the hooks (and `clear` them). With
+/// neither there is no flight: guns and balloons then only switch detail levels.
 struct VkWorldScene {
     /// The local player's aircraft, or null.
     static inline std::function<VkAircraft*()> playerAircraft;
@@ -26,8 +27,8 @@ struct VkWorldScene {
     /// checked (the flight camera fogs the view with it).
     static inline std::function<void(float)> cloudDistance;
 
-    static VkAircraft* player() { return playerAircraft ? playerAircraft() : nullptr; }
-    static VkEventHandler* events() { return eventScene ? eventScene() : nullptr; }
+    static VkAircraft* player();
+    static VkEventHandler* events();
     static void clear() {
         playerAircraft = nullptr;
         eventScene = nullptr;
