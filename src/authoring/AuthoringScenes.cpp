@@ -1,5 +1,6 @@
 #include "authoring/AuthoringScenes.hpp"
 
+#include "authoring/AircraftPreviewScene.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
@@ -8,6 +9,7 @@
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
+    registerAircraftPreviewScenes();
     registerDuelScene();
     registerFlightTestScene();
     registerDonateScene();

@@ -1,6 +1,7 @@
 #include "authoring/VkAircraftTemplate.hpp"
 
 #include "authoring/VkAircraftBodySettings.hpp"
+#include "authoring/VkAircraftVisual.hpp"
 #include "authoring/VkBulletTemplate.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
@@ -122,6 +123,7 @@ void buildVkAircraft(GameObject& root, std::string_view type) {
     child(root, "smoke").setActive(false);
     child(root, "fire").setActive(false);
     child(root, "pilotPosition", model.pilotPosition);
+    buildVkAircraftVisual(root, body.type);
 }
 
 const engine::Template& vkAircraftTemplate(std::string_view type) {

@@ -10,6 +10,7 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "flight/VkAircraftAutoPilot.hpp"
 #include "flight/VkAircraftBodyAdapter.hpp"
+#include "flight/VkAircraftPresentation.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 
@@ -346,6 +347,7 @@ void VkAircraft::lateUpdate() {
             rigidBody->setRotation(r);
         }
     }
+    VkAircraftPresentation::afterUpdate(*this);
 }
 
 void VkAircraft::explode() {

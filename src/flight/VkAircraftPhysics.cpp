@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraftBodyAdapter.hpp"
+#include "flight/VkAircraftPresentation.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -31,6 +32,7 @@ float localHeight(engine::GameObject* o) {
 void VkAircraft::fixedUpdate() {
     if (!vkAircraftModel || !rigidBody) return;
     probeTerrain();
+    VkAircraftPresentation::physicsStep(*this);
     if (proxy) {
         if (smoke) smoke->setActive(totalDamageProxy > 25);
         if (fire) fire->setActive(totalDamageProxy > 50);
@@ -156,6 +158,7 @@ void VkAircraft::physicsStepInternal(float aileron, float elevator, float rudder
     const engine::Vec3 w = rigidBody->angularVelocity();
     const engine::Vec3 limited = glm::clamp(w, engine::Vec3(-5.0f), engine::Vec3(5.0f));
     if (limited != w) rigidBody->setAngularVelocity(limited);
+    VkAircraftPresentation::engineSound(*this, throttle);
 }
 
 void VkAircraft::fireGuns() {

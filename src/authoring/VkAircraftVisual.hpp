@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/Template.hpp"
+
+#include <string_view>
+
+namespace engine {
+class GameObject;
+}
+
+/// The visible and audible side of an aircraft type, built into the named children of the physical
+/// template (vkAircraftTemplate): the three levels of detail under "graphicsScale", the outside body
+/// "g_body", the cockpit "g_cockpit", the pilot "g_pilot", the propeller blade "g_prop" and its
+/// spinning disc "g_disc", the elevator, rudder and aileron pivots with their surfaces, national
+/// markings (roundels on the Allied types, crosses on the German ones), the name tag on
+/// "textHolder", smoke, fire and wheel dust effects, the explosion template and the sounds.
+/// Models are made of simple solids, the same for every instance of a type (meshes are shared).
+void buildVkAircraftVisual(engine::GameObject& root, std::string_view type);
+
+/// True for the Allied types (PUP_TRN, PUP, DH2, SE5A, CAMEL), false for the German ones.
+bool vkAircraftIsAllied(std::string_view type);
+
+/// The burst of fire and smoke (with its sound) an aircraft leaves when it blows up.
+const engine::Template& vkAircraftExplosionTemplate();
