@@ -40,6 +40,20 @@ GameObject& part(GameObject& parent, const char* name, Vec3 at, const MeshPtr& m
     return o;
 }
 
+/// The three detail levels of a world object as children "Lod1", "Lod2", "Lod3" (the farther
+/// ones start hidden; the object's detail controller switches them).
+void lods(GameObject& root, const MeshPtr& lod1, const MeshPtr& lod2, const MeshPtr& lod3) {
+    part(root, "Lod1", Vec3(0), lod1);
+    part(root, "Lod2", Vec3(0), lod2).setActive(false);
+    part(root, "Lod3", Vec3(0), lod3).setActive(false);
+}
+
+MeshPtr block(Vec3 center, Vec3 size, Color color) {
+    Mesh m;
+    addBox(m, center, size, color);
+    return finish(std::move(m));
+}
+
 void label(GameObject& root, float height) {
     GameObject& l = part(root, "Label", Vec3(0, height, 0));
     l.addComponent<engine::TextLabel>("", Color(1, 1, 1, 1), 2.0f);
@@ -83,42 +97,55 @@ MeshPtr sandbagsMesh(float radius) {
 } // namespace
 
 const engine::Template& vkControlTowerTemplate() {
-    static const engine::Template t{"ControlTower", [](GameObject& root) {
-                                        static const MeshPtr mesh = towerMesh(), flag = flagMesh();
-                                        root.addComponent<engine::MeshRenderer>(mesh, vertexColored());
-                                        GameObject& f = part(root, "Flag", Vec3(2.3f, 15.0f, 2.2f));
-                                        f.addComponent<engine::MeshRenderer>(
-                                            flag, engine::Material::colored(WHITE));
-                                        label(root, 18.0f);
-                                    }};
+    static const engine::Template t{
+        "ControlTower", [](GameObject& root) {
+            static const MeshPtr mesh = towerMesh(), flag = flagMesh();
+            static const MeshPtr simple = [] {
+                Mesh m;
+                addBox(m, Vec3(0, 4, 0), Vec3(3.2f, 8, 3.2f), TIMBER);
+                addBox(m, Vec3(0, 9.4f, 0), Vec3(4.4f, 2.8f, 4.4f), TIMBER);
+                addBox(m, Vec3(-5, 1.5f, 0), Vec3(4, 3, 3), WALL);
+                return finish(std::move(m));
+            }();
+            static const MeshPtr far = block(Vec3(0, 5.5f, 0), Vec3(4.4f, 11, 4.4f), TIMBER);
+            lods(root, mesh, simple, far);
+            GameObject& f = part(root, "Flag", Vec3(2.3f, 15.0f, 2.2f));
+            f.addComponent<engine::MeshRenderer>(flag, engine::Material::colored(WHITE));
+            label(root, 18.0f);
+        }};
     return t;
 }
 
 const engine::Template& vkAaaGunTemplate() {
-    static const engine::Template t{"AAAGun", [](GameObject& root) {
-                                        static const MeshPtr bags = sandbagsMesh(3.2f);
-                                        static const MeshPtr turret = [] {
-                                            Mesh m;
-                                            addCylinder(m, Vec3(0, 0, 0), Vec3(0, 1.2f, 0), 0.9f, 0.7f, GUN,
-                                                        10);
-                                            addBox(m, Vec3(0, 1.5f, 0), Vec3(1.6f, 0.6f, 1.2f), GUN);
-                                            addBox(m, Vec3(-0.9f, 1.6f, 0), Vec3(0.1f, 1.0f, 1.2f), GUN);
-                                            return finish(std::move(m));
-                                        }();
-                                        static const MeshPtr barrel = [] {
-                                            Mesh m;
-                                            addCylinder(m, Vec3(0, 0, -0.6f), Vec3(0, 0, 3.0f), 0.14f, 0.1f,
-                                                        Color(0.16f, 0.17f, 0.15f, 1), 10);
-                                            addBox(m, Vec3(0, 0, 0), Vec3(0.5f, 0.5f, 1.0f), GUN);
-                                            return finish(std::move(m));
-                                        }();
-                                        root.addComponent<engine::MeshRenderer>(bags, vertexColored());
-                                        GameObject& tur = part(root, "Turret", Vec3(0), turret);
-                                        GameObject& bar = part(tur, "Barrel", Vec3(0, 1.7f, 0.2f), barrel);
-                                        bar.transform().setLocalEulerAngles(Vec3(-55, 0, 0));
-                                        part(bar, "Muzzle", Vec3(0, 0, 3.1f));
-                                        label(root, 6.0f);
-                                    }};
+    static const engine::Template t{
+        "AAAGun", [](GameObject& root) {
+            static const MeshPtr base = [] {
+                Mesh m = *sandbagsMesh(3.2f);
+                addCylinder(m, Vec3(0, 0, 0), Vec3(0, 1.2f, 0), 0.9f, 0.7f, GUN, 10);
+                addBox(m, Vec3(0, 1.5f, 0), Vec3(1.6f, 0.6f, 1.2f), GUN);
+                addBox(m, Vec3(-0.9f, 1.6f, 0), Vec3(0.1f, 1.0f, 1.2f), GUN);
+                return finish(std::move(m));
+            }();
+            static const MeshPtr simple = [] {
+                Mesh m;
+                addCylinder(m, Vec3(0, 0, 0), Vec3(0, 0.9f, 0), 3.6f, 3.4f, SAND, 8);
+                addBox(m, Vec3(0, 1.4f, 0), Vec3(1.6f, 1.4f, 1.2f), GUN);
+                return finish(std::move(m));
+            }();
+            static const MeshPtr far = block(Vec3(0, 0.8f, 0), Vec3(6, 1.6f, 6), SAND);
+            static const MeshPtr barrel = [] {
+                Mesh m;
+                addCylinder(m, Vec3(0, 0, -0.6f), Vec3(0, 0, 3.0f), 0.14f, 0.1f,
+                            Color(0.16f, 0.17f, 0.15f, 1), 10);
+                addBox(m, Vec3(0, 0, 0), Vec3(0.5f, 0.5f, 1.0f), GUN);
+                return finish(std::move(m));
+            }();
+            lods(root, base, simple, far);
+            GameObject& bar = part(root, "BarrelPivot", Vec3(0, 1.7f, 0.2f), barrel);
+            bar.transform().setLocalEulerAngles(Vec3(-55, 0, 0));
+            part(bar, "Muzzle", Vec3(0, 0, 3.1f));
+            label(root, 6.0f);
+        }};
     return t;
 }
 
@@ -136,14 +163,22 @@ const engine::Template& vkArtilleryTemplate() {
                 addBox(m, Vec3(0, 1.3f, 0.2f), Vec3(1.3f, 1.0f, 0.08f), GUN);
                 return finish(std::move(m));
             }();
+            static const MeshPtr simple = [] {
+                Mesh m;
+                for (float s : {-1.0f, 1.0f})
+                    addBox(m, Vec3(s * 0.9f, 0.7f, 0), Vec3(0.2f, 1.4f, 1.4f), DARK_TIMBER);
+                addBox(m, Vec3(0, 0.5f, -1.4f), Vec3(0.4f, 0.3f, 2.8f), GUN);
+                return finish(std::move(m));
+            }();
+            static const MeshPtr far = block(Vec3(0, 0.7f, -0.6f), Vec3(2, 1.4f, 3.5f), GUN);
             static const MeshPtr barrel = [] {
                 Mesh m;
                 addCylinder(m, Vec3(0, 0, -1.0f), Vec3(0, 0, 2.2f), 0.16f, 0.12f, GUN, 10);
                 addBox(m, Vec3(0, -0.12f, -0.3f), Vec3(0.4f, 0.3f, 1.6f), GUN);
                 return finish(std::move(m));
             }();
-            root.addComponent<engine::MeshRenderer>(carriage, vertexColored());
-            GameObject& bar = part(root, "Barrel", Vec3(0, 1.1f, 0.1f), barrel);
+            lods(root, carriage, simple, far);
+            GameObject& bar = part(root, "BarrelPivot", Vec3(0, 1.1f, 0.1f), barrel);
             bar.transform().setLocalEulerAngles(Vec3(-20, 0, 0));
             GameObject& muzzle = part(bar, "Muzzle", Vec3(0, 0, 2.3f));
             GameObject& flash = part(muzzle, "Flash", Vec3(0));
@@ -164,10 +199,11 @@ const engine::Template& vkArtilleryTemplate() {
 const engine::Template& vkBalloonTemplate() {
     static const engine::Template t{
         "ObservationBalloon", [](GameObject& root) {
-            constexpr float HEIGHT = 320.0f;
-            static const MeshPtr envelope = [] {
+            // The balloon's own controller holds it at its height; the cable hangs down to the winch.
+            constexpr float CABLE = 70.0f;
+            const Color skin(0.66f, 0.62f, 0.50f, 1);
+            static const MeshPtr envelope = [skin] {
                 Mesh m;
-                const Color skin(0.66f, 0.62f, 0.50f, 1);
                 addCylinder(m, Vec3(0, 0, -7.0f), Vec3(0, 0, -2.0f), 1.2f, 4.0f, skin, 14);
                 addCylinder(m, Vec3(0, 0, -2.0f), Vec3(0, 0, 5.0f), 4.0f, 3.6f, skin, 14);
                 addCylinder(m, Vec3(0, 0, 5.0f), Vec3(0, 0, 8.0f), 3.6f, 0.4f, skin, 14);
@@ -183,14 +219,21 @@ const engine::Template& vkBalloonTemplate() {
                 addBox(m, Vec3(0, -9.6f, 0), Vec3(1.2f, 1.2f, 1.2f), TIMBER);
                 return finish(std::move(m));
             }();
-            static const MeshPtr cable = [] {
+            static const MeshPtr simple = [skin] {
                 Mesh m;
-                addBeam(m, Vec3(0, 0, 0), Vec3(0, HEIGHT - 10.0f, 0), 0.08f, Color(0.12f, 0.12f, 0.12f, 1));
-                addBox(m, Vec3(0, 0.8f, 0), Vec3(2.5f, 1.6f, 4.0f), GUN);
+                addCylinder(m, Vec3(0, 0, -7.0f), Vec3(0, 0, 0), 1.5f, 4.0f, skin, 8);
+                addCylinder(m, Vec3(0, 0, 0), Vec3(0, 0, 8.0f), 4.0f, 0.5f, skin, 8);
                 return finish(std::move(m));
             }();
-            GameObject& env = part(root, "Envelope", Vec3(0, HEIGHT, 0), envelope);
-            GameObject& fire = part(env, "Fire", Vec3(0, 2, 0));
+            static const MeshPtr far = block(Vec3(0), Vec3(7, 7, 14), skin);
+            static const MeshPtr cable = [] {
+                Mesh m;
+                addBeam(m, Vec3(0, -10.0f, 0), Vec3(0, -CABLE, 0), 0.08f, Color(0.12f, 0.12f, 0.12f, 1));
+                return finish(std::move(m));
+            }();
+            lods(root, envelope, simple, far);
+            part(root, "Cable", Vec3(0), cable);
+            GameObject& fire = part(root, "Fire", Vec3(0, 2, 0));
             auto& ps = fire.addComponent<engine::ParticleSystem>();
             ps.blend = engine::ParticleSystem::Blend::Additive;
             ps.startColor = Color(1, 0.7f, 0.25f, 1);
@@ -201,7 +244,6 @@ const engine::Template& vkBalloonTemplate() {
             ps.endSize = 5;
             ps.shapeRadius = 4;
             fire.setActive(false);
-            part(root, "Cable", Vec3(0), cable);
         }};
     return t;
 }
@@ -210,6 +252,7 @@ const engine::Template& vkBuildingTemplate(VkBuildingKind kind) {
     auto build = [](VkBuildingKind k) {
         return [k](GameObject& root) {
             Mesh detail, block;
+            // (the plain block is the second level)
             switch (k) {
             case VkBuildingKind::Hangar:
                 addBox(detail, Vec3(0, 3.5f, 0), Vec3(18, 7, 14), CANVAS);
@@ -242,8 +285,9 @@ const engine::Template& vkBuildingTemplate(VkBuildingKind kind) {
                 addBox(block, Vec3(0, 11, 10), Vec3(4.5f, 22, 4.5f), WALL);
                 break;
             }
-            part(root, "Lod1", Vec3(0), finish(std::move(detail)));
-            part(root, "Lod2", Vec3(0), finish(std::move(block))).setActive(false);
+            Mesh far;
+            addBox(far, Vec3(0, 3, 0), Vec3(10, 6, 10), WALL);
+            lods(root, finish(std::move(detail)), finish(std::move(block)), finish(std::move(far)));
         };
     };
     static const engine::Template hangar{"Hangar", build(VkBuildingKind::Hangar)},
@@ -272,17 +316,18 @@ const engine::Template& vkWindmillTemplate() {
                 addBox(m, Vec3(0, 11.6f, 0), Vec3(4.9f, 1.2f, 5.4f), ROOF);
                 return finish(std::move(m));
             }();
+            // The sails lie across the mill's x axis, about which they turn.
             static const MeshPtr sails = [] {
                 Mesh m;
                 for (float a : {0.0f, 90.0f, 180.0f, 270.0f}) {
-                    const engine::Quat q = engine::angleAxis(a, Vec3(0, 0, 1));
-                    addBox(m, q * Vec3(0, 4.5f, 0), Vec3(0.25f, 9.0f, 0.2f), DARK_TIMBER, q);
-                    addBox(m, q * Vec3(0.9f, 5.2f, 0.05f), Vec3(1.5f, 7.0f, 0.05f), CANVAS, q);
+                    const engine::Quat q = engine::angleAxis(a, Vec3(1, 0, 0));
+                    addBox(m, q * Vec3(0, 4.5f, 0), Vec3(0.2f, 9.0f, 0.25f), DARK_TIMBER, q);
+                    addBox(m, q * Vec3(0.05f, 5.2f, 0.9f), Vec3(0.05f, 7.0f, 1.5f), CANVAS, q);
                 }
                 return finish(std::move(m));
             }();
             root.addComponent<engine::MeshRenderer>(body, vertexColored());
-            part(root, "Sails", Vec3(0, 9, 2.7f), sails);
+            part(root, "Sails", Vec3(2.55f, 9, 0), sails);
         }};
     return t;
 }
@@ -347,7 +392,8 @@ void vkBuildWorldObjects(engine::Scene& scene, const VkWorldLayout& layout) {
         for (const VkWorldPlace& p : af.artillery)
             scene.instantiate(vkArtilleryTemplate(), p.position, engine::angleAxis(90, Vec3(0, 1, 0))).name =
                 af.fullName(p.name);
-        scene.instantiate(vkBalloonTemplate(), af.balloon.position, engine::Quat(1, 0, 0, 0)).name =
+        const Vec3 balloonAt(af.balloon.position.x, 90.0f, af.balloon.position.z);
+        scene.instantiate(vkBalloonTemplate(), balloonAt, engine::Quat(1, 0, 0, 0)).name =
             af.fullName(af.balloon.name);
         const Vec3 hangar = af.runway.center + Vec3(af.runway.width * 0.5f + 22.0f, 0, 60.0f);
         scene

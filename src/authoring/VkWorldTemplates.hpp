@@ -9,25 +9,27 @@ struct VkWorldLayout;
 
 /// Visual templates of the world's objects, nose or front along +z, standing on y = 0. They carry
 /// meshes, effects and labels only; the ground-war components (guns, towers, balloons) are added by
-/// whoever places them, and find their parts by the child names given here.
+/// whoever places them, and find their parts by the child names given here. Every one but the tree,
+/// cloud, windmill and race gate has its detail levels as children "Lod1", "Lod2", "Lod3" (the
+/// first shown), which the detail controllers switch.
 
-/// "ControlTower": a timber tower with a hut, windsock and flag; child "Label" (a TextLabel 12
-/// units up) and "Flag" (coloured by the owner).
+/// "ControlTower": a timber tower with a hut and windsock; "Label" (a TextLabel 18 units up) and
+/// "Flag" (a white flag to colour by the owner).
 const engine::Template& vkControlTowerTemplate();
-/// "AAAGun": a sandbagged anti-aircraft gun; "Turret" turns about y, its child "Barrel" about x
-/// (pointing up at rest), "Muzzle" at the barrel's end; "Label" above.
+/// "AAAGun": a sandbagged anti-aircraft gun; "BarrelPivot" (the gun's barrelPivot, pointing up at
+/// rest, its barrel along its +z) with "Muzzle" at the barrel's end; "Label" above.
 const engine::Template& vkAaaGunTemplate();
-/// "Artillery": a field gun on two wheels; "Barrel" elevates about x, "Muzzle" at its end, "Flash"
-/// (an inactive muzzle-flash effect) there too.
+/// "Artillery": a field gun on two wheels; "BarrelPivot" (its barrel along +z), "Muzzle" at the
+/// barrel's end with "Flash" (an inactive muzzle-flash effect).
 const engine::Template& vkArtilleryTemplate();
-/// "ObservationBalloon": a kite balloon 320 units up on its cable; "Envelope" (with the basket) can
-/// be moved and hidden, "Cable" runs to the winch on the ground, "Fire" is an inactive effect.
+/// "ObservationBalloon": a kite balloon whose origin is the envelope's centre (its controller holds
+/// it at height); "Cable" hangs 70 units down towards the winch, "Fire" is an inactive effect.
 const engine::Template& vkBalloonTemplate();
 
 enum class VkBuildingKind { Hangar, Farmhouse, Barn, Church };
-/// A building with "Lod1" (detailed) and "Lod2" (a plain block) children.
+/// A building: "Lod1" detailed, "Lod2" a plain block, "Lod3" a smaller block.
 const engine::Template& vkBuildingTemplate(VkBuildingKind kind);
-/// "Windmill": a post mill; "Sails" turn about the forward axis.
+/// "Windmill": a post mill facing +x; "Sails" (the controller's disc) turn about their local x axis.
 const engine::Template& vkWindmillTemplate();
 /// "Tree": a single poplar-like tree.
 const engine::Template& vkTreeTemplate();

@@ -2,6 +2,7 @@
 #include "authoring/VkAircraftVisual.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/VkWorldLayout.hpp"
+#include "authoring/VkWorldTemplates.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
@@ -195,6 +196,44 @@ TEST(VkAircraftVisualTest, EveryTypeFillsItsNamedParts) {
             EXPECT_NE(a.findChild(name), nullptr) << r.type << " " << name;
     }
     EXPECT_EQ(bodies.size(), 9u) << "each type has its own body";
+}
+
+} // namespace
+
+namespace {
+
+TEST(VkWorldTemplatesTest, TemplatesCarryThePartsTheirControllersLookFor) {
+    struct Row {
+        const engine::Template* tmpl;
+        std::vector<const char*> children;
+    };
+    const Row rows[] = {
+        {&vkControlTowerTemplate(), {"Lod1", "Lod2", "Lod3", "Label", "Flag"}},
+        {&vkAaaGunTemplate(), {"Lod1", "Lod2", "Lod3", "BarrelPivot", "Muzzle", "Label"}},
+        {&vkArtilleryTemplate(), {"Lod1", "Lod2", "Lod3", "BarrelPivot", "Muzzle", "Flash"}},
+        {&vkBalloonTemplate(), {"Lod1", "Lod2", "Lod3", "Cable", "Fire"}},
+        {&vkBuildingTemplate(VkBuildingKind::Hangar), {"Lod1", "Lod2", "Lod3"}},
+        {&vkBuildingTemplate(VkBuildingKind::Church), {"Lod1", "Lod2", "Lod3"}},
+        {&vkWindmillTemplate(), {"Sails"}},
+    };
+    engine::Engine engine;
+    engine::Scene& scene = engine.loadEmptyScene("TemplatesTest");
+    for (const Row& r : rows) {
+        engine::GameObject& o = scene.instantiate(*r.tmpl, Vec3(0.0f));
+        for (const char* name : r.children)
+            EXPECT_NE(o.findChild(name), nullptr) << r.tmpl->name << " " << name;
+        if (engine::GameObject* lod1 = o.findChild("Lod1")) {
+            EXPECT_TRUE(lod1->activeSelf()) << r.tmpl->name;
+            EXPECT_FALSE(o.findChild("Lod2")->activeSelf()) << r.tmpl->name;
+            EXPECT_FALSE(o.findChild("Lod3")->activeSelf()) << r.tmpl->name;
+        }
+    }
+    // The barrels point along their pivot's forward axis, up and away at rest.
+    engine::GameObject& gun = scene.instantiate(vkAaaGunTemplate(), Vec3(0.0f));
+    const engine::Transform& pivot = gun.findChild("BarrelPivot")->transform();
+    EXPECT_GT(glm::dot(gun.findChild("Muzzle")->transform().position() - pivot.position(), pivot.forward()),
+              3.0f);
+    EXPECT_GT(pivot.forward().y, 0.5f);
 }
 
 } // namespace
