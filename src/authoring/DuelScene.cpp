@@ -106,8 +106,10 @@ void VkDuelReferee::watch(VkAircraft& self, VkAircraft& opponent, Watch& w, floa
     if (height < GROUND_CONTACT_HEIGHT && crashed && !w.onGround) {
         w.onGround = true;
         ++result_.groundContacts;
-        if (opponentDamage(self, opponent) == 0) ++result_.groundContactsUndamaged;
+        if (w.damageBefore == 0) ++result_.groundContactsUndamaged;
+        if (opponentDamage(self, opponent) == 0) ++result_.groundContactsUnhit;
     }
+    w.damageBefore = self.totalDamage;
     if (down && !result_.kill && creditedTo(self, opponent)) {
         result_.kill = true;
         result_.winner = opponent.vkName;
@@ -124,7 +126,8 @@ void VkDuelReferee::finish(float t) {
     line += " time " + vkFloatText(std::round(t * 10.0f) / 10.0f);
     line += " first hit " + vkFloatText(std::round(result_.firstHitTime * 10.0f) / 10.0f);
     line += " ground " + std::to_string(result_.groundContacts) + " undamaged " +
-            std::to_string(result_.groundContactsUndamaged);
+            std::to_string(result_.groundContactsUndamaged) + " unhit " +
+            std::to_string(result_.groundContactsUnhit);
     engine::debugLog(line);
     // A headless run of the scene ends with the duel.
     engine::Application::quit();

@@ -27,9 +27,12 @@ struct VkDuelResult {
     /// Seconds from the start of the duel; -1 when it did not happen.
     float killTime = -1.0f;
     float firstHitTime = -1.0f;
-    /// Aircraft that came down to the ground, and those of them no bullet had touched.
+    /// Aircraft that came down to the ground; those of them with no damage at all before the contact
+    /// (flown into the ground intact); and those no bullet of the opponent had touched (this also
+    /// counts an aircraft that came down after a collision in the air).
     int groundContacts = 0;
     int groundContactsUndamaged = 0;
+    int groundContactsUnhit = 0;
     float seconds = 0.0f;
 };
 
@@ -59,6 +62,8 @@ private:
     struct Watch {
         bool onGround = false;
         int systemDamage = 0;
+        /// totalDamage at the end of the previous frame.
+        int damageBefore = 0;
     };
     void watch(VkAircraft& self, VkAircraft& opponent, Watch& w, float t);
     void finish(float t);

@@ -97,8 +97,14 @@ void VkAutoPilot::unrollControllers() {
     ctl.headingPid->unroll();
 }
 
+bool VkAutoPilot::protectiveOverride() {
+    // The first override that takes the controls wins; the later ones are not evaluated.
+    if (deadStick() || stallRecovery() || terrainAvoidance()) _overridden = true;
+    return _overridden;
+}
+
 void VkAutoPilot::CalcAutoLevel() {
-    if (deadStick() || stallRecovery() || terrainAvoidance()) return;
+    if (protectiveOverride()) return;
     addRollCorrection();
     s.elevatorInputAuto =
         ctl.heightPid->GetOutput(in.height - s.currentAutoLevel, in.frameTime) * in.settingElevator;
@@ -106,7 +112,7 @@ void VkAutoPilot::CalcAutoLevel() {
 }
 
 void VkAutoPilot::CalcAutoHeading() {
-    if (deadStick() || stallRecovery() || terrainAvoidance()) return;
+    if (protectiveOverride()) return;
     const float dt = in.frameTime;
     float e = in.height - s.currentAutoLevel;
     if (e < -10.0f) {
@@ -235,6 +241,7 @@ void VkAutoPilot::chooseTarget(std::vector<VkFightCandidate>& candidates) {
 }
 
 void VkAutoPilot::turnBodyToward(Vec3 target, float degreesPerSecond) {
+    if (_overridden) return;
     const Vec3 dir = target - in.position;
     if (glm::dot(dir, dir) < 1e-12f) return;
     const Quat goal = engine::lookRotation(dir, _rotation * engine::kUp);
@@ -314,7 +321,11 @@ void VkAutoPilot::fight() {
         s.desiredAutoLevel = T.position.y;
         s.desiredAutoSpeed = std::max(T.speed + 20.0f, 0.75f * in.cornerSpeed);
     };
+    // A protective override (dead stick, stall, terrain) that took the controls in the heading
+    // controller keeps them for the frame: the gun aim neither blends into its elevator, banks the
+    // wings nor turns the body.
     auto elevatorBlend = [&] {
+        if (_overridden) return;
         const float ratio = d > 1e-6f ? std::clamp((T.position.y - in.height) / d, -1.0f, 1.0f) : 0.0f;
         const float wanted = in.gunneryPitch + std::asin(ratio) * engine::kRadToDeg;
         const float p = ctl.pitchPid->GetOutput(in.pitch - wanted, dt);
@@ -322,6 +333,7 @@ void VkAutoPilot::fight() {
         s.elevatorInputAuto = s.elevatorInputAuto * (1.0f - w) + w * p * in.settingElevator;
     };
     auto headingRoll = [&] {
+        if (_overridden) return;
         const float h = wrap180(s.desiredAutoHeading - in.yaw);
         s.aileronInputAuto +=
             ctl.headingPid->GetOutput(h, dt) * in.settingAileron * hooks.rangeFloat(0.1f, 0.3f);

@@ -136,7 +136,8 @@ struct VkAutoPilotHooks {
 
 /// The autopilot of one aircraft for one frame: the level, heading and loiter controllers, the three
 /// protective overrides and the fight logic. It writes the auto inputs of `state` and, in close
-/// combat, may turn the aircraft's body (`bodyRotation`).
+/// combat, may turn the aircraft's body (`bodyRotation`). An override that takes the controls holds
+/// them for the whole frame: the fight's gun aim adds nothing to them then (the trigger still works).
 class VkAutoPilot {
 public:
     /// The developer's test pilot, whose fight geometry is published rather than only logged.
@@ -163,8 +164,12 @@ public:
     /// The body's rotation after this frame (changed only by close-combat turns).
     engine::Quat bodyRotation() const { return _rotation; }
     bool bodyRotated() const { return _rotated; }
+    /// True once a protective override has taken the controls this frame.
+    bool overridden() const { return _overridden; }
 
 private:
+    /// Dead stick, else stall recovery, else terrain avoidance; true when one of them holds the controls.
+    bool protectiveOverride();
     void addRollCorrection();
     void centreAndOpenThrottle();
     void unrollControllers();
@@ -182,4 +187,5 @@ private:
     const VkAutoPilotHooks& hooks;
     engine::Quat _rotation;
     bool _rotated = false;
+    bool _overridden = false;
 };

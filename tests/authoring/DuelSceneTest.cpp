@@ -37,6 +37,7 @@ TEST(DuelScene, TenSeededDuels) {
     int kills = 0;
     int groundContacts = 0;
     int undamagedGroundContacts = 0;
+    int unhitGroundContacts = 0;
     std::vector<float> firstHits;
     for (std::uint64_t seed = 1; seed <= 10; ++seed) {
         const VkDuelResult r = runDuel(seed);
@@ -44,16 +45,18 @@ TEST(DuelScene, TenSeededDuels) {
         kills += r.kill ? 1 : 0;
         groundContacts += r.groundContacts;
         undamagedGroundContacts += r.groundContactsUndamaged;
+        unhitGroundContacts += r.groundContactsUnhit;
         if (r.firstHitTime >= 0.0f) firstHits.push_back(r.firstHitTime);
-        std::printf("duel seed %d: %s%s, %s s, first hit %s s, ground %d (undamaged %d)\n",
+        std::printf("duel seed %d: %s%s, %s s, first hit %s s, ground %d (undamaged %d, unhit %d)\n",
                     static_cast<int>(seed), r.kill ? "kill by " : "no kill", r.winner.c_str(),
                     vkFloatText(r.seconds).c_str(), vkFloatText(r.firstHitTime).c_str(), r.groundContacts,
-                    r.groundContactsUndamaged);
+                    r.groundContactsUndamaged, r.groundContactsUnhit);
     }
     float meanFirstHit = 0.0f;
     for (float t : firstHits) meanFirstHit += t / static_cast<float>(firstHits.size());
-    std::printf("duels: %d of 10 kills, %d ground contacts (%d undamaged), mean first hit %s s\n", kills,
-                groundContacts, undamagedGroundContacts, vkFloatText(meanFirstHit).c_str());
+    std::printf("duels: %d of 10 kills, %d ground contacts (%d undamaged, %d unhit), mean first hit %s s\n",
+                kills, groundContacts, undamagedGroundContacts, unhitGroundContacts,
+                vkFloatText(meanFirstHit).c_str());
     // Lenient bounds: the goal is 8 kills and no undamaged aircraft flown into the ground.
     EXPECT_GE(kills, 4);
     EXPECT_LE(undamagedGroundContacts, 4);

@@ -476,3 +476,56 @@ TEST(VkAutoPilot, LoiterTurnsHomeWhenFarAway) {
     p.frame();
     EXPECT_FLOAT_EQ(p.state.desiredAutoHeading, -180.0f) << "a random heading from -180";
 }
+
+TEST(VkAutoPilot, ProtectiveOverridesHoldTheControlsInTheFight) {
+    struct Override {
+        const char* what;
+        float aoa;
+        float heightAboveTerrain;
+        bool engineStarted;
+    };
+    const std::vector<Override> overrides = {
+        {"stall", 8.0f, 100.0f, true},
+        {"terrain", 0.0f, 10.0f, true},
+        {"dead stick", 0.0f, 100.0f, false},
+    };
+    struct Geometry {
+        Vec3 target;
+        bool fires;
+    };
+    const std::vector<Geometry> geometries = {
+        {{0, 100, -400}, false}, // lead pursuit, behind
+        {{0, 100, -200}, false}, // lag pursuit, behind
+        {{0, 100, -100}, false}, // pure pursuit, behind
+        {{20, 110, 100}, false}, // pure pursuit, ahead
+        {{2, 99, 10}, true},     // guns range, ahead
+    };
+    for (const Override& o : overrides) {
+        for (const Geometry& g : geometries) {
+            auto setUp = [&](Pilot& p) {
+                p.in.aoa = o.aoa;
+                p.in.heightAboveTerrain = o.heightAboveTerrain;
+                p.in.engineStarted = o.engineStarted;
+                p.in.roll = 15.0f;
+                p.in.pitch = -10.0f;
+            };
+            // The override alone, as the level controller runs it.
+            Pilot level;
+            setUp(level);
+            level.mode(VkAutoPilotState::AUTO_LEVEL);
+            level.frame();
+
+            Pilot fighter;
+            setUp(fighter);
+            fighter.mode(VkAutoPilotState::AUTO_FIGHT);
+            fighter.candidates.push_back(enemy(1, g.target));
+            fighter.frame();
+            ASSERT_EQ(fighter.state.closeTargetAircraft, idOf(1)) << o.what;
+            const std::string where = std::string(o.what) + " target z " + std::to_string(g.target.z);
+            EXPECT_FLOAT_EQ(fighter.state.elevatorInputAuto, level.state.elevatorInputAuto) << where;
+            EXPECT_FLOAT_EQ(fighter.state.aileronInputAuto, level.state.aileronInputAuto) << where;
+            EXPECT_FALSE(fighter.rotation) << where << ": the body is not turned toward the target";
+            EXPECT_EQ(fighter.state.triggerInputAuto, g.fires ? 1 : 0) << where;
+        }
+    }
+}
