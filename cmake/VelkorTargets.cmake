@@ -29,10 +29,13 @@ function(velkor_test name)
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
-# velkor_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable under bin/.
+# velkor_bench(bench_AREA SOURCES ... DEPS ...): a Google Benchmark executable, built as bin/bench/AREA.
 function(velkor_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    string(REGEX REPLACE "^bench_" "" area ${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench
+                                             OUTPUT_NAME ${area})
 endfunction()
