@@ -6,6 +6,7 @@
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/WorldTestScene.hpp"
 
 void registerAuthoringScenes() {
     registerFlightCheckScene();
@@ -13,5 +14,7 @@ void registerAuthoringScenes() {
     registerDuelScene();
     registerFlightTestScene();
     registerDonateScene();
+    registerWorldTestScene();
+    // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }

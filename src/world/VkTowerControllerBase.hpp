@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class GameObject;
+class TextLabel;
+} // namespace engine
+
 /// An airfield's control tower: its number, name and owning team. Towers register themselves
-/// before their first frame; landings find the nearest one.
+/// before their first frame; landings find the nearest one. The tower hands its team and a
+/// qualified name ("AF03.AAA01") to the guns and the balloon that defend it, and shows a label.
 class VkTowerControllerBase : public engine::Component {
 public:
     /// Every tower of the scene, in registration order (reordered by every nearest-tower query).
@@ -20,8 +26,27 @@ public:
     /// The caller makes sure the list is not empty.
     static VkTowerControllerBase* closeTowerController(engine::Vec3 pos);
 
+    /// Assigns the teams for a game mode, once the towers exist: in furball and friendly every
+    /// airfield takes the local player's team; otherwise airfields 3-7 are ALPHA's and 1, 2, 8-10
+    /// BRAVO's, and each tower names and teams its defenders. Rebuilds the number map and the
+    /// artillery list. Scenes call it once (a second call would prefix the names again).
+    static void updateTowerControllers(int gameMode);
+    /// The airfield `vkName` changed hands: the first tower of that name takes `vkTeam` and passes
+    /// it on to its defenders.
+    static void updateTowerController(const std::string& vkName, const std::string& vkTeam);
+
+    /// Names the defenders after the tower ("AF03" + "." + own name), gives them its team and lists
+    /// the artillery pieces.
+    void initiateComponents();
+    /// Copies the tower's team to every defender (the argument is not used).
+    void updateComponents(const std::string& team);
+
     ~VkTowerControllerBase() override;
     void onDestroy() override;
+    void lateUpdate() override;
+
+    /// Name label, found among the children on first use.
+    engine::TextLabel* text = nullptr;
 
     /// Airfield number 1...10.
     int id = 0;
@@ -31,6 +56,17 @@ public:
     std::string vkTeam;
     /// Horizontal distance to the point of the last nearest-tower query.
     float dist = 0.0f;
+    /// The defending objects (any may be absent), set by the scene's author.
+    engine::GameObject* aaa_01 = nullptr;
+    engine::GameObject* aaa_02 = nullptr;
+    engine::GameObject* aaa_03 = nullptr;
+    engine::GameObject* arty_01 = nullptr;
+    engine::GameObject* arty_02 = nullptr;
+    engine::GameObject* arty_03 = nullptr;
+    engine::GameObject* obb_01 = nullptr;
+    /// Label colours for the local player's team and for others.
+    engine::Vec4 c_white{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Vec4 c_black{0.0f, 0.0f, 0.0f, 1.0f};
 
 protected:
     void registerTower();

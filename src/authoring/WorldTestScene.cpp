@@ -1,0 +1,254 @@
+#include "authoring/WorldTestScene.hpp"
+
+#include "authoring/FlightTestScene.hpp"
+#include "authoring/VkAirfieldTable.hpp"
+#include "authoring/VkBulletTemplate.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/physics/SphereCollider.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/TextLabel.hpp"
+#include "flight/VkAircraft.hpp"
+#include "flight/VkAircraftModel.hpp"
+#include "flight/VkDamageController.hpp"
+#include "maps/VkInFlightMapLayout.hpp"
+#include "maps/VkMapController.hpp"
+#include "session/VkSessionState.hpp"
+#include "world/VkAAAGunController.hpp"
+#include "world/VkARTYGunController.hpp"
+#include "world/VkCloudController.hpp"
+#include "world/VkCloudGroupController.hpp"
+#include "world/VkEnvironmentController.hpp"
+#include "world/VkLodController.hpp"
+#include "world/VkObsBallonController.hpp"
+#include "world/VkTowerControllerAF.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace {
+using engine::Vec3;
+using engine::Vec4;
+
+constexpr int GAME_MODE_ADVANCED = 3;
+
+void visual(engine::GameObject& g, Vec3 size, Vec4 colour, Vec3 centre = Vec3(0.0f)) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->appendBox(centre, size, colour);
+    g.addComponent<engine::MeshRenderer>(mesh, engine::Material::colored(Vec4(1.0f)));
+}
+
+engine::GameObject& label(engine::Scene& scene, engine::GameObject& parent, float height) {
+    engine::GameObject& l = scene.createObject("Label", &parent.transform());
+    l.transform().setLocalPosition(Vec3(0.0f, height, 0.0f));
+    l.addComponent<engine::TextLabel>("", Vec4(1.0f), 2.5f);
+    return l;
+}
+
+/// Three detail levels under `g`, each a box of the same size.
+void lods(engine::Scene& scene, engine::GameObject& g, Vec3 size, Vec4 colour, Vec3 centre) {
+    for (int i = 1; i <= 3; ++i)
+        visual(scene.createObject("Lod" + std::to_string(i), &g.transform()), size, colour, centre);
+}
+
+engine::GameObject& aaaGun(engine::Scene& scene, Vec3 at) {
+    engine::GameObject& g = scene.createObject("AAA", nullptr);
+    g.transform().setPosition(at);
+    g.tag = "aaa_gun";
+    g.addComponent<engine::BoxCollider>(Vec3(4.0f, 2.0f, 4.0f), Vec3(0.0f, 1.0f, 0.0f));
+    lods(scene, g, Vec3(4.0f, 1.5f, 4.0f), Vec4(0.45f, 0.42f, 0.3f, 1.0f), Vec3(0.0f, 0.75f, 0.0f));
+    engine::GameObject& barrel = scene.createObject("Barrel", &g.transform());
+    barrel.transform().setLocalPosition(Vec3(0.0f, 1.6f, 0.0f));
+    visual(barrel, Vec3(0.3f, 0.3f, 3.0f), Vec4(0.15f, 0.15f, 0.15f, 1.0f), Vec3(0.0f, 0.0f, 1.5f));
+    auto& gun = g.addComponent<VkAAAGunController>();
+    gun.bullitPrefab = vkBulletTemplate();
+    gun.barrelPivot = &barrel;
+    label(scene, g, 6.0f);
+    return g;
+}
+
+engine::GameObject& artillery(engine::Scene& scene, Vec3 at) {
+    engine::GameObject& g = scene.createObject("ARTY");
+    g.transform().setPosition(at);
+    g.tag = "arty_gun";
+    g.addComponent<engine::BoxCollider>(Vec3(3.0f, 2.0f, 4.0f), Vec3(0.0f, 1.0f, 0.0f));
+    lods(scene, g, Vec3(2.5f, 1.4f, 3.5f), Vec4(0.32f, 0.36f, 0.25f, 1.0f), Vec3(0.0f, 0.7f, 0.0f));
+    engine::GameObject& barrel = scene.createObject("Barrel", &g.transform());
+    barrel.transform().setLocalPosition(Vec3(0.0f, 1.4f, 0.5f));
+    visual(barrel, Vec3(0.35f, 0.35f, 3.5f), Vec4(0.1f, 0.1f, 0.1f, 1.0f), Vec3(0.0f, 0.0f, 1.75f));
+    auto& gun = g.addComponent<VkARTYGunController>();
+    gun.bullitPrefab = vkBulletTemplate();
+    gun.barrelPivot = &barrel;
+    label(scene, g, 6.0f);
+    return g;
+}
+
+engine::GameObject& balloon(engine::Scene& scene, Vec3 at) {
+    engine::GameObject& g = scene.createObject("OBB");
+    g.transform().setPosition(at);
+    g.tag = "obs_ball";
+    auto& body = g.addComponent<engine::RigidBody>();
+    body.setMass(1.0f);
+    body.setUseGravity(false);
+    body.setDrag(1.0f);
+    body.setAngularDrag(2.0f);
+    g.addComponent<engine::SphereCollider>(6.0f);
+    lods(scene, g, Vec3(7.0f, 7.0f, 16.0f), Vec4(0.78f, 0.74f, 0.62f, 1.0f), Vec3(0.0f));
+    g.addComponent<VkDamageController>();
+    g.addComponent<VkLodController>();
+    g.addComponent<VkObsBallonController>();
+    return g;
+}
+
+template <int N> VkTowerControllerBase& addTower(engine::GameObject& g) {
+    return g.addComponent<VkTowerControllerAF<N>>();
+}
+
+void buildAirfields(engine::Scene& scene) {
+    using Adder = VkTowerControllerBase& (*)(engine::GameObject&);
+    const Adder adders[] = {addTower<1>, addTower<2>, addTower<3>, addTower<4>, addTower<5>,
+                            addTower<6>, addTower<7>, addTower<8>, addTower<9>, addTower<10>};
+    auto ground = [](Vec3 p) { return Vec3(p.x, 0.0f, p.z); };
+    for (std::size_t i = 0; i < vkAirfieldTable().size(); ++i) {
+        const VkAirfieldPlaces& af = vkAirfieldTable()[i];
+        engine::GameObject& t = scene.createObject(std::string("Tower") + af.name);
+        t.transform().setPosition(ground(af.tower));
+        visual(t, Vec3(5.0f, 12.0f, 5.0f), Vec4(0.5f, 0.36f, 0.22f, 1.0f), Vec3(0.0f, 6.0f, 0.0f));
+        visual(scene.createObject("Strip", &t.transform()), Vec3(46.0f, 0.05f, 420.0f),
+               Vec4(0.36f, 0.5f, 0.27f, 1.0f), Vec3(50.0f, 0.05f, 0.0f));
+        label(scene, t, 16.0f);
+        VkTowerControllerBase& tower = adders[i](t);
+        engine::GameObject** aaaSlots[] = {&tower.aaa_01, &tower.aaa_02, &tower.aaa_03};
+        engine::GameObject** artySlots[] = {&tower.arty_01, &tower.arty_02, &tower.arty_03};
+        for (int k = 0; k < 3; ++k) {
+            engine::GameObject& a = aaaGun(scene, ground(af.aaa[k]));
+            a.name = std::string(af.name) + ".AAA0" + std::to_string(k + 1);
+            a.getComponent<VkAAAGunController>()->vkName = "AAA0" + std::to_string(k + 1);
+            *aaaSlots[k] = &a;
+            engine::GameObject& r = artillery(scene, ground(af.artillery[k]));
+            r.name = std::string(af.name) + ".ARTY0" + std::to_string(k + 1);
+            r.getComponent<VkARTYGunController>()->vkName = "ARTY0" + std::to_string(k + 1);
+            *artySlots[k] = &r;
+        }
+        engine::GameObject& b = balloon(scene, ground(af.balloon));
+        b.name = std::string(af.name) + ".OBB01";
+        b.getComponent<VkObsBallonController>()->vkName = "OBB01";
+        tower.obb_01 = &b;
+    }
+}
+
+const engine::Template& cloudGroupTemplate() {
+    static const engine::Template t{
+        "CloudGroup", [](engine::GameObject& root) {
+            engine::Scene& scene = root.scene();
+            auto& group = root.addComponent<VkCloudGroupController>();
+            engine::GameObject& cloud = scene.createObject("Cloud01", &root.transform());
+            group.cloud01 = &cloud;
+            const Vec3 puffs[] = {Vec3(0, 0, 0), Vec3(18, 4, 6), Vec3(-16, 2, -8), Vec3(6, 8, -14),
+                                  Vec3(-6, 5, 15)};
+            auto mesh = std::make_shared<engine::Mesh>();
+            for (const Vec3& p : puffs)
+                mesh->appendBox(p, Vec3(26.0f, 12.0f, 22.0f), Vec4(0.96f, 0.96f, 0.98f, 1.0f));
+            cloud.addComponent<engine::MeshRenderer>(mesh, engine::Material::colored(Vec4(1.0f)));
+            auto& ps = cloud.addComponent<engine::ParticleSystem>();
+            ps.emissionRate = 2.0f;
+            ps.startLifetime = 12.0f;
+            ps.startSpeed = 0.3f;
+            ps.startSize = 20.0f;
+            ps.endSize = 30.0f;
+            ps.shapeRadius = 20.0f;
+            ps.maxParticles = 30;
+            cloud.addComponent<VkCloudController>();
+        }};
+    return t;
+}
+} // namespace
+
+void VkWorldTestCircuit::update() {
+    if (!teamsAssigned_) {
+        teamsAssigned_ = true;
+        VkTowerControllerBase::updateTowerControllers(GAME_MODE_ADVANCED);
+    }
+    VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
+    VkAircraft* player = flight ? flight->getPlayerVkAircraft() : nullptr;
+    if (!player) return;
+    if (map && !map->_playerVkAircraft) map->setPlayerVkAircraft(player);
+    if (player->totalDamage != lastDamage_) {
+        for (const auto& [from, item] : player->damageItems) {
+            int& seen = seenDamage_[from];
+            if (item.amount == seen) continue;
+            engine::debugLog("WORLD HIT " + from + " " + std::to_string(item.amount - seen) + " total " +
+                             std::to_string(player->totalDamage));
+            seen = item.amount;
+        }
+        lastDamage_ = player->totalDamage;
+    }
+}
+
+void VkWorldTestCircuit::fixedUpdate() {
+    VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
+    VkAircraft* player = flight ? flight->getPlayerVkAircraft() : nullptr;
+    if (!player || !player->rigidBody) return;
+    engine::RigidBody& body = *player->rigidBody;
+    if (!body.isKinematic()) body.setKinematic(true);
+    angle_ += speed / radius * engine::Time::fixedDeltaTime();
+    const float h = heightFeet / VkAircraftModel::UNITS_2_FEET;
+    const Vec3 p = circuitCentre + Vec3(radius * std::sin(angle_), h, radius * std::cos(angle_));
+    const Vec3 tangent(std::cos(angle_), 0.0f, -std::sin(angle_));
+    const engine::Quat r =
+        engine::lookRotation(tangent, engine::kUp) * engine::eulerToQuat(Vec3(0, 0, -25.0f));
+    body.setPosition(p);
+    body.setRotation(r);
+    // The guns lead their aim by the body's velocity.
+    body.setVelocity(tangent * speed);
+    player->transform().setPosition(p);
+    player->transform().setRotation(r);
+}
+
+void buildWorldTestScene(engine::Scene& scene) {
+    VkSessionState::currentTimeMinutes = 7 * 60 + 30;
+    buildFlightTestScene(scene);
+    auto* controller = scene.find("FlightSceneController")->getComponent<VkFlightTestSceneController>();
+    controller->droneCount = 0;
+
+    // The stand-ins of the flight test scene give way to the real map and environment.
+    scene.find("MapImageController")->name = "MapStandIn";
+    VkMapController& map = vkBuildInFlightMap(scene);
+    map.setSceneULLR(engine::Vec2(-3765.9f, 3765.9f), engine::Vec2(3765.9f, -3765.9f));
+    controller->_vkMissionAreaProvider = &map;
+
+    engine::GameObject& sun = scene.createObject("Sun");
+    auto& light = sun.addComponent<engine::Light>();
+    engine::GameObject& envObject = scene.createObject("Environment");
+    auto& env = envObject.addComponent<VkEnvironmentController>();
+    env.sunriseHour = 6.0f;
+    env.sunsetHour = 20.0f;
+    env.timeMultiplier = 1.0f;
+    env.sunLight = &light;
+    env.cloudGroupPrefab = cloudGroupTemplate();
+    controller->environmentController = &envObject;
+
+    buildAirfields(scene);
+
+    const VkAirfieldPlaces& af08 = vkAirfieldTable()[7];
+    const Vec3 centre(af08.aaa[0].x, 0.0f, af08.aaa[0].z);
+    engine::GameObject* spawn = scene.find("PlayerSpawnPosition");
+    spawn->transform().setPosition(centre + Vec3(0.0f, 800.0f / VkAircraftModel::UNITS_2_FEET, 60.0f));
+    auto& circuit = scene.createObject("WorldTestCircuit").addComponent<VkWorldTestCircuit>();
+    circuit.circuitCentre = centre;
+    circuit.map = &map;
+}
+
+void registerWorldTestScene() {
+    engine::SceneManager::registerScene("WorldTestScene", buildWorldTestScene);
+}

@@ -1,0 +1,78 @@
+#include "maps/VkInFlightMapLayout.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/ui/UiButton.hpp"
+#include "engine/ui/UiCanvas.hpp"
+#include "engine/ui/UiImage.hpp"
+#include "engine/ui/UiRect.hpp"
+#include "engine/ui/UiText.hpp"
+#include "maps/VkMapController.hpp"
+#include "maps/VkMapImage.hpp"
+
+#include <string>
+
+namespace {
+using engine::Vec2;
+using engine::Vec4;
+
+engine::GameObject& element(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                            Vec2 position, Vec2 size) {
+    engine::GameObject& g = scene.createObject(name, &parent);
+    // Anchored at the canvas's bottom-left corner, pivot in the middle: positions are centres.
+    g.addComponent<engine::UiRect>(engine::UiLayout{Vec2(0.0f), Vec2(0.0f), Vec2(0.5f), position, size});
+    return g;
+}
+
+engine::UiImage& symbol(engine::Scene& scene, const std::string& name, engine::Transform& parent, Vec2 size,
+                        Vec4 colour) {
+    auto& img = element(scene, name, parent, Vec2(2000.0f), size).addComponent<engine::UiImage>(colour);
+    img.raycastTarget = false;
+    return img;
+}
+} // namespace
+
+VkMapController& vkBuildInFlightMap(engine::Scene& scene) {
+    // The map's authored place: its centre 135 units in from the reference canvas's top-right corner.
+    const Vec2 centre(1280.0f - 135.0f, 720.0f - 150.0f);
+    const float side = VkMapController::ZOOM_SIZES[0];
+
+    engine::GameObject& canvasObj = scene.createObject("MapCanvas");
+    canvasObj.addComponent<engine::UiCanvas>().sortingOrder = 5;
+    engine::GameObject& root = scene.createObject("MapRoot", &canvasObj.transform());
+    engine::GameObject& controllerObj = scene.createObject("MapImageController", &canvasObj.transform());
+    VkMapController& map = controllerObj.addComponent<VkMapController>();
+
+    engine::GameObject& image = element(scene, "MapImage", root.transform(), centre, Vec2(side));
+    image.addComponent<engine::UiImage>(Vec4(0.42f, 0.55f, 0.33f, 0.85f));
+    image.addComponent<VkMapImage>();
+    image.addComponent<engine::UiButton>().onClick.addListener([&map] { map.OnMessage("tap"); });
+
+    for (int n = 1; n <= 10; ++n) {
+        engine::UiImage& af = symbol(scene, "airfieldPositionSymbol" + std::to_string(n), root.transform(),
+                                     Vec2(9.0f), Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        engine::GameObject& label =
+            element(scene, "Label", af.gameObject().transform(), Vec2(0.0f), Vec2(40.0f, 16.0f));
+        auto& rect = *label.getComponent<engine::UiRect>();
+        rect.setLayout(engine::UiLayout::at(Vec2(0.5f), Vec2(0.0f, 12.0f), Vec2(40.0f, 16.0f)));
+        auto& text = label.addComponent<engine::UiText>("", 14.0f);
+        text.align = engine::TextAlign::Center;
+    }
+    for (int n = 1; n <= 10; ++n)
+        symbol(scene, "FriendlyPositionSymbol" + std::to_string(n), root.transform(), Vec2(6.0f),
+               Vec4(0.1f, 0.3f, 1.0f, 1.0f));
+    for (int n = 1; n <= 10; ++n)
+        symbol(scene, "EnemyPositionSymbol" + std::to_string(n), root.transform(), Vec2(6.0f),
+               Vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    symbol(scene, "SelfPositionSymbol", root.transform(), Vec2(6.0f, 14.0f), Vec4(1.0f, 1.0f, 1.0f, 1.0f));
+
+    element(scene, "MapImageTextTop", root.transform(), centre + Vec2(0.0f, side * 0.5f + 12.0f),
+            Vec2(side, 20.0f))
+        .addComponent<engine::UiText>("", 16.0f)
+        .align = engine::TextAlign::Center;
+    element(scene, "MapImageText", root.transform(), centre - Vec2(0.0f, side * 0.5f + 14.0f),
+            Vec2(side, 20.0f))
+        .addComponent<engine::UiText>("", 16.0f)
+        .align = engine::TextAlign::Center;
+    return map;
+}

@@ -1,0 +1,111 @@
+#include "world/VkAAAGunController.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "flight/VkAircraft.hpp"
+#include "flight/VkAircraftModel.hpp"
+#include "flight/VkBullitControl.hpp"
+
+#include <glm/geometric.hpp>
+
+using engine::Random;
+
+VkAAAGunController::VkAAAGunController() {
+    vkName = "AAA";
+    burstCounterMax = 10;
+    fireRateDelay = 120;
+}
+
+void VkAAAGunController::start() {
+    VkGunControllerBase::start();
+    timeSearchTargetDelay = Random::range(3000, 10000);
+    timeSearchTargetDelayCurrent = Random::range(3000, 10000);
+}
+
+void VkAAAGunController::updateDamageDisplay() {
+    isSmoking = totalDamage > 24;
+    isOnFire = totalDamage > 74;
+}
+
+void VkAAAGunController::update() {
+    VkAircraft* player = commonUpdate();
+    if (!player) return;
+    const std::int64_t now = engine::Time::wallMillis();
+    const engine::Vec3 gunPos = transform().position();
+
+    if (now - lastTimeSearchTarget > timeSearchTargetDelayCurrent) {
+        lastTimeSearchTarget = now;
+        const float d = glm::distance(player->transform().position(), gunPos);
+        target = player->vkTeam != vkTeam && d <= static_cast<float>(Random::range(150, 250))
+                     ? &player->gameObject()
+                     : nullptr;
+    }
+    engine::GameObject* tgt = target.get();
+    if (!tgt) {
+        timeSearchTargetDelayCurrent = 3 * timeSearchTargetDelay;
+        return;
+    }
+    timeSearchTargetDelayCurrent = timeSearchTargetDelay;
+    const engine::Vec3 tpos = tgt->transform().position();
+    const float d = glm::distance(tpos, gunPos);
+    if (d > static_cast<float>(Random::range(100, 200))) {
+        target = nullptr;
+        return;
+    }
+    if (isOnFire) return;
+    if (now - lastTimeBullitsFired <= fireRateDelay + Random::range(10, 75)) return;
+
+    bool skip = isSmoking && Random::range(0, 5) != 0;
+    if (!skip) {
+        const float h = (tpos.y - gunPos.y) * VkAircraftModel::UNITS_2_FEET;
+        skip = !(h >= static_cast<float>(Random::range(200, 400)) &&
+                 h <= static_cast<float>(Random::range(2500, 3500)));
+    }
+    if (skip) {
+        lastTimeBullitsFired = now;
+        return;
+    }
+
+    burstCounter += 1;
+    const bool burstEnds = burstCounter >= burstCounterMax;
+    if (!burstEnds) {
+        fireRateDelay = 550;
+    } else {
+        burstCounter = 0;
+        fireRateDelay = 7000 + Random::range(-2000, 4000);
+    }
+    lastTimeBullitsFired = now;
+
+    engine::Vec3 velocity{0.0f};
+    if (auto* body = tgt->getComponent<engine::RigidBody>()) velocity = body->velocity();
+    const float k = d * 0.005f;
+    const engine::Vec3 jitter(static_cast<float>(Random::range(-1, 1)),
+                              static_cast<float>(Random::range(-1, 1)),
+                              static_cast<float>(Random::range(-1, 1)));
+    const engine::Quat r = aimAt(tpos + velocity * k + engine::Vec3(0.0f, d * 0.005f, 0.0f) + jitter);
+
+    const engine::Vec3 v = r * transform().forward();
+    const engine::Vec3 spawn = gunPos + engine::Vec3(0.0f, 0.5f, 0.0f) + v * 15.0f;
+    if (engine::GameObject* bullet = spawnProjectile(spawn, r)) {
+        if (auto* b = bullet->getComponent<VkBullitControl>()) {
+            b->damage_amount = 1;
+            b->from_Name = vkName;
+            b->from_Team = vkTeam;
+        }
+        if (auto* body = bullet->getComponent<engine::RigidBody>())
+            body->addForce(glm::normalize(v) * 40.0f, engine::ForceMode::Impulse);
+        scene().destroy(*bullet, Random::range(1.5f, 2.5f));
+    }
+    playSound(0.7f);
+    if (!burstMessageSent) {
+        burstMessageSent = true;
+        publish("AAA_FIRE", firePayload(spawn, r));
+    }
+    // The next burst reports its first bullet; clearing the flag only after this burst's last
+    // bullet has gone keeps it to one report per burst.
+    if (burstEnds) burstMessageSent = false;
+}
