@@ -3,6 +3,8 @@
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/VkAirfieldTable.hpp"
 #include "authoring/VkBulletTemplate.hpp"
+#include "authoring/VkWorldLayout.hpp"
+#include "authoring/VkWorldTemplates.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -35,6 +37,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 using engine::Vec3;
@@ -46,6 +49,13 @@ void visual(engine::GameObject& g, Vec3 size, Vec4 colour, Vec3 centre = Vec3(0.
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->appendBox(centre, size, colour);
     g.addComponent<engine::MeshRenderer>(mesh, engine::Material::colored(Vec4(1.0f)));
+}
+
+/// The object's look, built from a visual template into a child "Visual"; returns the child.
+engine::GameObject& look(engine::Scene& scene, engine::GameObject& parent, const engine::Template& tmpl) {
+    engine::GameObject& v = scene.createObject("Visual", &parent.transform());
+    tmpl.build(v);
+    return v;
 }
 
 engine::GameObject& label(engine::Scene& scene, engine::GameObject& parent, float height) {
@@ -66,14 +76,10 @@ engine::GameObject& aaaGun(engine::Scene& scene, Vec3 at) {
     g.transform().setPosition(at);
     g.tag = "aaa_gun";
     g.addComponent<engine::BoxCollider>(Vec3(4.0f, 2.0f, 4.0f), Vec3(0.0f, 1.0f, 0.0f));
-    lods(scene, g, Vec3(4.0f, 1.5f, 4.0f), Vec4(0.45f, 0.42f, 0.3f, 1.0f), Vec3(0.0f, 0.75f, 0.0f));
-    engine::GameObject& barrel = scene.createObject("Barrel", &g.transform());
-    barrel.transform().setLocalPosition(Vec3(0.0f, 1.6f, 0.0f));
-    visual(barrel, Vec3(0.3f, 0.3f, 3.0f), Vec4(0.15f, 0.15f, 0.15f, 1.0f), Vec3(0.0f, 0.0f, 1.5f));
+    engine::GameObject& v = look(scene, g, vkAaaGunTemplate());
     auto& gun = g.addComponent<VkAAAGunController>();
     gun.bullitPrefab = vkBulletTemplate();
-    gun.barrelPivot = &barrel;
-    label(scene, g, 6.0f);
+    gun.barrelPivot = v.findChild("Turret");
     return g;
 }
 
@@ -82,14 +88,10 @@ engine::GameObject& artillery(engine::Scene& scene, Vec3 at) {
     g.transform().setPosition(at);
     g.tag = "arty_gun";
     g.addComponent<engine::BoxCollider>(Vec3(3.0f, 2.0f, 4.0f), Vec3(0.0f, 1.0f, 0.0f));
-    lods(scene, g, Vec3(2.5f, 1.4f, 3.5f), Vec4(0.32f, 0.36f, 0.25f, 1.0f), Vec3(0.0f, 0.7f, 0.0f));
-    engine::GameObject& barrel = scene.createObject("Barrel", &g.transform());
-    barrel.transform().setLocalPosition(Vec3(0.0f, 1.4f, 0.5f));
-    visual(barrel, Vec3(0.35f, 0.35f, 3.5f), Vec4(0.1f, 0.1f, 0.1f, 1.0f), Vec3(0.0f, 0.0f, 1.75f));
+    engine::GameObject& v = look(scene, g, vkArtilleryTemplate());
     auto& gun = g.addComponent<VkARTYGunController>();
     gun.bullitPrefab = vkBulletTemplate();
-    gun.barrelPivot = &barrel;
-    label(scene, g, 6.0f);
+    gun.barrelPivot = v.findChild("Barrel");
     return g;
 }
 
@@ -114,19 +116,37 @@ template <int N> VkTowerControllerBase& addTower(engine::GameObject& g) {
     return g.addComponent<VkTowerControllerAF<N>>();
 }
 
-void buildAirfields(engine::Scene& scene) {
+/// The airfields as the world layout file places them; the built-in table when the file has not
+/// all ten.
+std::vector<VkAirfieldPlaces> airfieldPlaces() {
+    const VkWorldLayout& layout = vkWorldLayout();
+    std::vector<VkAirfieldPlaces> out;
+    for (const VkAirfieldPlaces& fallback : vkAirfieldTable()) {
+        VkAirfieldPlaces p = fallback;
+        if (const VkAirfieldLayout* af = layout.airfield(fallback.name)) {
+            p.tower = af->tower;
+            p.balloon = af->balloon.position;
+            for (std::size_t k = 0; k < 3 && k < af->artillery.size(); ++k)
+                p.artillery[k] = af->artillery[k].position;
+            for (std::size_t k = 0; k < 3 && k < af->aaa.size(); ++k) p.aaa[k] = af->aaa[k].position;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+void buildAirfields(engine::Scene& scene, const std::vector<VkAirfieldPlaces>& places) {
     using Adder = VkTowerControllerBase& (*)(engine::GameObject&);
     const Adder adders[] = {addTower<1>, addTower<2>, addTower<3>, addTower<4>, addTower<5>,
                             addTower<6>, addTower<7>, addTower<8>, addTower<9>, addTower<10>};
     auto ground = [](Vec3 p) { return Vec3(p.x, 0.0f, p.z); };
-    for (std::size_t i = 0; i < vkAirfieldTable().size(); ++i) {
-        const VkAirfieldPlaces& af = vkAirfieldTable()[i];
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const VkAirfieldPlaces& af = places[i];
         engine::GameObject& t = scene.createObject(std::string("Tower") + af.name);
         t.transform().setPosition(ground(af.tower));
-        visual(t, Vec3(5.0f, 12.0f, 5.0f), Vec4(0.5f, 0.36f, 0.22f, 1.0f), Vec3(0.0f, 6.0f, 0.0f));
+        look(scene, t, vkControlTowerTemplate());
         visual(scene.createObject("Strip", &t.transform()), Vec3(46.0f, 0.05f, 420.0f),
                Vec4(0.36f, 0.5f, 0.27f, 1.0f), Vec3(50.0f, 0.05f, 0.0f));
-        label(scene, t, 16.0f);
         VkTowerControllerBase& tower = adders[i](t);
         engine::GameObject** aaaSlots[] = {&tower.aaa_01, &tower.aaa_02, &tower.aaa_03};
         engine::GameObject** artySlots[] = {&tower.arty_01, &tower.arty_02, &tower.arty_03};
@@ -216,7 +236,7 @@ void VkWorldTestCircuit::fixedUpdate() {
 }
 
 void buildWorldTestScene(engine::Scene& scene) {
-    VkSessionState::currentTimeMinutes = 7 * 60 + 30;
+    VkSessionState::currentTimeMinutes = 7 * 60;
     buildFlightTestScene(scene);
     auto* controller = scene.find("FlightSceneController")->getComponent<VkFlightTestSceneController>();
     controller->droneCount = 0;
@@ -238,9 +258,10 @@ void buildWorldTestScene(engine::Scene& scene) {
     env.cloudGroupPrefab = cloudGroupTemplate();
     controller->environmentController = &envObject;
 
-    buildAirfields(scene);
+    const std::vector<VkAirfieldPlaces> places = airfieldPlaces();
+    buildAirfields(scene, places);
 
-    const VkAirfieldPlaces& af08 = vkAirfieldTable()[7];
+    const VkAirfieldPlaces& af08 = places[7];
     const Vec3 centre(af08.aaa[0].x, 0.0f, af08.aaa[0].z);
     engine::GameObject* spawn = scene.find("PlayerSpawnPosition");
     spawn->transform().setPosition(centre + Vec3(0.0f, 800.0f / VkAircraftModel::UNITS_2_FEET, 60.0f));

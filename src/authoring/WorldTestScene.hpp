@@ -40,7 +40,7 @@ private:
 
 /// Builds "WorldTestScene": the flight test scene's ground, camera, controls and HUD, with the ten
 /// airfields (towers, three AAA guns, three artillery pieces and a balloon each), the environment
-/// (clock at 07:30, sun, fog, two cloud layers) and the in-flight map; the player's aircraft
+/// (clock at 07:00, sun, fog, two cloud layers) and the in-flight map; the player's aircraft
 /// circles AF08's guns at 800 ft.
 void buildWorldTestScene(engine::Scene& scene);
 void registerWorldTestScene();

@@ -33,8 +33,8 @@ engine::UiImage& symbol(engine::Scene& scene, const std::string& name, engine::T
 } // namespace
 
 VkMapController& vkBuildInFlightMap(engine::Scene& scene) {
-    // The map's authored place: its centre 135 units in from the reference canvas's top-right corner.
-    const Vec2 centre(1280.0f - 135.0f, 720.0f - 150.0f);
+    // The map's authored place: right of centre, below the top bar and left of the right-hand buttons.
+    const Vec2 centre(1280.0f - 250.0f, 720.0f - 185.0f);
     const float side = VkMapController::ZOOM_SIZES[0];
 
     engine::GameObject& canvasObj = scene.createObject("MapCanvas");

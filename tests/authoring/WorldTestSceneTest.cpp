@@ -76,7 +76,7 @@ TEST(WorldTestScene, GunsFireAtTheCirclingPlayerAndTheMapShowsTheAirfields) {
         auto* env = scene.findObjectOfType<VkEnvironmentController>();
         ASSERT_NE(env, nullptr);
         EXPECT_GT(env->numberOfClouds, 0);
-        EXPECT_EQ(VkSessionState::currentTimeMinutes, 7 * 60 + 31);
+        EXPECT_EQ(VkSessionState::currentTimeMinutes, 7 * 60 + 1);
         auto* map = scene.findObjectOfType<VkMapController>();
         EXPECT_EQ(map->zoomLevel, 1);
     }

@@ -1,10 +1,14 @@
 #include "WorldTestSupport.hpp"
 
+#include "engine/render/TextLabel.hpp"
+#include "engine/ui/UiCanvas.hpp"
+#include "engine/ui/UiLine.hpp"
 #include "flight/VkDamageController.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "world/VkAAAGunController.hpp"
 #include "world/VkARTYGunController.hpp"
 #include "world/VkLodController.hpp"
+#include "world/VkMissionArea.hpp"
 #include "world/VkObsBallonController.hpp"
 #include "world/VkRaceController.hpp"
 #include "world/VkTowerControllerAF.hpp"
@@ -181,4 +185,43 @@ TEST(VkRaceController, OrderLapsAndRepeatedFinish) {
     pass(rest);
     EXPECT_EQ(race.currentLap, 5);
     EXPECT_EQ(w.events.log, (std::vector<std::string>{"RACE STARTED", "RACE FINISHED", "RACE FINISHED"}));
+}
+
+TEST(VkMissionArea, MakesItsOutlineLineOnTheCanvas) {
+    WorldFixture w;
+    engine::GameObject& canvasObj = w.scene.createObject("Canvas");
+    auto& canvas = canvasObj.addComponent<engine::UiCanvas>();
+    auto& area = w.scene.createObject("MissionArea", &canvasObj.transform()).addComponent<VkMissionArea>();
+    w.run(0.02f);
+    ASSERT_NE(area.line, nullptr);
+    EXPECT_EQ(canvas.line("Line"), area.line);
+    EXPECT_EQ(area.line->points.size(), 5u);
+    EXPECT_FLOAT_EQ(area.line->width, 6.0f);
+    EXPECT_TRUE(area.line->continuous);
+    EXPECT_EQ(area.line->color, engine::Vec4(1.0f, 1.0f, 0.0f, 80.0f / 255.0f));
+}
+
+TEST(VkTowerControllerBase, LabelShowsTheNameInItsDistanceBandInTheOwnersColour) {
+    struct Case {
+        float distance;
+        std::string playerTeam;
+        std::string text;
+        engine::Vec4 colour;
+    };
+    const Case cases[] = {{200.0f, "BRAVO", "", {1, 1, 1, 1}},
+                          {500.0f, "BRAVO", "AF08", {1, 1, 1, 1}},
+                          {500.0f, "ALPHA", "AF08", {0, 0, 0, 1}},
+                          {1200.0f, "ALPHA", "", {0, 0, 0, 1}}};
+    for (const Case& c : cases) {
+        WorldFixture w;
+        engine::GameObject& t = w.scene.createObject("TowerAF08");
+        auto& label = w.scene.createObject("Label", &t.transform()).addComponent<engine::TextLabel>();
+        auto& tower = t.addComponent<VkTowerControllerAF08>();
+        w.makePlayer(Vec3(c.distance, 0.0f, 0.0f), c.playerTeam);
+        w.run(0.02f);
+        tower.vkTeam = "BRAVO";
+        w.run(0.02f);
+        EXPECT_EQ(label.text, c.text) << c.distance;
+        EXPECT_EQ(label.color, c.colour) << c.distance;
+    }
 }
