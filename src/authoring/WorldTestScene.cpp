@@ -265,6 +265,9 @@ void buildWorldTestScene(engine::Scene& scene) {
     const Vec3 centre(af08.aaa[0].x, 0.0f, af08.aaa[0].z);
     engine::GameObject* spawn = scene.find("PlayerSpawnPosition");
     spawn->transform().setPosition(centre + Vec3(0.0f, 800.0f / VkAircraftModel::UNITS_2_FEET, 60.0f));
+    // Two authored cloud groups east of the circuit, where the camera looks with the morning sun.
+    scene.instantiate(cloudGroupTemplate(), centre + Vec3(320.0f, 100.0f, -60.0f));
+    scene.instantiate(cloudGroupTemplate(), centre + Vec3(420.0f, 140.0f, 120.0f));
     auto& circuit = scene.createObject("WorldTestCircuit").addComponent<VkWorldTestCircuit>();
     circuit.circuitCentre = centre;
     circuit.map = &map;
