@@ -15,6 +15,8 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "maps/VkInFlightMapLayout.hpp"
+#include "maps/VkMapController.hpp"
 #include "scenes/flight/VkCamera.hpp"
 #include "scenes/flight/VkExSceneController.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
@@ -61,9 +63,8 @@ template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
 
     engine::GameObject& environment = scene.createObject("EnvironmentController");
     environment.addComponent<VkEnvironmentStandIn>();
-    engine::GameObject& map = scene.createObject("MapImageController");
-    auto& mapStandIn = map.addComponent<VkMapStandIn>();
-    mapStandIn.halfSize = 3765.9f;
+    VkMapController& mapController = vkBuildInFlightMap(scene);
+    engine::GameObject& map = mapController.gameObject();
 
     engine::GameObject& spawn = scene.createObject("PlayerSpawnPosition");
     spawn.transform().setPosition(spawnAt);
@@ -74,7 +75,7 @@ template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
     c.playerSpawnPosition = &spawn;
     c.environmentController = &environment;
     c._mapController = &map;
-    c._vkMapController = &mapStandIn;
+    c._vkMapController = &mapController;
     const engine::Template** slots[] = {&c.ALBD3, &c.PUP,   &c.FOKE,  &c.DH2,   &c.PUP_TRN,
                                         &c.SE5A,  &c.FOKD7, &c.CAMEL, &c.FOKDR1};
     for (std::size_t i = 0; i < kTypes.size(); ++i) *slots[i] = &vkAircraftTemplate(kTypes[i]);

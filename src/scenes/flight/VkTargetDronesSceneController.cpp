@@ -12,6 +12,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiSlider.hpp"
 #include "flight/VkAircraftAutoPilot.hpp"
+#include "maps/VkMapController.hpp"
 #include "net/Grammar.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkFlightMap.hpp"
@@ -108,6 +109,10 @@ void VkTargetDronesSceneController::start() {
     VkSessionState::vkMissionLogg = mission;
 
     if (_mapController && !_vkMapController) _vkMapController = _mapController->getComponent<VkFlightMap>();
+    if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) {
+        map->setSceneULLR(kMapUL, kMapLR);
+        map->setPlayerVkAircraft(_playerVkAircraft);
+    }
     if (!experimental && _mapController && !_vkMissionAreaProvider)
         _vkMissionAreaProvider = _mapController->getComponent<VkMissionAreaProvider>();
 
@@ -247,7 +252,7 @@ void VkTargetDronesSceneController::lateUpdate() {
     LateUpdateBase();
     if (!experimental && !hasInitiatedTowerControllers) {
         hasInitiatedTowerControllers = true;
-        // Airfields are prepared as in the furball arena once the world's towers provide it.
+        VkTowerControllerBase::updateTowerControllers(GAME_MODE_FURBALL);
     }
     if (scoreMessageCount++ > 2000) {
         scoreMessageCount = 0;
@@ -283,6 +288,7 @@ void VkTargetDronesSceneController::removeFinishedDrones() {
                          std::to_string(ac->currentAirState) + " height " +
                          std::to_string(static_cast<int>(o->transform().position().y)));
         if (auto killer = ac->getKiller()) creditKill(*ac, *killer);
+        if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) map->removeAircraft(ac);
         scene().destroy(*o);
     }
     targetDrones = std::move(keep);
@@ -376,6 +382,7 @@ VkAircraft* VkTargetDronesSceneController::createDrone() {
     ac->desiredAutoLoiterPosition = position;
     ac->desiredAutoSpeed = 75.0f;
     targetDrones.push_back(TargetDrone{engine::Ref<engine::GameObject>(&o), engine::Ref<VkAircraft>(ac)});
+    if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) map->addAircraft(ac);
     return ac;
 }
 

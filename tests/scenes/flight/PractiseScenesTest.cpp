@@ -12,6 +12,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "flight/VkAircraft.hpp"
+#include "maps/VkMapController.hpp"
 
 #include <string>
 
@@ -66,6 +67,11 @@ TEST_F(PractiseScenesTest, EasyKeepsNineLoiteringTrainersOfTheOtherTeam) {
     tick(600);
     EXPECT_EQ(c.numberOfDrones, 9);
     EXPECT_LE(c.targetDrones.size(), 9u);
+    // The in-flight map shows the player and every drone alive.
+    auto* map = scene().findObjectOfType<VkMapController>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->_playerVkAircraft, c.getPlayerVkAircraft());
+    EXPECT_EQ(map->_aircrafts.size(), c.targetDrones.size());
     for (const TargetDrone& d : c.targetDrones) {
         ASSERT_TRUE(d.vkAircraft);
         EXPECT_EQ(d.vkAircraft->vkAircraftModel->typeName, "PUP_TRN");
@@ -200,6 +206,7 @@ TEST_F(PractiseScenesTest, LandedDroneWithoutAttackerIsRemovedSilently) {
     engine::LogCapture capture;
     tick();
     EXPECT_TRUE(c.targetDrones.empty());
+    EXPECT_TRUE(scene().findObjectOfType<VkMapController>()->_aircrafts.empty());
     EXPECT_FALSE(capture.contains("killed"));
     EXPECT_EQ(c.score_ALPHA + c.score_BRAVO, 0);
 }
