@@ -433,7 +433,8 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
                                                                            : tcpClientAccountStatus)
                                  : std::string());
     }
-    if (VkSessionState::currentFps <= 9) OnMessage("exit");
+    flightSeconds += engine::Time::deltaTime();
+    if (flightSeconds >= WATCHDOG_GRACE_SECONDS && VkSessionState::currentFps <= 9) OnMessage("exit");
 
     const bool menuOpen = topMenu && topMenu->activeSelf();
     VkFlightCamera* cam = getVkCamera();

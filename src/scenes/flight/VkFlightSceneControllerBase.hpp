@@ -172,6 +172,11 @@ public:
     std::string tcpClientGameServerStatus;
     std::shared_ptr<net::VkTcpClient> vkTcpClientAccount;
     bool exiting = false;
+    /// Seconds of flight before the frame-rate watchdog may end it: building the world makes the
+    /// first frames slow on any machine, and they say nothing about the flight's own frame rate.
+    static constexpr float WATCHDOG_GRACE_SECONDS = 5.0f;
+    /// Game time since the first after-update of this flight.
+    float flightSeconds = 0.0f;
     VkInterpolator vkStickInterpolator;
     VkInterpolator vkTiltElevatorInterpolator;
     VkInterpolator vkTiltAileronInterpolator;

@@ -247,9 +247,20 @@ TEST_F(FlightSceneFixture, HudShowsFpsAndTheConnectionStatus) {
     EXPECT_EQ(c.hudTextInfo->text(), "");
 }
 
+TEST_F(FlightSceneFixture, SlowFirstFramesOfAFlightDoNotEndIt) {
+    auto& c = loadBareController();
+    // Loading frames at about 6 per second for the first four and a half seconds.
+    for (int i = 0; i < 30; ++i) tick(1, 0.15f);
+    EXPECT_LE(VkSessionState::currentFps, 9);
+    EXPECT_FALSE(c.exiting);
+    tick(100);
+    EXPECT_GT(VkSessionState::currentFps, 9);
+    EXPECT_FALSE(c.exiting);
+}
+
 TEST_F(FlightSceneFixture, WatchdogEndsAFlightAtNineFramesPerSecond) {
     auto& c = loadBareController();
-    tick(50);
+    tick(250); // past the grace period of the first seconds
     EXPECT_FALSE(c.exiting);
     // Frames of 0.25 s: 4 per second; the average falls to 9 and the flight ends once.
     engine::LogCapture log;
