@@ -1,7 +1,6 @@
 #include "world/VkRaceController.hpp"
 
 #include "engine/core/Time.hpp"
-#include "scenes/flight/VkFlightSceneControllerBase.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkWorldScene.hpp"
 
@@ -34,12 +33,10 @@ void raceLog(const std::string& text) {
 }
 
 void raceClearLog() {
-    if (VkWorldScene::clearLog) {
+    if (VkWorldScene::clearLog)
         VkWorldScene::clearLog();
-    } else if (VkFlightSceneControllerBase* flight = VkSessionState::currentScene) {
-        flight->logRows.clear();
+    else
         VkSessionState::log.clear();
-    }
 }
 } // namespace
 

@@ -3,8 +3,6 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/Camera.hpp"
-#include "scenes/flight/VkFlightSceneControllerBase.hpp"
-#include "session/VkSessionState.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -20,12 +18,9 @@ float VkWorldScene::cameraDistance(engine::Scene& scene, const engine::GameObjec
 }
 
 VkAircraft* VkWorldScene::player() {
-    if (playerAircraft) return playerAircraft();
-    VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
-    return flight ? flight->getPlayerVkAircraft() : nullptr;
+    return playerAircraft ? playerAircraft() : nullptr;
 }
 
 VkEventHandler* VkWorldScene::events() {
-    if (eventScene) return eventScene();
-    return VkSessionState::currentScene;
+    return eventScene ? eventScene() : nullptr;
 }

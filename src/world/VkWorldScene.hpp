@@ -11,9 +11,9 @@ class Scene;
 } // namespace engine
 
 /// What the world's objects need of the running flight scene, which lives in a layer above this
-/// one. Unset, the player's aircraft and the event receiver are those of the running flight scene
-/// (VkSessionState::currentScene); tests and special scenes set the hooks (and `clear` them). With
-/// neither there is no flight: guns and balloons then only switch detail levels.
+/// one: the flight scene sets these hooks when it starts and unsets them when it ends (tests set
+/// their own and `clear` them). Unset, there is no flight: guns and balloons then only switch
+/// detail levels.
 struct VkWorldScene {
     /// The local player's aircraft, or null.
     static inline std::function<VkAircraft*()> playerAircraft;

@@ -25,6 +25,7 @@
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
+#include "world/VkWorldScene.hpp"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +72,15 @@ VkFlightSceneControllerBase::VkFlightSceneControllerBase()
 }
 
 VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
-    if (VkSessionState::currentScene == this) VkSessionState::currentScene = nullptr;
+    releaseScene();
+}
+
+void VkFlightSceneControllerBase::releaseScene() {
+    if (VkSessionState::currentScene != this) return;
+    VkSessionState::currentScene = nullptr;
+    VkWorldScene::playerAircraft = nullptr;
+    VkWorldScene::eventScene = nullptr;
+    VkWorldScene::clearLog = nullptr;
 }
 
 std::string VkFlightSceneControllerBase::accountHost() {
@@ -178,6 +187,13 @@ void VkFlightSceneControllerBase::setGuiState() {
 void VkFlightSceneControllerBase::StartBase() {
     exiting = false;
     VkSessionState::currentScene = this;
+    // The world's guns, balloons and race course find the player and report through these.
+    VkWorldScene::playerAircraft = [this] { return getPlayerVkAircraft(); };
+    VkWorldScene::eventScene = [this]() -> VkEventHandler* { return this; };
+    VkWorldScene::clearLog = [this] {
+        logRows.clear();
+        VkSessionState::log.clear();
+    };
     setText(gamePlayInfoText, "");
     setText(gamePlayInfoTextRows, "");
     setCurrentTimeBlocked = true;
@@ -451,7 +467,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
     if (_playerVkAircraft) _playerVkAircraft->removeEventListener(this);
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
-    if (VkSessionState::currentScene == this) VkSessionState::currentScene = nullptr;
+    releaseScene();
 }
 
 // --- the return to the hangar ---

@@ -252,6 +252,8 @@ public:
     void UpdateBase();
     void LateUpdateBase();
     void OnDestroyBase();
+    /// Stops being the current scene (and the world's view of it) when it still is.
+    void releaseScene();
 
     // --- what derived scenes refine ---
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override { return {}; }
