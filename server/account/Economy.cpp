@@ -17,19 +17,7 @@ constexpr std::int64_t kLessonGold = 2;
 constexpr std::int64_t kChallengeGold = 3;
 
 std::int64_t& field(Account& a, InventoryField f) {
-    switch (f) {
-    case InventoryField::Funds:
-        return a.funds;
-    case InventoryField::Gold:
-        return a.gold;
-    case InventoryField::Fuel:
-        return a.fuel;
-    case InventoryField::Rank:
-        return a.rank;
-    case InventoryField::Score:
-        return a.score;
-    }
-    return a.funds;
+    return inventoryOf(a, f);
 }
 
 /// The completed numbers of a progress text ("1|2|"), or nothing when it is not of that form.

@@ -23,19 +23,7 @@ std::optional<InventoryField> inventoryKey(const std::string& key) {
 }
 
 std::int64_t inventoryValue(const Account& a, InventoryField f) {
-    switch (f) {
-    case InventoryField::Funds:
-        return a.funds;
-    case InventoryField::Gold:
-        return a.gold;
-    case InventoryField::Fuel:
-        return a.fuel;
-    case InventoryField::Rank:
-        return a.rank;
-    case InventoryField::Score:
-        return a.score;
-    }
-    return 0;
+    return inventoryOf(a, f);
 }
 
 void onSettings(AccountService& s, AccountRequest& r) {

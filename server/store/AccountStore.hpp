@@ -73,6 +73,26 @@ struct StoredSetting {
 /// Inventory fields that change as whole numbers.
 enum class InventoryField { Funds, Gold, Fuel, Rank, Score };
 
+/// The account's value of one inventory field.
+inline std::int64_t& inventoryOf(Account& a, InventoryField f) {
+    switch (f) {
+    case InventoryField::Gold:
+        return a.gold;
+    case InventoryField::Fuel:
+        return a.fuel;
+    case InventoryField::Rank:
+        return a.rank;
+    case InventoryField::Score:
+        return a.score;
+    case InventoryField::Funds:
+        break;
+    }
+    return a.funds;
+}
+inline std::int64_t inventoryOf(const Account& a, InventoryField f) {
+    return inventoryOf(const_cast<Account&>(a), f); // reads only
+}
+
 /// One reported flight, as the server accepted it.
 struct MissionLog {
     UnixSeconds at = 0;
