@@ -56,6 +56,7 @@ VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
     in.throttleInput = a.throttleInput;
     in.position = a.rigidBody ? a.rigidBody->position() : a.transform().position();
     in.rotation = a.rigidBody ? a.rigidBody->rotation() : a.transform().rotation();
+    in.velocity = a.rigidBody ? a.rigidBody->velocity() : engine::Vec3(0.0f);
     in.height = in.position.y;
     if (const VkAircraftModel* m = a.vkAircraftModel.get()) {
         in.engineStarted = m->engineStarted;
