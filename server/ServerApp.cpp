@@ -27,11 +27,15 @@ ArenaRules arenaRules(const AccountConfig& c) {
 
 ServerApp::ServerApp(ServerOptions options, AccountConfig config, AccountService::NowFn now)
     : options_(std::move(options)), config_(std::move(config)), now_(std::move(now)),
-      arenas_(io_, arenaRules(config_)) {}
+      sockets_(config_.socketThreads), arenas_(io_, sockets_, arenaRules(config_)) {}
 
 ServerApp::~ServerApp() {
     shutdown();
-    // Let every cancelled operation and posted close finish while the services still exist.
+    // Let every cancelled operation and posted close finish while the services still exist: the
+    // service thread's, then the socket threads' (which post their last notices back).
+    io_.restart();
+    io_.poll();
+    sockets_.stop();
     io_.restart();
     io_.poll();
 }
@@ -63,8 +67,8 @@ bool ServerApp::start(std::string& error) {
     SqliteDatabase& db = store->database();
     store_ = std::move(store);
     account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
-    accountListener_ =
-        std::make_unique<Listener>(io_, *account_, account_->connectionLimits(), config_.maxConnections);
+    accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
+                                                  config_.maxConnections);
     if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
     if (!arenas_.start(*account_, options_.bind, options_.basePort, db, error)) return false;
     web_ = std::make_unique<WebServer>(io_, *store_);

@@ -1,6 +1,7 @@
 #pragma once
 // The whole server in one object: the store, the account service on the base port, the arena services
-// on base + 1 … + 4 and the web pages on base + 10, all on one I/O thread. A base port of 0
+// on base + 1 … + 4 and the web pages on base + 10. Their rules all run on one service thread (the one
+// that calls run()); the connections' socket work runs on a few socket threads. A base port of 0
 // gives every listener a free port (tests read them back).
 
 #include "server/account/AccountConfig.hpp"
@@ -37,7 +38,7 @@ public:
 
     /// Opens the store and binds every port; false with a message when any of it fails.
     bool start(std::string& error);
-    /// Runs the I/O thread until stop() (or a signal when enabled).
+    /// Runs the service thread until stop() (or a signal when enabled).
     void run();
     /// Asks the server to stop; callable from any thread.
     void stop();
@@ -63,6 +64,7 @@ private:
     ServerOptions options_;
     AccountConfig config_;
     AccountService::NowFn now_;
+    SocketThreads sockets_; ///< declared before io_: the sockets must outlive every handler holding one
     asio::io_context io_;
     std::unique_ptr<AccountStore> store_;
     ArenaServers arenas_;

@@ -136,6 +136,7 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
                 throw std::runtime_error("passwordHash limits are below libsodium's minimum");
         }
         take(j, "hashThreads", c.hashThreads);
+        take(j, "socketThreads", c.socketThreads);
         take(j, "mailCommand", c.mailCommand);
         take(j, "mailFrom", c.mailFrom);
         take(j, "rankScores", c.rankScores);

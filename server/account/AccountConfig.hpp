@@ -45,6 +45,7 @@ struct AccountConfig {
     int resetRequestIntervalSeconds = 60;
     PasswordHashLimits passwordHash; ///< interactive limits by default
     int hashThreads = 0;             ///< 0: one less than the cores, at least one
+    int socketThreads = 0;           ///< threads doing the connections' socket work; 0: half the cores, 1–4
 
     /// Optional mail command (argv, run without a shell; the mail goes to its standard input).
     std::vector<std::string> mailCommand;

@@ -52,7 +52,7 @@ void endPasswordJob(AccountService& s, FramedConnection::Id id, const std::weak_
     if (auto c = weak.lock(); c && c->isOpen() && session) session->passwordJobRunning = false;
 }
 
-/// Checks name, e-mail and password off the I/O thread, then calls `done(account or nothing)` there.
+/// Checks name, e-mail and password off the service thread, then calls `done(account or nothing)` there.
 /// Unknown names are hashed too, so that the answer takes as long as for a known one.
 void checkCredentials(AccountService& s, AccountRequest& r, Command res, std::string name, std::string email,
                       std::string password, std::function<void(std::optional<Account>)> done) {

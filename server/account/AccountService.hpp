@@ -1,6 +1,6 @@
 #pragma once
 // The account server (base port): log-in and registration, settings, economy, squadrons, mission
-// logs and race scores, offline chat. One instance runs on the server's I/O thread; password hashing
+// logs and race scores, offline chat. One instance runs on the server's service thread; password hashing
 // and the mail command run on a small worker pool and post their results back to that thread.
 
 #include "server/account/AccountConfig.hpp"
@@ -98,7 +98,7 @@ public:
     void broadcast(net::Command c, std::string_view payload,
                    const std::function<bool(const AccountSession&)>& pick);
 
-    /// Runs `job` on the worker pool and then `done` on the I/O thread.
+    /// Runs `job` on the worker pool and then `done` on the service thread.
     void runOffThread(std::function<void()> job, std::function<void()> done);
 
     /// The game's time of day in minutes since midnight.

@@ -14,7 +14,7 @@ namespace server {
 
 class MailOutbox {
 public:
-    /// `offThread(job, done)` runs job on a worker and done on the I/O thread.
+    /// `offThread(job, done)` runs job on a worker and done on the service thread.
     using Runner = std::function<void(std::function<void()>, std::function<void()>)>;
 
     MailOutbox(AccountStore& store, const AccountConfig& config) : store_(store), config_(config) {}

@@ -13,7 +13,7 @@ namespace server {
 bool initCrypto();
 
 /// An argon2id hash string of the password, or "" on failure (out of memory). Slow by design:
-/// call it off the I/O thread.
+/// call it off the service thread.
 std::string hashPassword(std::string_view password, const PasswordHashLimits& limits);
 /// Whether the password matches the hash string; constant time in the password.
 bool verifyPassword(std::string_view password, const std::string& hash);

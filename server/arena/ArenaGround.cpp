@@ -114,7 +114,7 @@ void ArenaRoom::onBriefingRequest(Player& p, Command c) {
         std::vector<std::string> updates;
         for (const auto& [conn, q] : players_)
             if (q.flying && conn != p.conn && !q.lastUpdate.empty()) updates.push_back(q.lastUpdate);
-        for (const std::string& u : updates) link_.send(p.conn, u);
+        for (const std::string& u : updates) link_.send(p.conn, SharedFrame::of(u));
         return;
     }
     case Command::AF_UPD_REQ: {

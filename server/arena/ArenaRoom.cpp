@@ -26,17 +26,17 @@ ArenaRoom::Player* ArenaRoom::playerById(int id) {
 }
 
 void ArenaRoom::send(ConnId to, Command c, std::string_view payload) {
-    link_.send(to, net::makeMessage(net::name(c), payload));
+    link_.send(to, SharedFrame::of(net::makeMessage(net::name(c), payload)));
 }
 
 void ArenaRoom::broadcast(Command c, std::string_view payload,
                           const std::function<bool(const Player&)>& pick) {
-    const std::string text = net::makeMessage(net::name(c), payload);
+    const SharedFrame frame = SharedFrame::of(net::makeMessage(net::name(c), payload));
     // Sending may drop a slow reader, which closes it and changes players_; collect first.
     std::vector<ConnId> targets;
     for (const auto& [conn, p] : players_)
         if (p.authenticated && (!pick || pick(p))) targets.push_back(conn);
-    for (ConnId to : targets) link_.send(to, text);
+    for (ConnId to : targets) link_.send(to, frame);
 }
 
 bool ArenaRoom::senderMatches(const Player& p, const Fields& f, std::size_t idField,

@@ -8,6 +8,7 @@
 #include "server/arena/DamageLedger.hpp"
 #include "server/arena/GroundWar.hpp"
 #include "server/arena/ScoreBoard.hpp"
+#include "server/core/SharedFrame.hpp"
 
 #include "net/Protocol.hpp"
 
@@ -30,7 +31,8 @@ class ArenaLink {
 public:
     virtual ~ArenaLink() = default;
     /// Queues one message for a connection; false when the connection is gone or had to be dropped.
-    virtual bool send(ConnId to, std::string_view text) = 0;
+    /// A broadcast hands the same frame to every receiver.
+    virtual bool send(ConnId to, const SharedFrame& frame) = 0;
     virtual void close(ConnId conn, std::string_view reason) = 0;
 };
 

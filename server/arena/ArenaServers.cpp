@@ -53,7 +53,8 @@ std::size_t slot(ArenaKind k) {
 
 } // namespace
 
-ArenaServers::ArenaServers(asio::io_context& io, ArenaRules rules) : io_(io), rules_(std::move(rules)) {}
+ArenaServers::ArenaServers(asio::io_context& io, SocketThreads& sockets, ArenaRules rules)
+    : io_(io), sockets_(sockets), rules_(std::move(rules)) {}
 
 ArenaServers::~ArenaServers() {
     stop();
@@ -68,7 +69,7 @@ bool ArenaServers::start(AccountService& accounts, const std::string& bind, int 
         auto& service = services_[slot(k)];
         service = std::make_unique<ArenaService>(io_, k, *bridge_, *scores_, rules_, unixNow);
         auto& listener = listeners_[slot(k)];
-        listener = std::make_unique<Listener>(io_, *service, accounts.connectionLimits(),
+        listener = std::make_unique<Listener>(io_, sockets_, *service, accounts.connectionLimits(),
                                               accounts.config().maxConnections);
         if (!listener->listen(bind, portAt(basePort, portOffset(k)), error)) {
             error = std::string(arenaName(k)) + " arena: " + error;

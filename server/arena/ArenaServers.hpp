@@ -21,7 +21,7 @@ class SqliteDatabase;
 
 class ArenaServers final : public ArenaPresence, public KillLedger {
 public:
-    ArenaServers(asio::io_context& io, ArenaRules rules);
+    ArenaServers(asio::io_context& io, SocketThreads& sockets, ArenaRules rules);
     ~ArenaServers() override;
 
     /// Opens the score store and binds the four ports (0 as the base port: free ports).
@@ -39,6 +39,7 @@ public:
 private:
     class Bridge;
     asio::io_context& io_;
+    SocketThreads& sockets_;
     ArenaRules rules_;
     std::unique_ptr<ArenaScoreStore> scores_;
     std::unique_ptr<Bridge> bridge_;

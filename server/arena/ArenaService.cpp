@@ -36,11 +36,11 @@ void ArenaService::onClose(FramedConnection& conn) {
     asio::post(io_, [this, id] { room_.onClose(id); });
 }
 
-bool ArenaService::send(ConnId to, std::string_view text) {
+bool ArenaService::send(ConnId to, const SharedFrame& frame) {
     auto it = conns_.find(to);
     if (it == conns_.end()) return false;
     auto conn = it->second.lock();
-    return conn && conn->send(text);
+    return conn && conn->send(frame);
 }
 
 void ArenaService::close(ConnId conn, std::string_view reason) {

@@ -33,7 +33,7 @@ public:
     const ArenaRoom& room() const { return room_; }
 
 private:
-    bool send(ConnId to, std::string_view text) override;
+    bool send(ConnId to, const SharedFrame& frame) override;
     void close(ConnId conn, std::string_view reason) override;
     void scheduleTick();
 

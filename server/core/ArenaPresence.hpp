@@ -16,7 +16,7 @@ struct ArenaCount {
 class ArenaPresence {
 public:
     virtual ~ArenaPresence() = default;
-    /// Live player counts, one entry per arena, called on the I/O thread.
+    /// Live player counts, one entry per arena, called on the service thread.
     virtual std::vector<ArenaCount> arenaCounts() const = 0;
     /// An announcement from a player (the race result) for the arenas' chat; the name is verified.
     virtual void announce(const std::string& playerName, const std::string& text) {}

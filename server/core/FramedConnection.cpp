@@ -4,11 +4,11 @@
 
 namespace server {
 
-FramedConnection::FramedConnection(asio::ip::tcp::socket socket, Service& service,
-                                   const ConnectionLimits& limits, Id id,
+FramedConnection::FramedConnection(asio::ip::tcp::socket socket, asio::any_io_executor serviceThread,
+                                   Service& service, const ConnectionLimits& limits, Id id,
                                    std::function<void(FramedConnection&)> closed)
-    : socket_(std::move(socket)), service_(service), limits_(limits), id_(id), closed_(std::move(closed)),
-      decoder_(limits.maxPayload) {
+    : socket_(std::move(socket)), serviceThread_(std::move(serviceThread)), service_(service),
+      limits_(limits), id_(id), closed_(std::move(closed)), decoder_(limits.maxPayload) {
     asio::error_code ec;
     auto ep = socket_.remote_endpoint(ec);
     peer_ = ec ? std::string("unknown") : ep.address().to_string();
@@ -19,9 +19,8 @@ FramedConnection::FramedConnection(asio::ip::tcp::socket socket, Service& servic
 
 void FramedConnection::start() {
     open_ = true;
-    started_ = true;
     service_.onOpen(shared_from_this());
-    if (open_) readMore();
+    if (isOpen()) asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readMore(); });
 }
 
 void FramedConnection::readMore() {
@@ -40,106 +39,143 @@ bool FramedConnection::admitMessage() {
         droppedInRow_ = 0;
         return true;
     }
-    ++dropped_;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
     ++droppedInRow_;
     return false;
 }
 
 void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
-    if (!open_) return;
+    if (!isOpen()) return;
     if (ec) {
-        close(ec == asio::error::eof ? "closed by peer" : "read error");
+        closeFromSocket(ec == asio::error::eof ? "closed by peer" : "read error");
         return;
     }
     decoder_.feed(readBuffer_.data(), n);
-    auto self = shared_from_this();
-    while (open_) {
+    std::vector<std::string> messages;
+    while (isOpen()) {
         auto msg = decoder_.next();
         if (!msg) break;
-        lastMessage_ = Clock::now();
         if (!admitMessage()) {
             log()->debug("connection {} from {}: message dropped by the rate limit", id_, peer_);
             // A client that keeps flooding after a whole burst was dropped is not a game client.
             if (droppedInRow_ > static_cast<std::uint64_t>(limits_.messageBurst))
-                close("message rate exceeded");
+                closeFromSocket("message rate exceeded");
             continue;
         }
-        service_.onMessage(self, *msg);
+        messages.push_back(std::move(*msg));
     }
-    if (!open_) return;
+    // One hand-over per read, in order; a close decided below is told after these messages.
+    if (!messages.empty())
+        asio::post(serviceThread_, [self = shared_from_this(), m = std::move(messages)]() mutable {
+            self->deliver(std::move(m));
+        });
+    if (!isOpen()) return;
     if (decoder_.failed()) {
-        close("malformed frame");
+        closeFromSocket("malformed frame");
         return;
     }
     readMore();
 }
 
+void FramedConnection::deliver(std::vector<std::string> messages) {
+    auto self = shared_from_this();
+    for (const std::string& m : messages) {
+        // Closed by the service (or the server) while handling an earlier message: the rest is moot.
+        if (!isOpen() && !closedBySocket_) return;
+        lastMessage_ = Clock::now();
+        service_.onMessage(self, m);
+    }
+}
+
 bool FramedConnection::send(std::string_view text) {
-    if (!open_) return false;
-    std::size_t size = net::FRAME_HEADER_BYTES + text.size();
-    if (queuedBytes() + size > limits_.maxSendQueueBytes) {
+    return send(SharedFrame::of(text));
+}
+
+bool FramedConnection::send(const SharedFrame& frame) {
+    if (!isOpen()) return false;
+    bool full = false, postFlush = false;
+    {
+        std::lock_guard lock(queueLock_);
+        full = queuedBytes_ + writingBytes_ + frame.size() > limits_.maxSendQueueBytes;
+        if (!full) {
+            queue_.push_back(frame);
+            queuedBytes_ += frame.size();
+            // Messages queued before the socket thread gets to this connection leave together in one
+            // write: a burst of relayed updates costs one system call per reader, not one per message.
+            postFlush = !flushPosted_ && !writeActive_;
+            if (postFlush) flushPosted_ = true;
+        }
+    }
+    if (full) {
         close("send queue full (client not reading)");
         return false;
     }
-    std::string frame;
-    frame.reserve(size);
-    net::appendFrame(frame, text);
-    queue_.push_back(std::move(frame));
-    queuedBytes_ += size;
-    // Messages queued while the loop handles its ready events leave together in one write: an arena
-    // relaying a burst of updates makes one system call per reader, not one per message.
-    if (writingBytes_ == 0 && !flushPosted_) {
-        flushPosted_ = true;
-        asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            self->flushPosted_ = false;
-            if (self->writingBytes_ == 0) self->writeMore();
-        });
-    }
+    if (postFlush) asio::post(socket_.get_executor(), [self = shared_from_this()] { self->flush(); });
     return true;
 }
 
-void FramedConnection::writeMore() {
-    if (!open_ || queue_.empty()) return;
-    // Everything queued leaves in one write.
-    writing_.clear();
-    for (std::string& f : queue_) writing_ += f;
-    queue_.clear();
-    writingBytes_ = writing_.size();
-    queuedBytes_ = 0;
-    asio::async_write(socket_, asio::buffer(writing_),
+void FramedConnection::flush() {
+    {
+        std::lock_guard lock(queueLock_);
+        flushPosted_ = false;
+        if (writeActive_ || queue_.empty() || !isOpen()) return;
+        writing_.swap(queue_);
+        writingBytes_ = queuedBytes_;
+        queuedBytes_ = 0;
+        writeActive_ = true;
+    }
+    writeBuffers_.clear();
+    for (const SharedFrame& f : writing_) writeBuffers_.emplace_back(f.bytes().data(), f.size());
+    asio::async_write(socket_, writeBuffers_,
                       [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                          self->writingBytes_ = 0;
-                          if (!self->open_) return;
+                          {
+                              std::lock_guard lock(self->queueLock_);
+                              self->writeActive_ = false;
+                              self->writingBytes_ = 0;
+                          }
+                          self->writing_.clear();
+                          if (!self->isOpen()) return;
                           if (ec) {
-                              self->close("write error");
+                              self->closeFromSocket("write error");
                               return;
                           }
-                          self->writeMore();
+                          self->flush();
                       });
 }
 
+std::size_t FramedConnection::queuedBytes() const {
+    std::lock_guard lock(queueLock_);
+    return queuedBytes_ + writingBytes_;
+}
+
+void FramedConnection::closeFromSocket(std::string_view reason) {
+    closedBySocket_ = true;
+    close(reason);
+}
+
 void FramedConnection::close(std::string_view reason) {
-    if (!open_ && started_) return;
-    bool wasOpen = open_;
-    open_ = false;
-    started_ = true;
+    if (!open_.exchange(false)) return;
+    log()->debug("connection {} from {} closed: {}", id_, peer_, reason);
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->closeSocket(); });
+    // Told on the service thread and later, so that a handler that closes its own connection
+    // finishes first, and after every message read before the close.
+    asio::post(serviceThread_, [self = shared_from_this()] {
+        self->service_.onClose(*self);
+        if (self->closed_) self->closed_(*self);
+    });
+}
+
+void FramedConnection::closeSocket() {
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
+    std::lock_guard lock(queueLock_);
     queue_.clear();
     queuedBytes_ = 0;
-    log()->debug("connection {} from {} closed: {}", id_, peer_, reason);
-    if (wasOpen) {
-        // Told later, so that a handler that closes its own connection finishes first.
-        asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            self->service_.onClose(*self);
-            if (self->closed_) self->closed_(*self);
-        });
-    }
 }
 
 bool FramedConnection::closeIfExpired(Clock::time_point now) {
-    if (!open_) return false;
+    if (!isOpen()) return false;
     if (now - lastMessage_ > limits_.idleTimeout) {
         close("idle timeout");
         return true;

@@ -1,19 +1,25 @@
 #pragma once
-// One client connection speaking the length-prefixed frame format: reads frames incrementally (bounded
-// payload), hands each message to its Service, and sends through a bounded queue. A client that stops
-// reading until the queue passes its bound is disconnected, so it never holds up anybody else.
-// Used only on the server's I/O thread.
+// One client connection speaking the length-prefixed frame format. The socket lives on one of the
+// socket threads, which reads and decodes frames (bounded payload, rate limit) and writes the send
+// queue; each message is handed to the Service on the service thread, in order. A client that stops
+// reading until its queue passes the bound is disconnected, so it never holds up anybody else.
+//
+// Threads: send(), close(), isOpen() and queuedBytes() may be called from any thread; everything else,
+// and every Service callback, belongs to the service thread.
 
 #include "net/Framing.hpp"
 #include "server/core/Service.hpp"
+#include "server/core/SharedFrame.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <asio.hpp>
 
@@ -33,23 +39,27 @@ public:
     using Id = std::uint64_t;
     using Clock = std::chrono::steady_clock;
 
-    /// `closed` is told once when the connection ends (the listener's bookkeeping).
-    FramedConnection(asio::ip::tcp::socket socket, Service& service, const ConnectionLimits& limits, Id id,
-                     std::function<void(FramedConnection&)> closed);
+    /// `socket` belongs to the socket thread that will serve it; `serviceThread` runs the Service.
+    /// `closed` is told once, on the service thread, when the connection ends (the listener's
+    /// bookkeeping).
+    FramedConnection(asio::ip::tcp::socket socket, asio::any_io_executor serviceThread, Service& service,
+                     const ConnectionLimits& limits, Id id, std::function<void(FramedConnection&)> closed);
 
-    /// Starts reading; the service's onOpen runs first.
+    /// Runs the service's onOpen, then starts reading. Service thread.
     void start();
-    /// Queues one message as a frame. False (and the connection closes) when the queue bound is
-    /// passed; false when already closed.
+    /// Queues one message. False (and the connection closes) when the queue bound is passed; false
+    /// when already closed.
     bool send(std::string_view text);
-    /// Closes the socket; queued data is dropped. Safe to call more than once.
+    bool send(const SharedFrame& frame);
+    /// Closes the socket; queued data is dropped. Safe to call more than once, from any thread.
     void close(std::string_view reason);
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return open_.load(std::memory_order_acquire); }
     Id id() const { return id_; }
     /// The peer's address without the port ("127.0.0.1").
     const std::string& peerAddress() const { return peer_; }
-    std::size_t queuedBytes() const { return queuedBytes_ + writingBytes_; }
+    /// Queued and in-flight bytes not yet taken by the kernel.
+    std::size_t queuedBytes() const;
 
     /// Marks the connection as belonging to a verified player (lifts the unauthenticated timeout).
     void markAuthenticated() { authenticated_ = true; }
@@ -59,36 +69,53 @@ public:
     bool closeIfExpired(Clock::time_point now);
 
     /// Messages dropped by the rate limit so far.
-    std::uint64_t droppedMessages() const { return dropped_; }
+    std::uint64_t droppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
+    // Socket thread.
     void readMore();
     void onRead(const asio::error_code& ec, std::size_t n);
     bool admitMessage();
-    void writeMore();
+    void flush();
+    void closeSocket();
+    /// A close the socket thread decided (end of stream, errors, a flood): what was read before it
+    /// still reaches the service.
+    void closeFromSocket(std::string_view reason);
+    // Service thread.
+    void deliver(std::vector<std::string> messages);
 
     asio::ip::tcp::socket socket_;
+    asio::any_io_executor serviceThread_;
     Service& service_;
     ConnectionLimits limits_;
     Id id_;
     std::function<void(FramedConnection&)> closed_;
     std::string peer_;
+    std::atomic<bool> open_{false};
+    std::atomic<bool> closedBySocket_{false};
+
+    // Socket thread only.
     net::FrameDecoder decoder_;
     std::array<char, 16 * 1024> readBuffer_{};
-    std::deque<std::string> queue_;
-    std::string writing_;
+    std::vector<SharedFrame> writing_;
+    std::vector<asio::const_buffer> writeBuffers_;
+    Clock::time_point lastRefill_;
+    double tokens_ = 0;
+    std::atomic<std::uint64_t> dropped_{0};
+    std::uint64_t droppedInRow_ = 0;
+
+    // The send queue, filled by any thread and drained by the socket thread.
+    mutable std::mutex queueLock_;
+    std::vector<SharedFrame> queue_;
     std::size_t queuedBytes_ = 0;
     std::size_t writingBytes_ = 0;
-    bool flushPosted_ = false; ///< a write of the queue is already scheduled for this turn of the loop
-    bool open_ = false;
-    bool started_ = false;
+    bool writeActive_ = false; ///< a write is under way; its completion takes what was queued meanwhile
+    bool flushPosted_ = false; ///< a flush is already on its way to the socket thread
+
+    // Service thread only.
     bool authenticated_ = false;
     Clock::time_point opened_;
     Clock::time_point lastMessage_;
-    Clock::time_point lastRefill_;
-    double tokens_ = 0;
-    std::uint64_t dropped_ = 0;
-    std::uint64_t droppedInRow_ = 0;
 };
 
 } // namespace server

@@ -4,10 +4,10 @@
 
 namespace server {
 
-Listener::Listener(asio::io_context& io, Service& service, const ConnectionLimits& limits,
-                   std::size_t maxConnections)
-    : io_(io), service_(service), limits_(limits), maxConnections_(maxConnections), acceptor_(io),
-      sweepTimer_(io) {}
+Listener::Listener(asio::io_context& io, SocketThreads& sockets, Service& service,
+                   const ConnectionLimits& limits, std::size_t maxConnections)
+    : io_(io), sockets_(sockets), service_(service), limits_(limits), maxConnections_(maxConnections),
+      acceptor_(io), sweepTimer_(io) {}
 
 Listener::~Listener() {
     stop();
@@ -38,7 +38,7 @@ bool Listener::listen(const std::string& address, std::uint16_t port, std::strin
 }
 
 void Listener::acceptNext() {
-    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+    acceptor_.async_accept(sockets_.next(), [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (stopped_) return;
         if (ec) {
             if (ec == asio::error::operation_aborted) return;
@@ -57,7 +57,7 @@ void Listener::acceptNext() {
         } else {
             auto id = nextId_++;
             auto conn = std::make_shared<FramedConnection>(
-                std::move(socket), service_, limits_, id,
+                std::move(socket), io_.get_executor(), service_, limits_, id,
                 [this](FramedConnection& c) { connections_.erase(c.id()); });
             connections_.emplace(id, conn);
             conn->start();

@@ -1,8 +1,10 @@
 #pragma once
 // Accepts TCP connections on one port for one Service, keeps the live connections, closes those whose
-// timeouts have passed (checked once a second) and refuses connections beyond a maximum.
+// timeouts have passed (checked once a second) and refuses connections beyond a maximum. Runs on the
+// service thread; each accepted socket goes to the next of the socket threads.
 
 #include "server/core/FramedConnection.hpp"
+#include "server/core/SocketThreads.hpp"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@ namespace server {
 
 class Listener {
 public:
-    Listener(asio::io_context& io, Service& service, const ConnectionLimits& limits,
+    Listener(asio::io_context& io, SocketThreads& sockets, Service& service, const ConnectionLimits& limits,
              std::size_t maxConnections);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -34,6 +36,7 @@ private:
     void sweep();
 
     asio::io_context& io_;
+    SocketThreads& sockets_;
     Service& service_;
     ConnectionLimits limits_;
     std::size_t maxConnections_;

@@ -1,7 +1,7 @@
 #pragma once
 // The account store: everything the account server keeps between runs. SQLite is the embedded default
 // (SqliteAccountStore); another database can stand behind the same interface. All calls are made from
-// the server's one I/O thread; none throws (failures come back as results or empty optionals).
+// the server's one service thread; none throws (failures come back as results or empty optionals).
 
 #include <cstdint>
 #include <functional>

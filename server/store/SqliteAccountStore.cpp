@@ -131,7 +131,7 @@ void SqliteAccountStore::checkpointLoop(std::string path) {
     std::unique_lock<std::mutex> lock(stopMutex_);
     while (!stopCv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
         lock.unlock();
-        // PASSIVE never waits for the I/O thread's readers or writers.
+        // PASSIVE never waits for the service thread's readers or writers.
         db.script("PRAGMA wal_checkpoint(PASSIVE);");
         lock.lock();
     }

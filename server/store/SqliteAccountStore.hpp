@@ -18,7 +18,7 @@ public:
     explicit SqliteAccountStore(const std::string& path);
     ~SqliteAccountStore() override;
     /// The open database, for the arena servers' tables in the same file (one server per file, see
-    /// ServerApp). Used on the I/O thread only.
+    /// ServerApp). Used on the service thread only.
     SqliteDatabase& database() { return db_; }
 
     bool ok() const override { return ok_; }

@@ -82,7 +82,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     sqlite3_extended_result_codes(db_, 1);
     // Commits only append to the write-ahead log (no fsync); the checkpoints that copy it into the file
     // and fsync are left to the store's background checkpointer, so a slow disk never stalls the
-    // I/O thread.
+    // service thread.
     if (!script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
                 "PRAGMA wal_autocheckpoint=0;")) {
         sqlite3_close(db_);

@@ -16,8 +16,8 @@ struct RecordingLink : ArenaLink {
     std::map<ConnId, std::vector<std::string>> sent;
     std::vector<ConnId> closed;
     ArenaRoom* room = nullptr;
-    bool send(ConnId to, std::string_view text) override {
-        sent[to].emplace_back(text);
+    bool send(ConnId to, const SharedFrame& frame) override {
+        sent[to].emplace_back(frame.text());
         return true;
     }
     void close(ConnId conn, std::string_view) override {

@@ -33,6 +33,13 @@
 
 namespace {
 
+/// The cockpit's engine-speed dial: a running engine idles at 450 rpm and turns 1350 at full throttle
+/// (the rotaries of the day); a stopped one reads 0.
+float cockpitEngineRpm(const VkAircraft& ac) {
+    if (!ac.vkAircraftModel || !ac.vkAircraftModel->engineStarted) return 0.0f;
+    return 450.0f + 900.0f * std::clamp(ac.throttleInput, 0.0f, 1.0f);
+}
+
 constexpr std::array<float, 7> kStickX{-1.0f, -0.7f, -0.3f, 0.0f, 0.3f, 0.7f, 1.0f};
 constexpr std::array<float, 7> kStickY{-1.0f, -0.55f, -0.15f, 0.0f, 0.15f, 0.55f, 1.0f};
 constexpr std::array<float, 11> kExpoX{-1.0f, -0.75f, -0.5f, -0.25f, -0.1f, 0.0f,
@@ -438,6 +445,9 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
     if (_vkMapController) _vkMapController->setGameMode(_gameMode);
     if (analogAdvancedScript && !analogAdvancedScript->hasAircraft() && _playerAircraft)
         analogAdvancedScript->setAircraft(_playerAircraft);
+    if (analogAdvancedScript && _playerVkAircraft)
+        analogAdvancedScript->setEngine(cockpitEngineRpm(*_playerVkAircraft),
+                                        _playerVkAircraft->getFuelPercent() / 100.0f);
 
     const float smooth = engine::Time::smoothDeltaTime();
     const int sample = smooth > 0.0f ? static_cast<int>(1.0f / smooth) : 0;

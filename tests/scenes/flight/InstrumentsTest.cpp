@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/ui/InstrumentPanel.hpp"
 #include "engine/ui/UiRect.hpp"
 #include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
@@ -138,4 +139,22 @@ TEST_F(FlightSceneFixture, IndicatorArrowAngleIsRelativeToTheHeading) {
     tick();
     ASSERT_TRUE(arrow.shown());
     EXPECT_NEAR(arrow.angle() + player->heading, 90.0f, 2.0f);
+}
+
+TEST_F(FlightSceneFixture, CockpitDialsShowThePlayersEngineAndFuel) {
+    VkFlightTestSceneController& c = loadTestScene();
+    tick(5);
+    VkAircraft* ac = c.getPlayerVkAircraft();
+    ASSERT_NE(ac, nullptr);
+    c.getVkCamera()->SetCameraMode(CAMERA_MODE_COCKPIT);
+    tick();
+    auto* panel = scene().findObjectOfType<engine::InstrumentPanel>();
+    ASSERT_NE(panel, nullptr);
+    ac->vkAircraftModel->currentFuel = ac->vkAircraftModel->maxFuel * 0.4f;
+    tick();
+    EXPECT_GT(panel->readings().engineRpm, 400.0f);
+    EXPECT_NEAR(panel->readings().fuelFraction, 0.4f, 0.01f);
+    ac->vkAircraftModel->engineStarted = false;
+    tick();
+    EXPECT_EQ(panel->readings().engineRpm, 0.0f);
 }
