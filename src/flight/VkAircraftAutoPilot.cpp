@@ -111,6 +111,14 @@ void vkRunAutoPilot(VkAircraft& a) {
             if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
         return std::nullopt;
     };
+    hooks.traffic = [&a] {
+        std::vector<VkTraffic> out;
+        for (const VkAircraft* other : VkAircraft::allAircraft()) {
+            if (!sameSceneAndLive(a, *other) || !other->rigidBody) continue;
+            out.push_back(VkTraffic{other, other->rigidBody->position(), other->rigidBody->velocity()});
+        }
+        return out;
+    };
     // Candidates of this frame's search are live aircraft, so their identity is the aircraft itself.
     hooks.stampDistance = [](const void* id, float d) {
         static_cast<VkAircraft*>(const_cast<void*>(id))->objectDistance = d;

@@ -340,6 +340,39 @@ void VkAutoPilot::breakAway(Vec3 away, float distance) {
     if (hooks.debugLog) hooks.debugLog("BREAK " + in.vkName + " " + vkFloatText(distance));
 }
 
+void VkAutoPilot::scanTraffic() {
+    if (--s.trafficScanCountdown > 0) return;
+    s.trafficScanCountdown = VkBreakAway::SCAN_FRAMES;
+    s.trafficAircraft = nullptr;
+    if (!hooks.traffic) return;
+    float nearestMiss = VkBreakAway::AVOID_MISS;
+    const Vec3 right = _rotation * engine::kRight;
+    for (const VkTraffic& t : hooks.traffic()) {
+        const Vec3 toOther = t.position - in.position;
+        if (glm::dot(toOther, toOther) > VkBreakAway::SCAN_RANGE * VkBreakAway::SCAN_RANGE) continue;
+        if (!VkBreakAway::direction(in.position, in.velocity, right, in.heightAboveTerrain, t.position,
+                                    t.velocity))
+            continue;
+        // The nearest pass now or at the closest approach decides.
+        const float miss = std::min(glm::length(toOther), VkBreakAway::AVOID_MISS);
+        if (!s.trafficAircraft || miss < nearestMiss) {
+            s.trafficAircraft = t.id;
+            nearestMiss = miss;
+        }
+    }
+}
+
+std::optional<Vec3> VkAutoPilot::trafficBreak(float& distance) {
+    if (!s.trafficAircraft || !hooks.candidate) return std::nullopt;
+    const std::optional<VkFightCandidate> other = hooks.candidate(s.trafficAircraft);
+    if (!other) {
+        s.trafficAircraft = nullptr;
+        return std::nullopt;
+    }
+    distance = glm::distance(other->position, in.position);
+    return breakDirection(*other);
+}
+
 void VkAutoPilot::dropTarget(std::int64_t delay, const char* why) {
     s.lastTargetAircraft = s.closeTargetAircraft;
     s.closeTargetAircraft = nullptr;
@@ -372,18 +405,24 @@ void VkAutoPilot::fight() {
             s.lastCheckTargetDelayTime = 0;
         }
     }
+    scanTraffic();
     if (!target) {
         publishTestPilot("LOITER");
         CalcAutoLoiter();
-        // A dropped target (shot up, or too close) is often still near: keep clear of it.
+        // A dropped target (shot up, or too close) is often still near: keep clear of it, and of
+        // the other traffic.
+        std::optional<Vec3> away;
+        float distance = 0.0f;
         if (s.lastTargetAircraft && hooks.candidate) {
             if (const std::optional<VkFightCandidate> last = hooks.candidate(s.lastTargetAircraft)) {
-                if (const std::optional<Vec3> away = breakDirection(*last))
-                    breakAway(*away, glm::distance(last->position, in.position));
+                away = breakDirection(*last);
+                distance = glm::distance(last->position, in.position);
             } else {
                 s.lastTargetAircraft = nullptr;
             }
         }
+        if (!away) away = trafficBreak(distance);
+        if (away) breakAway(*away, distance);
         return;
     }
     const VkFightCandidate& T = *target;
@@ -394,8 +433,11 @@ void VkAutoPilot::fight() {
     const Vec3 u = d > 1e-6f ? toT / d : f;
     const float d1 = glm::distance(in.position + f, T.position);
     const bool ahead = d1 < d;
-    // Close combat aims at the target, or past it when the two would collide.
+    // Close combat aims at the target, or past it when the two would collide; the break from other
+    // traffic takes the stick without moving the aim.
     const std::optional<Vec3> away = breakDirection(T);
+    float trafficDistance = 0.0f;
+    const std::optional<Vec3> trafficAway = away ? std::nullopt : trafficBreak(trafficDistance);
     const Vec3 aim = away ? T.position + *away * VkBreakAway::AVOID_OFFSET : T.position;
 
     auto chaseSetUp = [&] {
@@ -483,7 +525,10 @@ void VkAutoPilot::fight() {
         s.triggerInputAuto = 0;
     }
 
-    if (away) breakAway(*away, d);
+    if (away)
+        breakAway(*away, d);
+    else if (trafficAway)
+        breakAway(*trafficAway, trafficDistance);
 
     if (T.totalDamage > 55) dropTarget(21000, "TARGET PROBABLY DESTROYED");
     if (s.closeTargetAircraft && d < 5.0f) dropTarget(22000, "TARGET TO CLOSE");

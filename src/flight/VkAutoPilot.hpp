@@ -49,6 +49,10 @@ struct VkAutoPilotState {
     const void* closeTargetAircraft = nullptr;
     /// The last dropped target, still kept clear of while the fighter loiters; never dereferenced.
     const void* lastTargetAircraft = nullptr;
+    /// The other aircraft nearest to colliding with this one at the last traffic scan (none when
+    /// all pass clear), and frames until the next scan; never dereferenced.
+    const void* trafficAircraft = nullptr;
+    int trafficScanCountdown = 0;
 };
 
 /// What the autopilot reads of its aircraft in one frame.
@@ -124,6 +128,11 @@ struct VkBreakAway {
     static constexpr float PULL = 1.0f;
     static constexpr float PUSH = 0.6f;
     static constexpr float FULL_AILERON_DEGREES = 30.0f;
+    /// Frames between two scans of all traffic for the aircraft most likely to collide with this
+    /// one (the target and the last target are checked every frame); only aircraft within
+    /// SCAN_RANGE units are considered.
+    static constexpr int SCAN_FRAMES = 10;
+    static constexpr float SCAN_RANGE = 120.0f;
 
     /// The unit direction to pass the target on, or none when the two pass clear of each other.
     static std::optional<engine::Vec3> direction(engine::Vec3 ownPosition, engine::Vec3 ownVelocity,
@@ -161,6 +170,13 @@ struct VkFightCandidate {
     float objectDistance = 0.0f;
 };
 
+/// Where another aircraft is, for collision avoidance.
+struct VkTraffic {
+    const void* id = nullptr;
+    engine::Vec3 position{0.0f};
+    engine::Vec3 velocity{0.0f};
+};
+
 /// Side channels of one autopilot frame: the aircraft around, random draws, published ("LOG", text)
 /// lines and debug lines.
 struct VkAutoPilotHooks {
@@ -168,6 +184,8 @@ struct VkAutoPilotHooks {
     std::function<std::vector<VkFightCandidate>()> candidates;
     /// The aircraft with this identity as it is now, or none once it has left the scene.
     std::function<std::optional<VkFightCandidate>(const void*)> candidate;
+    /// Every other live aircraft of the scene (asked only when a traffic scan runs).
+    std::function<std::vector<VkTraffic>()> traffic;
     /// Leaves a search's distance on the candidate aircraft (its objectDistance).
     std::function<void(const void*, float)> stampDistance;
     /// Integer in [lo, hi).
@@ -231,6 +249,10 @@ private:
     std::optional<engine::Vec3> breakDirection(const VkFightCandidate& other) const;
     /// Takes the stick for a collision break (not from a dead-stick glide or a stall recovery).
     void breakAway(engine::Vec3 away, float distance);
+    /// Every SCAN_FRAMES frames: remembers the traffic nearest to a collision.
+    void scanTraffic();
+    /// The break from the remembered traffic, if it is still about to collide.
+    std::optional<engine::Vec3> trafficBreak(float& distance);
     void publishTestPilot(const std::string& text);
     /// The fight's commanded height for a wanted one: never below FIGHT_FLOOR above the terrain.
     float fightLevel(float wanted) const;

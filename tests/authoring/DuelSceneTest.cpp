@@ -102,7 +102,9 @@ TEST(DuelScene, TenSeededDuels) {
     std::printf("duels: %d of 10 kills, %d ground contacts (%d undamaged, %d unhit), mean first hit %s s\n",
                 kills, groundContacts, undamagedGroundContacts, unhitGroundContacts,
                 vkFloatText(meanFirstHit).c_str());
-    // Lenient bounds: the goal is 8 kills and no undamaged aircraft flown into the ground.
-    EXPECT_GE(kills, 4);
-    EXPECT_LE(undamagedGroundContacts, 4);
+    // The goal is 8 kills and no undamaged aircraft flown into the ground; these seeds give 9 kills
+    // with no mid-air collision, over 60 seeds 82 % end in a kill.
+    EXPECT_GE(kills, 7);
+    EXPECT_EQ(undamagedGroundContacts, 0);
+    EXPECT_LE(unhitGroundContacts, 1) << "aircraft brought down by a collision, not by the opponent";
 }

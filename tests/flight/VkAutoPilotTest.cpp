@@ -59,6 +59,12 @@ struct Pilot {
             return std::nullopt;
         };
         hooks.stampDistance = [this](const void* id, float d) { stamped[id] = d; };
+        hooks.traffic = [this] {
+            std::vector<VkTraffic> out;
+            for (const VkFightCandidate& c : candidates)
+                out.push_back(VkTraffic{c.id, c.position, c.velocity});
+            return out;
+        };
     }
 
     void mode(int ap) { VkAutoPilot::setAutoPilot(state, in, ap); }
@@ -765,5 +771,40 @@ TEST(VkAutoPilot, ADroppedTargetIsStillKeptClearOf) {
                                            [](const std::string& l) { return l.rfind("BREAK ", 0) == 0; });
         EXPECT_EQ(breakLine, c.breaks) << c.what;
         if (c.breaks) EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 1.0f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, OtherTrafficOnACollisionCourseIsAvoidedToo) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 velocity;
+        bool breaks;
+    };
+    // The fighter chases a target 300 units behind it; a third aircraft comes from ahead.
+    const std::vector<Case> cases = {
+        {"head-on at 30 units", {-1, 100, 30}, {0, 0, -14}, true},
+        {"passing 20 units to the side", {20, 100, 30}, {0, 0, -14}, false},
+        {"head-on beyond the scan range", {0, 100, 130}, {0, 0, -60}, false},
+        {"flying along at the same speed", {0, 100, 30}, {0, 0, 14}, false},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.velocity = Vec3(0.0f, 0.0f, 14.0f);
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        p.candidates.push_back(enemy(1, Vec3(0, 100, -300)));
+        VkFightCandidate other = enemy(2, c.position);
+        other.velocity = c.velocity;
+        other.totalDamage = 40; // not a target
+        p.candidates.push_back(other);
+        p.frame();
+        ASSERT_EQ(p.state.closeTargetAircraft, idOf(1)) << c.what;
+        EXPECT_EQ(p.state.trafficAircraft, c.breaks ? idOf(2) : nullptr) << c.what;
+        const bool breakLine = std::any_of(p.debug.begin(), p.debug.end(),
+                                           [](const std::string& l) { return l.rfind("BREAK ", 0) == 0; });
+        EXPECT_EQ(breakLine, c.breaks) << c.what;
+        if (c.breaks) EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 1.0f) << c.what << ": full right roll";
+        // The next scan comes after SCAN_FRAMES frames; in between the remembered aircraft is followed.
+        EXPECT_EQ(p.state.trafficScanCountdown, VkBreakAway::SCAN_FRAMES) << c.what;
     }
 }
