@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
 #include "flight/VkAircraftDamage.hpp"
 #include "flight/VkAircraftModel.hpp"
@@ -229,6 +230,11 @@ public:
 
     VkCamera* vkCamera = nullptr;
     float cameraDistance = 0.0f;
+    /// The scene's main camera as last looked up: a scene holds thousands of objects, so while
+    /// there is none it is looked for again only every MAIN_CAMERA_LOOKUP_STEPS calls.
+    engine::Ref<engine::GameObject> mainCamera;
+    int mainCameraLookupCountdown = 0;
+    static constexpr int MAIN_CAMERA_LOOKUP_STEPS = 50;
     /// Stamped by other aircraft's AI during a target search.
     float objectDistance = 0.0f;
 

@@ -39,6 +39,14 @@ engine::TextLabel* tagLabel(engine::GameObject& holder) {
     return holder.getComponentInChildren<engine::TextLabel>(true);
 }
 
+engine::GameObject* mainCamera(VkAircraft& a) {
+    if (engine::GameObject* camera = a.mainCamera.get()) return camera;
+    if (--a.mainCameraLookupCountdown > 0) return nullptr;
+    a.mainCameraLookupCountdown = VkAircraft::MAIN_CAMERA_LOOKUP_STEPS;
+    a.mainCamera = a.scene().findWithTag("MainCamera");
+    return a.mainCamera.get();
+}
+
 std::string integerText(float v) {
     return std::to_string(static_cast<long long>(v));
 }
@@ -46,7 +54,7 @@ std::string integerText(float v) {
 } // namespace
 
 void VkAircraftPresentation::physicsStep(VkAircraft& a) {
-    if (engine::GameObject* camera = a.scene().findWithTag("MainCamera"))
+    if (engine::GameObject* camera = mainCamera(a))
         a.cameraDistance = glm::distance(camera->transform().position(), a.transform().position());
     if (!a.staticDisplay && !a.isOwnAircraft() && a.graphicsScale) {
         const float setting = mainCameraMode == VIEW_PADLOCK ? VkPlayerSettings::cameraPadlockScale
@@ -152,7 +160,7 @@ void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
     }
 
     if (!a.textHolder) return;
-    engine::GameObject* camera = a.scene().findWithTag("MainCamera");
+    engine::GameObject* camera = mainCamera(a);
     if (own || !camera) {
         show(a.textHolder, false);
         return;

@@ -278,3 +278,33 @@ TEST_F(Presentation, OverSpeedSoundOnlyOnTheOwnAircraft) {
 }
 
 } // namespace
+
+TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
+    struct Case {
+        const char* what;
+        bool destroyFirst; // the old camera goes away (else it loses its tag and stays)
+    };
+    const std::vector<Case> cases = {{"camera destroyed and replaced", true},
+                                     {"camera untagged, another tagged later", false}};
+    for (const Case& c : cases) {
+        SetUp();
+        cameraAt(100.0f);
+        VkAircraftPresentation::physicsStep(*aircraft);
+        ASSERT_NEAR(aircraft->cameraDistance, 100.0f, 1e-3f) << c.what;
+        if (c.destroyFirst) {
+            scene->destroy(*camera);
+            engine.tick(0.02f);
+        } else {
+            camera->tag = "Untagged";
+            aircraft->mainCamera.reset();
+        }
+        engine::GameObject& next = scene->createObject("Next Camera");
+        next.tag = "MainCamera";
+        next.transform().setPosition(Vec3(0.0f, 0.0f, 300.0f));
+        // Found again within the lookup interval, not at every step.
+        for (int step = 0; step <= VkAircraft::MAIN_CAMERA_LOOKUP_STEPS; ++step)
+            VkAircraftPresentation::physicsStep(*aircraft);
+        EXPECT_NEAR(aircraft->cameraDistance, 300.0f, 1e-3f) << c.what;
+        camera = &next;
+    }
+}
