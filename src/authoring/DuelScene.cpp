@@ -102,7 +102,9 @@ void VkDuelReferee::watch(VkAircraft& self, VkAircraft& opponent, Watch& w, floa
     const int systemDamage = opponentDamage(self, "SYSTEM");
     const bool crashed = systemDamage > w.systemDamage || self.totalDamage >= 100;
     w.systemDamage = systemDamage;
-    const bool down = self.totalDamage >= 100 || (height < GROUND_CONTACT_HEIGHT && crashed);
+    // Down: destroyed, crashed, or at rest on the ground (a forced landing, as the practice scenes count it).
+    const bool down = self.totalDamage >= 100 || (height < GROUND_CONTACT_HEIGHT && crashed) ||
+                      self.currentAirState == VkAircraft::STATE_AIR_ONGROUND;
     if (height < GROUND_CONTACT_HEIGHT && crashed && !w.onGround) {
         w.onGround = true;
         ++result_.groundContacts;
@@ -139,6 +141,8 @@ void VkDuelReferee::lateUpdate() {
     watch(*first, *second, firstWatch_, t);
     watch(*second, *first, secondWatch_, t);
     const bool someoneDown = firstWatch_.onGround || secondWatch_.onGround || first->totalDamage >= 100 ||
-                             second->totalDamage >= 100;
+                             second->totalDamage >= 100 ||
+                             first->currentAirState == VkAircraft::STATE_AIR_ONGROUND ||
+                             second->currentAirState == VkAircraft::STATE_AIR_ONGROUND;
     if (result_.kill || someoneDown || t >= maxSeconds) finish(t);
 }

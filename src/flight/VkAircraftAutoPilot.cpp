@@ -56,6 +56,7 @@ VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
     in.throttleInput = a.throttleInput;
     in.position = a.rigidBody ? a.rigidBody->position() : a.transform().position();
     in.rotation = a.rigidBody ? a.rigidBody->rotation() : a.transform().rotation();
+    in.velocity = a.rigidBody ? a.rigidBody->velocity() : engine::Vec3(0.0f);
     in.height = in.position.y;
     if (const VkAircraftModel* m = a.vkAircraftModel.get()) {
         in.engineStarted = m->engineStarted;
@@ -109,6 +110,14 @@ void vkRunAutoPilot(VkAircraft& a) {
         for (const VkAircraft* other : VkAircraft::allAircraft())
             if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
         return std::nullopt;
+    };
+    hooks.traffic = [&a] {
+        std::vector<VkTraffic> out;
+        for (const VkAircraft* other : VkAircraft::allAircraft()) {
+            if (!sameSceneAndLive(a, *other) || !other->rigidBody) continue;
+            out.push_back(VkTraffic{other, other->rigidBody->position(), other->rigidBody->velocity()});
+        }
+        return out;
     };
     // Candidates of this frame's search are live aircraft, so their identity is the aircraft itself.
     hooks.stampDistance = [](const void* id, float d) {

@@ -20,6 +20,46 @@ float wrap180(float h) {
 
 } // namespace
 
+float stallMargin(float elevator, float aoa, float stallAoa) {
+    // A pull (negative elevator) raises the angle of attack, a push lowers it.
+    const bool towardStall = (elevator < 0.0f && aoa > 0.0f) || (elevator > 0.0f && aoa < 0.0f);
+    if (!towardStall || !(stallAoa > 0.0f)) return 1.0f;
+    return std::clamp((stallAoa - std::fabs(aoa)) / ((1.0f - STALL_EASE_FRACTION) * stallAoa), 0.0f, 1.0f);
+}
+
+std::optional<Vec3> VkBreakAway::direction(Vec3 ownPosition, Vec3 ownVelocity, Vec3 ownRight,
+                                           float heightAboveTerrain, Vec3 targetPosition,
+                                           Vec3 targetVelocity) {
+    const Vec3 toTarget = targetPosition - ownPosition;
+    const Vec3 closing = targetVelocity - ownVelocity;
+    const float closingSquared = glm::dot(closing, closing);
+    // Time of the closest approach, limited to the look-ahead (now, when the two draw apart).
+    float t = closingSquared > 1e-6f ? -glm::dot(toTarget, closing) / closingSquared : 0.0f;
+    t = std::clamp(t, 0.0f, AVOID_SECONDS);
+    // From the target to this aircraft at the closest approach.
+    const Vec3 miss = -(toTarget + closing * t);
+    if (glm::dot(miss, miss) >= AVOID_MISS * AVOID_MISS) return std::nullopt;
+    Vec3 away = miss + ownRight * RIGHT_BIAS;
+    if (heightAboveTerrain > 0.0f && heightAboveTerrain < AVOID_LOW) away.y = std::max(away.y, 0.0f);
+    if (glm::dot(away, away) < 1e-8f) away = ownRight;
+    return glm::normalize(away);
+}
+
+VkBreakAway::Controls VkBreakAway::controls(Quat rotation, Vec3 away, float aoa, float stallAoa) {
+    const float side = glm::dot(away, rotation * engine::kRight);
+    const float up = glm::dot(away, rotation * engine::kUp);
+    // Positive aileron rolls to the right. The lift (up) leans toward the break side, or, when that
+    // lies well below, the aircraft's underside does and the stick pushes.
+    const bool push = up < -0.5f;
+    const float bankError = push ? std::atan2(-side, -up) : std::atan2(side, up);
+    Controls c;
+    c.aileron = std::clamp(bankError * engine::kRadToDeg / FULL_AILERON_DEGREES, -1.0f, 1.0f);
+    const float aligned = std::max(std::cos(bankError), 0.0f);
+    c.elevator = (push ? PUSH : -PULL) * aligned;
+    c.elevator *= stallMargin(c.elevator, aoa, stallAoa);
+    return c;
+}
+
 VkAutoPilot::VkAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& inputs,
                          const VkAutoPilotControllers& controllers, const VkAutoPilotHooks& h)
     : s(state), in(inputs), ctl(controllers), hooks(h), _rotation(inputs.rotation) {}
@@ -99,7 +139,13 @@ void VkAutoPilot::unrollControllers() {
 
 bool VkAutoPilot::protectiveOverride() {
     // The first override that takes the controls wins; the later ones are not evaluated.
-    if (deadStick() || stallRecovery() || terrainAvoidance()) _overridden = true;
+    if (deadStick() || stallRecovery()) {
+        _overridden = true;
+        _terrainOverride = false;
+    } else if (terrainAvoidance()) {
+        _overridden = true;
+        _terrainOverride = true;
+    }
     return _overridden;
 }
 
@@ -155,6 +201,9 @@ bool VkAutoPilot::deadStick(const std::string&) {
     addRollCorrection();
     s.elevatorInputAuto =
         ctl.pitchPid->GetOutput(in.stallSpeed + 5.0f - in.speed, in.frameTime) * in.settingElevator;
+    // The speed-holding glide must not hold the wings stalled (stall recovery is not evaluated
+    // while it flies): its pull eases off toward the stall angle and is gone beyond it.
+    s.elevatorInputAuto *= stallMargin(s.elevatorInputAuto, in.aoa, in.stallAoa);
     s.rudderInputAuto *= 0.95f;
     return true;
 }
@@ -190,6 +239,11 @@ bool VkAutoPilot::terrainAvoidance(const std::string&) {
     centreAndOpenThrottle();
     unrollControllers();
     return true;
+}
+
+float VkAutoPilot::fightLevel(float wanted) const {
+    if (in.heightAboveTerrain <= 0.0f) return wanted;
+    return std::max(wanted, in.height - in.heightAboveTerrain + FIGHT_FLOOR);
 }
 
 void VkAutoPilot::publishTestPilot(const std::string& text) {
@@ -271,7 +325,56 @@ void VkAutoPilot::setGeometry(const std::string& mode) {
         hooks.debugLog(">>>>>>>>>>> PURE FRONT " + in.vkName);
 }
 
+std::optional<Vec3> VkAutoPilot::breakDirection(const VkFightCandidate& other) const {
+    return VkBreakAway::direction(in.position, in.velocity, _rotation * engine::kRight, in.heightAboveTerrain,
+                                  other.position, other.velocity);
+}
+
+void VkAutoPilot::breakAway(Vec3 away, float distance) {
+    // Dead stick and stall recovery keep the controls; terrain avoidance gives them up.
+    if (_overridden && !_terrainOverride) return;
+    const VkBreakAway::Controls c = VkBreakAway::controls(_rotation, away, in.aoa, in.stallAoa);
+    s.aileronInputAuto = c.aileron;
+    s.elevatorInputAuto = c.elevator;
+    s.rudderInputAuto = 0.0f;
+    if (hooks.debugLog) hooks.debugLog("BREAK " + in.vkName + " " + vkFloatText(distance));
+}
+
+void VkAutoPilot::scanTraffic() {
+    if (--s.trafficScanCountdown > 0) return;
+    s.trafficScanCountdown = VkBreakAway::SCAN_FRAMES;
+    s.trafficAircraft = nullptr;
+    if (!hooks.traffic) return;
+    float nearestMiss = VkBreakAway::AVOID_MISS;
+    const Vec3 right = _rotation * engine::kRight;
+    for (const VkTraffic& t : hooks.traffic()) {
+        const Vec3 toOther = t.position - in.position;
+        if (glm::dot(toOther, toOther) > VkBreakAway::SCAN_RANGE * VkBreakAway::SCAN_RANGE) continue;
+        if (!VkBreakAway::direction(in.position, in.velocity, right, in.heightAboveTerrain, t.position,
+                                    t.velocity))
+            continue;
+        // The nearest pass now or at the closest approach decides.
+        const float miss = std::min(glm::length(toOther), VkBreakAway::AVOID_MISS);
+        if (!s.trafficAircraft || miss < nearestMiss) {
+            s.trafficAircraft = t.id;
+            nearestMiss = miss;
+        }
+    }
+}
+
+std::optional<Vec3> VkAutoPilot::trafficBreak(float& distance) {
+    if (!s.trafficAircraft || !hooks.candidate) return std::nullopt;
+    const std::optional<VkFightCandidate> other = hooks.candidate(s.trafficAircraft);
+    if (!other) {
+        s.trafficAircraft = nullptr;
+        return std::nullopt;
+    }
+    distance = glm::distance(other->position, in.position);
+    return breakDirection(*other);
+}
+
 void VkAutoPilot::dropTarget(std::int64_t delay, const char* why) {
+    s.lastTargetAircraft = s.closeTargetAircraft;
     s.closeTargetAircraft = nullptr;
     s.triggerInputAuto = 0;
     s.desiredAutoLoiterPosition = in.position;
@@ -302,9 +405,24 @@ void VkAutoPilot::fight() {
             s.lastCheckTargetDelayTime = 0;
         }
     }
+    scanTraffic();
     if (!target) {
         publishTestPilot("LOITER");
         CalcAutoLoiter();
+        // A dropped target (shot up, or too close) is often still near: keep clear of it, and of
+        // the other traffic.
+        std::optional<Vec3> away;
+        float distance = 0.0f;
+        if (s.lastTargetAircraft && hooks.candidate) {
+            if (const std::optional<VkFightCandidate> last = hooks.candidate(s.lastTargetAircraft)) {
+                away = breakDirection(*last);
+                distance = glm::distance(last->position, in.position);
+            } else {
+                s.lastTargetAircraft = nullptr;
+            }
+        }
+        if (!away) away = trafficBreak(distance);
+        if (away) breakAway(*away, distance);
         return;
     }
     const VkFightCandidate& T = *target;
@@ -315,10 +433,16 @@ void VkAutoPilot::fight() {
     const Vec3 u = d > 1e-6f ? toT / d : f;
     const float d1 = glm::distance(in.position + f, T.position);
     const bool ahead = d1 < d;
+    // Close combat aims at the target, or past it when the two would collide; the break from other
+    // traffic takes the stick without moving the aim.
+    const std::optional<Vec3> away = breakDirection(T);
+    float trafficDistance = 0.0f;
+    const std::optional<Vec3> trafficAway = away ? std::nullopt : trafficBreak(trafficDistance);
+    const Vec3 aim = away ? T.position + *away * VkBreakAway::AVOID_OFFSET : T.position;
 
     auto chaseSetUp = [&] {
-        s.desiredAutoHeading = engine::headingDeg(toT);
-        s.desiredAutoLevel = T.position.y;
+        s.desiredAutoHeading = engine::headingDeg(aim - in.position);
+        s.desiredAutoLevel = fightLevel(aim.y);
         s.desiredAutoSpeed = std::max(T.speed + 20.0f, 0.75f * in.cornerSpeed);
     };
     // A protective override (dead stick, stall, terrain) that took the controls in the heading
@@ -326,7 +450,9 @@ void VkAutoPilot::fight() {
     // wings nor turns the body.
     auto elevatorBlend = [&] {
         if (_overridden) return;
-        const float ratio = d > 1e-6f ? std::clamp((T.position.y - in.height) / d, -1.0f, 1.0f) : 0.0f;
+        const float aimDistance = glm::distance(aim, in.position);
+        const float ratio =
+            aimDistance > 1e-6f ? std::clamp((aim.y - in.height) / aimDistance, -1.0f, 1.0f) : 0.0f;
         const float wanted = in.gunneryPitch + std::asin(ratio) * engine::kRadToDeg;
         const float p = ctl.pitchPid->GetOutput(in.pitch - wanted, dt);
         const float w = ctl.pitchFactorInterpolator->calculate(d);
@@ -355,7 +481,7 @@ void VkAutoPilot::fight() {
         } else {
             const Vec3 p = T.position + lead * velocityDir;
             s.desiredAutoHeading = engine::headingDeg(p - in.position);
-            s.desiredAutoLevel = T.position.y;
+            s.desiredAutoLevel = fightLevel(T.position.y);
             s.desiredAutoSpeed = in.maxSpeed;
             CalcAutoHeading();
             s.rudderInputAuto = 0.0f;
@@ -367,7 +493,7 @@ void VkAutoPilot::fight() {
         } else {
             const Vec3 p = T.position - lead * velocityDir;
             s.desiredAutoHeading = engine::headingDeg(p - in.position);
-            s.desiredAutoLevel = p.y + 5.0f;
+            s.desiredAutoLevel = fightLevel(p.y + 5.0f);
             s.desiredAutoSpeed = in.maxSpeed;
             CalcAutoHeading();
             s.rudderInputAuto = 0.0f;
@@ -381,14 +507,14 @@ void VkAutoPilot::fight() {
             headingRoll();
             mode = "PURE BEHIND";
         } else {
-            turnBodyToward(T.position, 3.0f);
+            turnBodyToward(aim, 3.0f);
             mode = "PURE FRONT";
         }
     }
 
     if (d < 120.0f) {
         const float tolerance = ctl.gunsDistanceInterpolator->calculate(d);
-        turnBodyToward(T.position, d > 40.0f ? 5.0f : 7.0f);
+        turnBodyToward(aim, d > 40.0f ? 5.0f : 7.0f);
         if (glm::length(f - u) < tolerance && ahead) {
             s.triggerInputAuto = 1;
             if (hooks.debugLog) hooks.debugLog("GUNS GUNS GUNS " + vkFloatText(d));
@@ -398,6 +524,11 @@ void VkAutoPilot::fight() {
     } else {
         s.triggerInputAuto = 0;
     }
+
+    if (away)
+        breakAway(*away, d);
+    else if (trafficAway)
+        breakAway(*trafficAway, trafficDistance);
 
     if (T.totalDamage > 55) dropTarget(21000, "TARGET PROBABLY DESTROYED");
     if (s.closeTargetAircraft && d < 5.0f) dropTarget(22000, "TARGET TO CLOSE");

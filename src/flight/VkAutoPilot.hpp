@@ -47,6 +47,12 @@ struct VkAutoPilotState {
     std::int64_t lastCheckTargetDelayTime = 20000;
     /// The current fight target, matched by identity against the frame's candidates; never dereferenced.
     const void* closeTargetAircraft = nullptr;
+    /// The last dropped target, still kept clear of while the fighter loiters; never dereferenced.
+    const void* lastTargetAircraft = nullptr;
+    /// The other aircraft nearest to colliding with this one at the last traffic scan (none when
+    /// all pass clear), and frames until the next scan; never dereferenced.
+    const void* trafficAircraft = nullptr;
+    int trafficScanCountdown = 0;
 };
 
 /// What the autopilot reads of its aircraft in one frame.
@@ -72,6 +78,8 @@ struct VkAutoPilotInputs {
 
     engine::Vec3 position{0.0f};
     engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// World velocity in units per second.
+    engine::Vec3 velocity{0.0f};
 
     float stallAoa = 5.0f, stallSpeed = 35.0f, cornerSpeed = 75.0f, maxSpeed = 120.0f, gunneryPitch = 0.0f;
     /// The type's stick scaling.
@@ -101,6 +109,51 @@ inline constexpr float GUNS_DISTANCE_YS[] = {20.0f, 0.6f, 0.08f, 0.03f};
 inline constexpr float PITCH_FACTOR_XS[] = {30.0f, 80.0f};
 inline constexpr float PITCH_FACTOR_YS[] = {1.0f, 0.3f};
 
+/// Collision avoidance in close combat. Two fighters that chase each other nose to nose both turn
+/// into each other and collide; so when the closest approach to the target within the next
+/// AVOID_SECONDS passes nearer than AVOID_MISS units, the fighter breaks away: it rolls its lift
+/// toward the side it will pass on and pulls (or, when that side lies well below, pushes), and aims
+/// AVOID_OFFSET units past the target instead of at it. The side is away from the target at the
+/// closest approach, leaning to the fighter's own right so that a dead head-on approach parts both
+/// fighters to their right; below AVOID_LOW units above the terrain it never leads downward.
+/// Distances in world units.
+struct VkBreakAway {
+    static constexpr float AVOID_SECONDS = 2.5f;
+    static constexpr float AVOID_MISS = 10.0f;
+    static constexpr float AVOID_OFFSET = 15.0f;
+    static constexpr float AVOID_LOW = 30.0f;
+    /// Weight of the own right side in the break direction, in units of miss distance.
+    static constexpr float RIGHT_BIAS = 3.0f;
+    /// Auto elevator of the break's pull and push; bank error (degrees) that gives full aileron.
+    static constexpr float PULL = 1.0f;
+    static constexpr float PUSH = 0.6f;
+    static constexpr float FULL_AILERON_DEGREES = 30.0f;
+    /// Frames between two scans of all traffic for the aircraft most likely to collide with this
+    /// one (the target and the last target are checked every frame); only aircraft within
+    /// SCAN_RANGE units are considered.
+    static constexpr int SCAN_FRAMES = 10;
+    static constexpr float SCAN_RANGE = 120.0f;
+
+    /// The unit direction to pass the target on, or none when the two pass clear of each other.
+    static std::optional<engine::Vec3> direction(engine::Vec3 ownPosition, engine::Vec3 ownVelocity,
+                                                 engine::Vec3 ownRight, float heightAboveTerrain,
+                                                 engine::Vec3 targetPosition, engine::Vec3 targetVelocity);
+
+    struct Controls {
+        float aileron = 0.0f;
+        float elevator = 0.0f;
+    };
+    /// Auto aileron and elevator that turn an aircraft of this rotation toward `away`, easing off
+    /// toward the stall angle (stallMargin).
+    static Controls controls(engine::Quat rotation, engine::Vec3 away, float aoa, float stallAoa);
+};
+
+/// Factor (0...1) for an elevator value that keeps it from stalling the wings: 1 for a value that
+/// lowers |aoa|; for one that raises it, 1 up to STALL_EASE_FRACTION x `stallAoa` (degrees),
+/// falling to 0 at `stallAoa`.
+inline constexpr float STALL_EASE_FRACTION = 0.8f;
+float stallMargin(float elevator, float aoa, float stallAoa);
+
 /// One aircraft the fight logic may pick, as seen this frame.
 struct VkFightCandidate {
     const void* id = nullptr;
@@ -117,6 +170,13 @@ struct VkFightCandidate {
     float objectDistance = 0.0f;
 };
 
+/// Where another aircraft is, for collision avoidance.
+struct VkTraffic {
+    const void* id = nullptr;
+    engine::Vec3 position{0.0f};
+    engine::Vec3 velocity{0.0f};
+};
+
 /// Side channels of one autopilot frame: the aircraft around, random draws, published ("LOG", text)
 /// lines and debug lines.
 struct VkAutoPilotHooks {
@@ -124,6 +184,8 @@ struct VkAutoPilotHooks {
     std::function<std::vector<VkFightCandidate>()> candidates;
     /// The aircraft with this identity as it is now, or none once it has left the scene.
     std::function<std::optional<VkFightCandidate>(const void*)> candidate;
+    /// Every other live aircraft of the scene (asked only when a traffic scan runs).
+    std::function<std::vector<VkTraffic>()> traffic;
     /// Leaves a search's distance on the candidate aircraft (its objectDistance).
     std::function<void(const void*, float)> stampDistance;
     /// Integer in [lo, hi).
@@ -138,11 +200,16 @@ struct VkAutoPilotHooks {
 /// protective overrides and the fight logic. It writes the auto inputs of `state` and, in close
 /// combat, may turn the aircraft's body (`bodyRotation`). An override that takes the controls holds
 /// them for the whole frame: the fight's gun aim adds nothing to them then (the trigger still works).
+/// Only a collision break (VkBreakAway) takes the controls back, and only from terrain avoidance.
 class VkAutoPilot {
 public:
     /// The developer's test pilot, whose fight geometry is published rather than only logged.
     static constexpr const char* TEST_PILOT = "vuqa_tst";
     static constexpr float UNITS_2_FEET = 34.8684f;
+    /// Lowest height above the terrain (units) the fight commands, well clear of the terrain-avoidance
+    /// band (below 30 units): chasing a target down into the band only trades the gun aim for the
+    /// pull-up, frame after frame (the guns and the elevator blend still aim at a lower target).
+    static constexpr float FIGHT_FLOOR = 60.0f;
 
     VkAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& in, const VkAutoPilotControllers& ctl,
                 const VkAutoPilotHooks& hooks);
@@ -178,7 +245,17 @@ private:
     void turnBodyToward(engine::Vec3 target, float degreesPerSecond);
     void setGeometry(const std::string& mode);
     void dropTarget(std::int64_t delay, const char* why);
+    /// The side to pass `other` on when this aircraft is about to collide with it.
+    std::optional<engine::Vec3> breakDirection(const VkFightCandidate& other) const;
+    /// Takes the stick for a collision break (not from a dead-stick glide or a stall recovery).
+    void breakAway(engine::Vec3 away, float distance);
+    /// Every SCAN_FRAMES frames: remembers the traffic nearest to a collision.
+    void scanTraffic();
+    /// The break from the remembered traffic, if it is still about to collide.
+    std::optional<engine::Vec3> trafficBreak(float& distance);
     void publishTestPilot(const std::string& text);
+    /// The fight's commanded height for a wanted one: never below FIGHT_FLOOR above the terrain.
+    float fightLevel(float wanted) const;
     engine::Vec3 forward() const;
 
     VkAutoPilotState& s;
@@ -188,4 +265,6 @@ private:
     engine::Quat _rotation;
     bool _rotated = false;
     bool _overridden = false;
+    /// The override holding the controls is terrain avoidance (not a dead-stick glide or a stall).
+    bool _terrainOverride = false;
 };

@@ -4,6 +4,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "flight/VkAircraft.hpp"
 #include "flight/VkText.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,49 @@ VkDuelResult runDuel(std::uint64_t seed) {
 
 } // namespace
 
+TEST(DuelScene, ADuellistAtRestOnTheGroundIsDown) {
+    struct Case {
+        const char* what;
+        bool onGround;
+        int opponentDamage;
+        bool finished;
+        bool kill;
+    };
+    const std::vector<Case> cases = {
+        {"forced down by the opponent", true, 20, true, true},
+        {"landed with little opponent damage", true, 14, true, false},
+        {"still flying", false, 20, false, false},
+    };
+    for (const Case& c : cases) {
+        engine::setLogToStdout(false);
+        engine::Engine engine;
+        engine::Random::seed(1);
+        registerDuelScene();
+        ASSERT_TRUE(engine.loadScene("DuelScene"));
+        const VkDuelReferee* referee = engine.currentScene()->findObjectOfType<VkDuelReferee>();
+        ASSERT_NE(referee, nullptr);
+        for (int frame = 0; frame < 5; ++frame) engine.tick(0.02f);
+        VkAircraft& shooter = *referee->first.get();
+        VkAircraft& victim = *referee->second.get();
+        VkDamageItem hit;
+        hit.from_name = shooter.vkName;
+        hit.from_team = shooter.vkTeam;
+        hit.amount = c.opponentDamage;
+        victim.addDamageItem(hit);
+        victim.totalDamage = c.opponentDamage;
+        if (c.onGround) {
+            victim.currentAirState = VkAircraft::STATE_AIR_ONGROUND;
+            victim.rigidBody->setVelocity(engine::Vec3(0.0f));
+        }
+        engine.tick(0.02f);
+        EXPECT_EQ(referee->result().finished, c.finished) << c.what;
+        EXPECT_EQ(referee->result().kill, c.kill) << c.what;
+        if (c.kill) EXPECT_EQ(referee->result().winner, shooter.vkName) << c.what;
+        engine::setLogToStdout(true);
+        engine::Application::reset();
+    }
+}
+
 TEST(DuelScene, TenSeededDuels) {
     int kills = 0;
     int groundContacts = 0;
@@ -57,7 +102,9 @@ TEST(DuelScene, TenSeededDuels) {
     std::printf("duels: %d of 10 kills, %d ground contacts (%d undamaged, %d unhit), mean first hit %s s\n",
                 kills, groundContacts, undamagedGroundContacts, unhitGroundContacts,
                 vkFloatText(meanFirstHit).c_str());
-    // Lenient bounds: the goal is 8 kills and no undamaged aircraft flown into the ground.
-    EXPECT_GE(kills, 4);
-    EXPECT_LE(undamagedGroundContacts, 4);
+    // The goal is 8 kills and no undamaged aircraft flown into the ground; these seeds give 9 kills
+    // with no mid-air collision, over 60 seeds 82 % end in a kill.
+    EXPECT_GE(kills, 7);
+    EXPECT_EQ(undamagedGroundContacts, 0);
+    EXPECT_LE(unhitGroundContacts, 1) << "aircraft brought down by a collision, not by the opponent";
 }

@@ -59,6 +59,12 @@ struct Pilot {
             return std::nullopt;
         };
         hooks.stampDistance = [this](const void* id, float d) { stamped[id] = d; };
+        hooks.traffic = [this] {
+            std::vector<VkTraffic> out;
+            for (const VkFightCandidate& c : candidates)
+                out.push_back(VkTraffic{c.id, c.position, c.velocity});
+            return out;
+        };
     }
 
     void mode(int ap) { VkAutoPilot::setAutoPilot(state, in, ap); }
@@ -527,5 +533,278 @@ TEST(VkAutoPilot, ProtectiveOverridesHoldTheControlsInTheFight) {
             EXPECT_FALSE(fighter.rotation) << where << ": the body is not turned toward the target";
             EXPECT_EQ(fighter.state.triggerInputAuto, g.fires ? 1 : 0) << where;
         }
+    }
+}
+
+TEST(VkBreakAway, BreaksOnlyWhenTheClosestApproachComesTooNear) {
+    // This aircraft at the origin flies north at 14 units/s, its right side east.
+    struct Case {
+        const char* what;
+        Vec3 target;
+        Vec3 targetVelocity;
+        float heightAboveTerrain;
+        bool breaks;
+        Vec3 side; // expected sign of each component of the break direction (0: about zero)
+    };
+    const Vec3 north(0.0f, 0.0f, 14.0f);
+    const std::vector<Case> cases = {
+        {"dead head-on: to the own right", {0, 0, 40}, -north, 100.0f, true, {1, 0, 0}},
+        {"head-on, target 4 to the left: to the right", {-4, 0, 40}, -north, 100.0f, true, {1, 0, 0}},
+        {"head-on, target 5 to the right: to the left", {5, 0, 40}, -north, 100.0f, true, {-1, 0, 0}},
+        {"head-on, target 4 above: below and right", {0, 4, 40}, -north, 100.0f, true, {1, -1, 0}},
+        {"the same near the ground: never downward", {0, 4, 40}, -north, 25.0f, true, {1, 0, 0}},
+        {"head-on, target 4 below: above and right", {0, -4, 40}, -north, 100.0f, true, {1, 1, 0}},
+        {"head-on passing 12 apart", {12, 0, 40}, -north, 100.0f, false, {}},
+        {"head-on beyond the look-ahead", {0, 0, 100}, -north, 100.0f, false, {}},
+        // Still closing at the end of the look-ahead: the miss there lies behind the target too.
+        {"overtaking a slow target", {0, 0, 20}, north * 0.5f, 100.0f, true, {1, 0, -1}},
+        {"a faster target drawing away", {0, 0, 12}, north * 1.5f, 100.0f, false, {}},
+        {"already too close, drawing apart", {0, 0, 6}, north * 1.5f, 100.0f, true, {1, 0, -1}},
+        {"crossing well ahead", {-60, 0, 60}, Vec3(14, 0, 0), 100.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Vec3> away = VkBreakAway::direction(
+            Vec3(0.0f), north, engine::kRight, c.heightAboveTerrain, c.target, c.targetVelocity);
+        ASSERT_EQ(away.has_value(), c.breaks) << c.what;
+        if (!away) continue;
+        EXPECT_NEAR(glm::length(*away), 1.0f, 1e-4f) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            if (c.side[i] == 0.0f)
+                EXPECT_NEAR((*away)[i], 0.0f, 1e-3f) << c.what << " axis " << i;
+            else
+                EXPECT_GT((*away)[i] * c.side[i], 0.05f) << c.what << " axis " << i;
+        }
+    }
+}
+
+TEST(VkBreakAway, TwoFightersHeadOnPartToOppositeSides) {
+    struct Case {
+        Vec3 offset; // of the second fighter from the first's line, 40 units ahead
+    };
+    const std::vector<Case> cases = {{{0, 0, 40}}, {{1.5f, 0, 40}}, {{-2, 1, 40}}, {{0, -3, 40}}};
+    for (const Case& c : cases) {
+        const Vec3 a(0.0f, 100.0f, 0.0f);
+        const Vec3 b = a + c.offset;
+        const Vec3 va(0, 0, 14), vb(0, 0, -14);
+        const std::optional<Vec3> awayA = VkBreakAway::direction(a, va, engine::kRight, 100.0f, b, vb);
+        const std::optional<Vec3> awayB = VkBreakAway::direction(b, vb, -engine::kRight, 100.0f, a, va);
+        ASSERT_TRUE(awayA && awayB) << c.offset.x << " " << c.offset.y;
+        // Each turns away from the other: their break directions oppose each other.
+        EXPECT_LT(glm::dot(*awayA, *awayB), -0.9f) << c.offset.x << " " << c.offset.y;
+    }
+}
+
+TEST(VkBreakAway, ControlsRollTheLiftTowardTheBreakSide) {
+    const float full = VkBreakAway::PULL;
+    const float c45 = std::cos(45.0f * engine::kDegToRad);
+    struct Case {
+        const char* what;
+        Vec3 away;
+        float aoa;
+        float aileron;
+        float elevator;
+    };
+    // Level aircraft flying north with a stall angle of 6 degrees; positive aileron rolls right,
+    // negative elevator pulls.
+    const std::vector<Case> cases = {
+        {"up: wings level, pull", {0, 1, 0}, 0.0f, 0.0f, -full},
+        {"right: full right roll, no pull yet", {1, 0, 0}, 0.0f, 1.0f, 0.0f},
+        {"left: full left roll", {-1, 0, 0}, 0.0f, -1.0f, 0.0f},
+        {"up and right: roll right, pull", {c45, c45, 0}, 0.0f, 1.0f, -full * c45},
+        {"down: wings level, push", {0, -1, 0}, 0.0f, 0.0f, VkBreakAway::PUSH},
+        {"up near the stall: half the pull", {0, 1, 0}, 5.4f, 0.0f, -full * 0.5f},
+        {"up beyond the stall: no pull", {0, 1, 0}, 6.5f, 0.0f, 0.0f},
+        {"down while at negative stall: no push", {0, -1, 0}, -6.5f, 0.0f, 0.0f},
+        {"up at negative angle: full pull", {0, 1, 0}, -6.5f, 0.0f, -full},
+    };
+    for (const Case& c : cases) {
+        const VkBreakAway::Controls k =
+            VkBreakAway::controls(engine::Quat(1, 0, 0, 0), glm::normalize(c.away), c.aoa, 6.0f);
+        EXPECT_NEAR(k.aileron, c.aileron, 1e-4f) << c.what;
+        EXPECT_NEAR(k.elevator, c.elevator, 1e-4f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, StallMarginOfAnElevatorValue) {
+    struct Case {
+        float elevator, aoa;
+        float margin;
+    };
+    // Stall angle 5: the pull eases off from 4 degrees and is gone at 5.
+    const std::vector<Case> cases = {
+        {-1.0f, 0.0f, 1.0f},  {-1.0f, 4.0f, 1.0f}, {-1.0f, 4.5f, 0.5f}, {-1.0f, 5.0f, 0.0f},
+        {-1.0f, 9.0f, 0.0f},  {1.0f, 9.0f, 1.0f},  {1.0f, -4.5f, 0.5f}, {1.0f, -7.0f, 0.0f},
+        {-1.0f, -7.0f, 1.0f}, {0.0f, 9.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(stallMargin(c.elevator, c.aoa, 5.0f), c.margin, 1e-5f) << c.elevator << " " << c.aoa;
+}
+
+TEST(VkAutoPilot, DeadStickGlideNeverPullsIntoTheStall) {
+    struct Case {
+        float speed; // 45 + 5 is the glide speed: faster pulls, slower pushes
+        float aoa;
+        float share; // of the glide's elevator at no angle of attack
+    };
+    const std::vector<Case> cases = {
+        {90.0f, 0.0f, 1.0f},  {90.0f, 4.8f, 1.0f},  {90.0f, 5.4f, 0.5f},
+        {90.0f, 6.5f, 0.0f},  {30.0f, 6.5f, 1.0f}, // a push out of the stall is kept
+        {30.0f, -6.5f, 0.0f}, {90.0f, -6.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        auto glide = [&](float aoa) {
+            Pilot p;
+            p.mode(VkAutoPilotState::AUTO_LEVEL);
+            p.in.engineStarted = false;
+            p.in.speed = c.speed;
+            p.in.aoa = aoa;
+            for (int i = 0; i < 50; ++i) p.frame();
+            EXPECT_TRUE(p.state.dead_stick_state);
+            EXPECT_FALSE(p.state.stalled_state) << "the glide, not the stall recovery, flies";
+            return p.state.elevatorInputAuto;
+        };
+        const float free = glide(0.0f);
+        ASSERT_NE(free, 0.0f);
+        EXPECT_EQ(free<0.0f, c.speed> 50.0f) << "too fast pulls, too slow pushes";
+        EXPECT_NEAR(glide(c.aoa), free * c.share, std::fabs(free) * 1e-4f) << c.speed << " " << c.aoa;
+    }
+}
+
+TEST(VkAutoPilot, FightNeverCommandsAHeightBelowTheFloor) {
+    struct Case {
+        const char* what;
+        Vec3 target;
+        float ownHeightAboveTerrain;
+        float level;
+    };
+    // This aircraft at height 100, 80 above the terrain (terrain at 20): the floor is 20 + 60.
+    const float floor = 20.0f + VkAutoPilot::FIGHT_FLOOR;
+    const std::vector<Case> cases = {
+        {"lead pursuit of a low target", {0, 30, 500}, 80.0f, floor},
+        {"lag pursuit of a low target", {0, 30, 200}, 80.0f, floor},
+        {"pure pursuit of a low target", {0, 30, -100}, 80.0f, floor},
+        {"lead pursuit of a high target", {0, 150, 500}, 80.0f, 150.0f},
+        {"lag pursuit aims 5 above its point", {0, 150, 200}, 80.0f, 155.0f},
+        {"terrain not measured yet", {0, 30, 500}, -1.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.heightAboveTerrain = c.ownHeightAboveTerrain;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        VkFightCandidate t = enemy(1, c.target);
+        t.velocity = Vec3(0.0f);
+        p.candidates.push_back(t);
+        p.frame();
+        EXPECT_NEAR(p.state.desiredAutoLevel, c.level, 1e-3f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, FightersBreakAwayInsteadOfTurningIntoEachOther) {
+    struct Case {
+        const char* what;
+        float aoa;
+        float heightAboveTerrain;
+        bool breaks;
+        bool turnsBody; // the gun aim turns the body only when no override holds the controls
+    };
+    // Nose to nose 30 units apart at 14 units/s each, the target ahead and a little to the left.
+    const std::vector<Case> cases = {
+        {"free flight", 0.0f, 100.0f, true, true},
+        {"terrain avoidance gives the stick up", 0.0f, 25.0f, true, false},
+        {"a stalled aircraft keeps its recovery", 8.0f, 100.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.vkName = VkAutoPilot::TEST_PILOT;
+        p.in.velocity = Vec3(0.0f, 0.0f, 14.0f);
+        p.in.aoa = c.aoa;
+        p.in.heightAboveTerrain = c.heightAboveTerrain;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        VkFightCandidate t = enemy(1, p.in.position + Vec3(-1.0f, 0.0f, 30.0f));
+        t.velocity = Vec3(0.0f, 0.0f, -14.0f);
+        p.candidates.push_back(t);
+        p.frame();
+        const bool breakLine = std::any_of(p.debug.begin(), p.debug.end(),
+                                           [](const std::string& l) { return l.rfind("BREAK ", 0) == 0; });
+        EXPECT_EQ(breakLine, c.breaks) << c.what;
+        EXPECT_EQ(p.published.back(), "vuqa_tst PURE FRONT") << c.what << ": the published geometry is kept";
+        if (c.breaks) EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 1.0f) << c.what << ": full right roll";
+        ASSERT_EQ(p.rotation.has_value(), c.turnsBody) << c.what;
+        if (!c.turnsBody) continue;
+        // The body turns away from the target, to the right, instead of toward it.
+        const Vec3 toTarget = glm::normalize(t.position - p.in.position);
+        const Vec3 before = p.in.rotation * engine::kForward;
+        const Vec3 after = *p.rotation * engine::kForward;
+        EXPECT_LT(glm::dot(after, toTarget), glm::dot(before, toTarget)) << c.what;
+        EXPECT_GT(after.x, 0.0f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, ADroppedTargetIsStillKeptClearOf) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        bool breaks;
+    };
+    const std::vector<Case> cases = {
+        {"shot-up target still ahead on a collision course", {0, 100, 30}, true},
+        {"shot-up target passing clear", {25, 100, 30}, false},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.velocity = Vec3(0.0f, 0.0f, 14.0f);
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        VkFightCandidate t = enemy(1, Vec3(0, 100, 300));
+        p.candidates.push_back(t);
+        p.frame();
+        ASSERT_EQ(p.state.closeTargetAircraft, idOf(1));
+        // Shot up beyond 55: dropped, and the next search comes after 21 s.
+        p.candidates[0].totalDamage = 56;
+        p.frame();
+        ASSERT_EQ(p.state.closeTargetAircraft, nullptr) << c.what;
+        p.candidates[0].position = c.position;
+        p.candidates[0].velocity = Vec3(0.0f, 0.0f, -5.0f);
+        p.debug.clear();
+        p.frame();
+        EXPECT_EQ(p.state.closeTargetAircraft, nullptr) << c.what << ": loitering";
+        const bool breakLine = std::any_of(p.debug.begin(), p.debug.end(),
+                                           [](const std::string& l) { return l.rfind("BREAK ", 0) == 0; });
+        EXPECT_EQ(breakLine, c.breaks) << c.what;
+        if (c.breaks) EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 1.0f) << c.what;
+    }
+}
+
+TEST(VkAutoPilot, OtherTrafficOnACollisionCourseIsAvoidedToo) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 velocity;
+        bool breaks;
+    };
+    // The fighter chases a target 300 units behind it; a third aircraft comes from ahead.
+    const std::vector<Case> cases = {
+        {"head-on at 30 units", {-1, 100, 30}, {0, 0, -14}, true},
+        {"passing 20 units to the side", {20, 100, 30}, {0, 0, -14}, false},
+        {"head-on beyond the scan range", {0, 100, 130}, {0, 0, -60}, false},
+        {"flying along at the same speed", {0, 100, 30}, {0, 0, 14}, false},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.velocity = Vec3(0.0f, 0.0f, 14.0f);
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        p.candidates.push_back(enemy(1, Vec3(0, 100, -300)));
+        VkFightCandidate other = enemy(2, c.position);
+        other.velocity = c.velocity;
+        other.totalDamage = 40; // not a target
+        p.candidates.push_back(other);
+        p.frame();
+        ASSERT_EQ(p.state.closeTargetAircraft, idOf(1)) << c.what;
+        EXPECT_EQ(p.state.trafficAircraft, c.breaks ? idOf(2) : nullptr) << c.what;
+        const bool breakLine = std::any_of(p.debug.begin(), p.debug.end(),
+                                           [](const std::string& l) { return l.rfind("BREAK ", 0) == 0; });
+        EXPECT_EQ(breakLine, c.breaks) << c.what;
+        if (c.breaks) EXPECT_FLOAT_EQ(p.state.aileronInputAuto, 1.0f) << c.what << ": full right roll";
+        // The next scan comes after SCAN_FRAMES frames; in between the remembered aircraft is followed.
+        EXPECT_EQ(p.state.trafficScanCountdown, VkBreakAway::SCAN_FRAMES) << c.what;
     }
 }
