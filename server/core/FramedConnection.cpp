@@ -52,29 +52,38 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
     }
     decoder_.feed(readBuffer_.data(), n);
     std::vector<std::string> messages;
-    while (isOpen()) {
+    const char* closeReason = nullptr;
+    while (!closeReason) {
         auto msg = decoder_.next();
         if (!msg) break;
         if (!admitMessage()) {
             log()->debug("connection {} from {}: message dropped by the rate limit", id_, peer_);
             // A client that keeps flooding after a whole burst was dropped is not a game client.
             if (droppedInRow_ > static_cast<std::uint64_t>(limits_.messageBurst))
-                closeFromSocket("message rate exceeded");
+                closeReason = "message rate exceeded";
             continue;
         }
         messages.push_back(std::move(*msg));
     }
-    // One hand-over per read, in order; a close decided below is told after these messages.
-    if (!messages.empty())
+    if (!closeReason && decoder_.failed()) closeReason = "malformed frame";
+    const bool handedOver = !messages.empty();
+    if (handedOver) {
+        // One hand-over per read, in order. The next read waits until the service thread has taken
+        // this one, so a client can never send faster than the server handles it and nothing piles
+        // up between the threads.
         asio::post(serviceThread_, [self = shared_from_this(), m = std::move(messages)]() mutable {
             self->deliver(std::move(m));
+            if (self->isOpen())
+                asio::post(self->socket_.get_executor(), [self] {
+                    if (self->isOpen()) self->readMore();
+                });
         });
-    if (!isOpen()) return;
-    if (decoder_.failed()) {
-        closeFromSocket("malformed frame");
-        return;
     }
-    readMore();
+    // Posted after the messages, so the service hears them before the close.
+    if (closeReason)
+        closeFromSocket(closeReason);
+    else if (!handedOver)
+        readMore();
 }
 
 void FramedConnection::deliver(std::vector<std::string> messages) {

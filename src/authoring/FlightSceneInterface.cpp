@@ -108,8 +108,10 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
     c.throttleSlider =
         &ui.slider(throttleTrim.transform(), "ThrottleSlider", at(0, 0, 12, 8, 44, 290), 0.0f, 1.0f, 0.0f);
     c.throttleSlider->vertical = true;
+    // The trim starts a little nose-down: at the three-quarter throttle a flight starts with, the
+    // trainer then cruises hands-off near 70 mph instead of climbing slowly into a stall.
     c.trimSlider =
-        &ui.slider(throttleTrim.transform(), "TrimSlider", at(1, 0, -12, 8, 44, 290), -1.0f, 1.0f, 0.0f);
+        &ui.slider(throttleTrim.transform(), "TrimSlider", at(1, 0, -12, 8, 44, 290), -1.0f, 1.0f, 0.2f);
     c.trimSlider->vertical = true;
 
     // Sticks: rudder (and fire when pushed forward) on the left, the flight stick on the right. The

@@ -33,8 +33,9 @@ engine::UiImage& symbol(engine::Scene& scene, const std::string& name, engine::T
 } // namespace
 
 VkMapController& vkBuildInFlightMap(engine::Scene& scene) {
-    // The map's authored place: right of centre, below the top bar and left of the right-hand buttons.
-    const Vec2 centre(1280.0f - 250.0f, 720.0f - 185.0f);
+    // The map's authored place: right of centre, its heading line clear of the top-right buttons and
+    // left of the right-hand ones.
+    const Vec2 centre(1280.0f - 250.0f, 720.0f - 205.0f);
     const float side = VkMapController::ZOOM_SIZES[0];
 
     engine::GameObject& canvasObj = scene.createObject("MapCanvas");

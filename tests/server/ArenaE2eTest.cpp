@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include <sys/socket.h>
 
@@ -165,20 +169,29 @@ TEST_F(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceivin
     const int messages = 40000; // about 16 MB of chat for each reader: more than the kernel buffers hold
     const std::string sleeperLeft = "PL_LEFT::" + sleeper->login.id + ";;sleeper";
     std::atomic<bool> sawSleeperLeave{false};
-    auto readAll = [&](Pilot& p) {
-        int got = 0;
+    std::atomic<int> heard[2] = {0, 0};
+    auto readAll = [&](Pilot& p, std::atomic<int>& got) {
         while (got < messages) {
             auto m = p.arena.next(15s);
             if (!m) break;
-            got += m->rfind("PL_MSGA_RES::", 0) == 0;
+            if (m->rfind("PL_MSGA_RES::", 0) == 0) ++got;
             if (*m == sleeperLeft) sawSleeperLeave = true;
         }
-        return got;
+        return got.load();
     };
-    auto listened = std::async(std::launch::async, [&] { return readAll(*listener); });
-    auto echoed = std::async(std::launch::async, [&] { return readAll(*talker); });
-    for (int i = 0; i < messages; ++i)
+    auto listened = std::async(std::launch::async, [&] { return readAll(*listener, heard[0]); });
+    auto echoed = std::async(std::launch::async, [&] { return readAll(*talker, heard[1]); });
+    // The readers keep up: the talker runs at most one batch (40 kB, under the queue bound) ahead of
+    // the slower of them, however busy the machine is. The sleeper's backlog grows without bound.
+    constexpr int BATCH = 100;
+    for (int i = 0; i < messages; ++i) {
         ASSERT_TRUE(talker->arena.send("PL_MSGA_REQ::" + talker->login.id + ";;talker;;" + text + ";;"));
+        if ((i + 1) % BATCH != 0) continue;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::min(heard[0].load(), heard[1].load()) < i + 1 - BATCH &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(listened.get(), messages);
     EXPECT_EQ(echoed.get(), messages);
     // The server let the sleeper go: the others see it leave.
