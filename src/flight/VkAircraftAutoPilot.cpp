@@ -48,6 +48,7 @@ VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
     in.roll = a.roll;
     in.yaw = a.yaw;
     in.speed = a.speed;
+    in.vspeed = a.vspeed;
     in.aoa = a.aoa;
     in.rvelocity = a.rvelocity;
     in.heightAboveTerrain = a.heightAboveTerrain;

@@ -201,8 +201,11 @@ bool VkAutoPilot::deadStick(const std::string&) {
     addRollCorrection();
     s.elevatorInputAuto =
         ctl.pitchPid->GetOutput(in.stallSpeed + 5.0f - in.speed, in.frameTime) * in.settingElevator;
-    // The speed-holding glide must not hold the wings stalled (stall recovery is not evaluated
-    // while it flies): its pull eases off toward the stall angle and is gone beyond it.
+    // Close to the ground the glide flares to touch down gently.
+    if (in.heightAboveTerrain > 0.0f && in.heightAboveTerrain < FLARE_HEIGHT && in.vspeed < -FLARE_SINK)
+        s.elevatorInputAuto = std::min(s.elevatorInputAuto, -FLARE_PULL);
+    // The glide must not hold the wings stalled (stall recovery is not evaluated while it flies):
+    // its pull eases off toward the stall angle and is gone beyond it.
     s.elevatorInputAuto *= stallMargin(s.elevatorInputAuto, in.aoa, in.stallAoa);
     s.rudderInputAuto *= 0.95f;
     return true;

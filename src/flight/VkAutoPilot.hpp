@@ -65,6 +65,8 @@ struct VkAutoPilotInputs {
     /// World height (y) of the aircraft.
     float height = 0.0f;
     float speed = 0.0f;
+    /// Vertical speed on the scale of `speed` (mph), negative when sinking.
+    float vspeed = 0.0f;
     float aoa = 0.0f;
     /// Roll rate in degrees per second.
     float rvelocity = 0.0f;
@@ -210,6 +212,12 @@ public:
     /// band (below 30 units): chasing a target down into the band only trades the gun aim for the
     /// pull-up, frame after frame (the guns and the elevator blend still aim at a lower target).
     static constexpr float FIGHT_FLOOR = 60.0f;
+    /// A dead-stick glide flares below FLARE_HEIGHT units above the terrain while it sinks faster
+    /// than FLARE_SINK mph (touching down faster than 10 mph costs damage), pulling by FLARE_PULL
+    /// within the stall margin.
+    static constexpr float FLARE_HEIGHT = 5.0f;
+    static constexpr float FLARE_SINK = 6.0f;
+    static constexpr float FLARE_PULL = 1.0f;
 
     VkAutoPilot(VkAutoPilotState& state, const VkAutoPilotInputs& in, const VkAutoPilotControllers& ctl,
                 const VkAutoPilotHooks& hooks);

@@ -808,3 +808,42 @@ TEST(VkAutoPilot, OtherTrafficOnACollisionCourseIsAvoidedToo) {
         EXPECT_EQ(p.state.trafficScanCountdown, VkBreakAway::SCAN_FRAMES) << c.what;
     }
 }
+
+TEST(VkAutoPilot, DeadStickGlideFlaresCloseToTheGround) {
+    struct Case {
+        const char* what;
+        float heightAboveTerrain;
+        float vspeed;
+        float aoa;
+        bool flares;
+        float elevator; // expected when flaring
+    };
+    const float pull = -VkAutoPilot::FLARE_PULL;
+    const std::vector<Case> cases = {
+        {"sinking fast near the ground", 3.0f, -15.0f, 0.0f, true, pull},
+        {"sinking fast, close to the stall: half the pull", 3.0f, -15.0f, 5.4f, true, pull * 0.5f},
+        {"sinking fast but stalled: no pull", 3.0f, -15.0f, 6.5f, true, 0.0f},
+        {"sinking slowly", 3.0f, -5.0f, 0.0f, false, 0.0f},
+        {"sinking fast high up", 20.0f, -15.0f, 0.0f, false, 0.0f},
+        {"terrain not measured yet", -1.0f, -15.0f, 0.0f, false, 0.0f},
+    };
+    auto glide = [](float heightAboveTerrain, float vspeed, float aoa) {
+        Pilot p;
+        p.mode(VkAutoPilotState::AUTO_LEVEL);
+        p.in.engineStarted = false;
+        p.in.speed = 50.0f; // the glide speed, stall + 5
+        p.in.aoa = aoa;
+        p.in.vspeed = vspeed;
+        p.in.heightAboveTerrain = heightAboveTerrain;
+        p.frame();
+        EXPECT_TRUE(p.state.dead_stick_state);
+        return p.state.elevatorInputAuto;
+    };
+    for (const Case& c : cases) {
+        const float elevator = glide(c.heightAboveTerrain, c.vspeed, c.aoa);
+        if (c.flares)
+            EXPECT_NEAR(elevator, c.elevator, 1e-5f) << c.what;
+        else
+            EXPECT_FLOAT_EQ(elevator, glide(100.0f, 0.0f, c.aoa)) << c.what << ": the glide alone";
+    }
+}
