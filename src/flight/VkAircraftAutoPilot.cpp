@@ -112,9 +112,13 @@ void vkRunAutoPilot(VkAircraft& a) {
             if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
         return std::nullopt;
     };
-    hooks.traffic = [&a] {
+    hooks.traffic = [&a, &in](float range) {
         std::vector<VkTraffic> out;
+        // The transforms (synced after every physics step) sort out the far ones cheaply first.
+        const float reach = range + 10.0f;
         for (const VkAircraft* other : VkAircraft::allAircraft()) {
+            const engine::Vec3 apart = other->transform().position() - in.position;
+            if (glm::dot(apart, apart) > reach * reach) continue;
             if (!sameSceneAndLive(a, *other) || !other->rigidBody) continue;
             out.push_back(VkTraffic{other, other->rigidBody->position(), other->rigidBody->velocity()});
         }

@@ -350,7 +350,7 @@ void VkAutoPilot::scanTraffic() {
     if (!hooks.traffic) return;
     float nearestMiss = VkBreakAway::AVOID_MISS;
     const Vec3 right = _rotation * engine::kRight;
-    for (const VkTraffic& t : hooks.traffic()) {
+    for (const VkTraffic& t : hooks.traffic(VkBreakAway::SCAN_RANGE)) {
         const Vec3 toOther = t.position - in.position;
         if (glm::dot(toOther, toOther) > VkBreakAway::SCAN_RANGE * VkBreakAway::SCAN_RANGE) continue;
         if (!VkBreakAway::direction(in.position, in.velocity, right, in.heightAboveTerrain, t.position,

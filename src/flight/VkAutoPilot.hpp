@@ -186,8 +186,9 @@ struct VkAutoPilotHooks {
     std::function<std::vector<VkFightCandidate>()> candidates;
     /// The aircraft with this identity as it is now, or none once it has left the scene.
     std::function<std::optional<VkFightCandidate>(const void*)> candidate;
-    /// Every other live aircraft of the scene (asked only when a traffic scan runs).
-    std::function<std::vector<VkTraffic>()> traffic;
+    /// Every other live aircraft of the scene within this many units (asked only when a traffic
+    /// scan runs).
+    std::function<std::vector<VkTraffic>(float)> traffic;
     /// Leaves a search's distance on the candidate aircraft (its objectDistance).
     std::function<void(const void*, float)> stampDistance;
     /// Integer in [lo, hi).

@@ -59,10 +59,11 @@ struct Pilot {
             return std::nullopt;
         };
         hooks.stampDistance = [this](const void* id, float d) { stamped[id] = d; };
-        hooks.traffic = [this] {
+        hooks.traffic = [this](float range) {
             std::vector<VkTraffic> out;
             for (const VkFightCandidate& c : candidates)
-                out.push_back(VkTraffic{c.id, c.position, c.velocity});
+                if (glm::distance(c.position, in.position) <= range)
+                    out.push_back(VkTraffic{c.id, c.position, c.velocity});
             return out;
         };
     }
