@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <vector>
 
 #include "engine/core/Ref.hpp"
@@ -87,6 +89,10 @@ private:
     bool pendingDestroy_ = false;
     bool resuming_ = false;
     bool stopRequested_ = false;
+    /// In the scene's list of components awaiting start.
+    bool startQueued_ = false;
+    /// Scene-wide attach sequence: within one object it is the order of `components()`.
+    std::uint64_t order_ = 0;
     std::vector<Routine> routines_;
 };
 

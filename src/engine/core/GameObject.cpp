@@ -39,6 +39,7 @@ void GameObject::onParentChanged(bool wasActiveInHierarchy) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->order_ = ++scene_.componentSequence_;
     components_.push_back(std::move(c));
     if (removed_) return;
     if (scene_.building())

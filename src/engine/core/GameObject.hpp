@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ public:
     /// True once `Scene::destroy` has been called on it (the object lives to the end of the frame
     /// or the delay).
     bool destroyPending() const { return destroyPending_; }
+    /// Rank in the scene's creation order: a later object has a larger one.
+    std::uint64_t creationOrder() const { return order_; }
 
     /// Adds a component built from `args`. Its awake runs now when the object is active and not
     /// being built by a template or scene builder, otherwise when the build ends or the object
@@ -118,6 +121,8 @@ private:
     bool destroyPending_ = false;
     bool removed_ = false;
     double destroyAt_ = 0.0;
+    /// Scene-wide creation sequence (the order of `Scene::objects()`).
+    std::uint64_t order_ = 0;
 };
 
 } // namespace engine

@@ -27,6 +27,7 @@ Scene::~Scene() {
 GameObject& Scene::createObject(std::string objectName, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(objectName))));
     GameObject& g = *objects_.back();
+    g.order_ = ++objectSequence_;
     if (parent) g.transform().setParent(parent, false);
     return g;
 }
@@ -67,7 +68,14 @@ void Scene::awakeComponent(Component& c) {
 void Scene::enableComponent(Component& c) {
     if (c.enabledCalled_ || c.destroyed_) return;
     c.enabledCalled_ = true;
+    queueStart(c);
     guarded(c, "onEnable", [&] { c.onEnable(); });
+}
+
+void Scene::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    pendingStart_.push_back(&c);
 }
 
 void Scene::disableComponent(Component& c) {
@@ -174,12 +182,23 @@ template <class Fn> void Scene::forEachLive(Fn&& fn) {
 }
 
 void Scene::runStarts() {
-    std::vector<Component*> due;
-    forEachLive([&](Component& c) {
-        if (c.awoken_ && c.enabled_ && !c.started_) due.push_back(&c);
+    if (pendingStart_.empty()) return;
+    auto ready = [](const Component& c) {
+        return c.awoken_ && c.enabled_ && !c.started_ && !c.destroyed_ && !c.owner_->removed_ &&
+               c.owner_->activeInHierarchy();
+    };
+    // Components that become ready while these start wait for the next pass.
+    std::vector<Component*> due = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (Component* c : due) c->startQueued_ = false;
+    std::erase_if(due, [&](const Component* c) { return !ready(*c); });
+    // Creation order: objects by creation, then components in the order they were added.
+    std::sort(due.begin(), due.end(), [](const Component* a, const Component* b) {
+        if (a->owner_->order_ != b->owner_->order_) return a->owner_->order_ < b->owner_->order_;
+        return a->order_ < b->order_;
     });
     for (Component* c : due) {
-        if (c->started_ || c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        if (!ready(*c)) continue;
         c->started_ = true;
         guarded(*c, "start", [&] { c->start(); });
     }
@@ -238,6 +257,7 @@ void Scene::applyDestroys(double now) {
             c->destroyed_ = true;
             c->routines_.clear();
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            if (c->startQueued_) std::erase(pendingStart_, c);
             std::erase_if(g->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
     }
@@ -260,6 +280,7 @@ void Scene::applyDestroys(double now) {
         if (!any) break;
     }
     if (removedAny) {
+        std::erase_if(pendingStart_, [](const Component* c) { return c->destroyed_; });
         // Any deletion order works: a Transform detaches itself from parent and children.
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
     }
@@ -282,6 +303,7 @@ void Scene::destroyAll() {
     }
     objects_.clear();
     pendingAwake_.clear();
+    pendingStart_.clear();
     pendingComponentDestroy_.clear();
     while (!services_.empty()) services_.pop_back();
     physics_.reset();

@@ -127,6 +127,7 @@ private:
     void activateTree(GameObject& root);
     void deactivateTree(GameObject& root);
     void flushAwake();
+    void queueStart(Component& c);
     void runStarts();
     void runFixedUpdate();
     void runUpdate();
@@ -140,6 +141,12 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> pendingAwake_;
+    /// Components that became enabled and active but have not started: the only ones `runStarts`
+    /// looks at (a component leaves when it starts, is destroyed, or is found not ready; becoming
+    /// enabled again puts it back).
+    std::vector<Component*> pendingStart_;
+    std::uint64_t objectSequence_ = 0;
+    std::uint64_t componentSequence_ = 0;
     std::vector<Component*> pendingComponentDestroy_;
     bool destroysPending_ = false;
     int buildDepth_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Recorder.hpp"
@@ -239,4 +242,97 @@ TEST(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(capture.contains("Broken.start failed: no map"));
     EXPECT_EQ(capture.count("Broken.update failed: index 7"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "F.update"), 2);
+}
+
+TEST(Lifecycle, StartsFollowCreationOrderWhateverOrderTheComponentsWoke) {
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Order");
+    GameObject& first = scene.createObject("First");
+    first.setActive(false);
+    first.addComponent<Recorder>(log, "First");
+    GameObject& second = scene.createObject("Second");
+    second.addComponent<Recorder>(log, "Second");
+    GameObject& third = scene.createObject("Third");
+    auto& late = third.addComponent<Recorder>(log, "ThirdA");
+    late.setEnabled(false);
+    third.addComponent<Recorder>(log, "ThirdB");
+    // Woken and enabled last, yet created first: both start in creation order.
+    late.setEnabled(true);
+    first.setActive(true);
+    second.addComponent<Recorder>(log, "SecondLater");
+    log.clear();
+    engine.tick(0.02f);
+    EXPECT_EQ(without(without(without(log, "fixed"), "update"), "late"),
+              (CallLog{"First.start", "Second.start", "SecondLater.start", "ThirdA.start", "ThirdB.start"}));
+}
+
+TEST(Lifecycle, AComponentThatWasNotReadyStartsWhenItBecomesReady) {
+    const struct {
+        const char* what;
+        std::function<void(GameObject&parent, GameObject&object, Recorder&r)> hold, release;
+    } cases[] = {
+        {"component disabled", [](GameObject&, GameObject&, Recorder& r) { r.setEnabled(false); },
+         [](GameObject&, GameObject&, Recorder& r) { r.setEnabled(true); }},
+        {"object hidden", [](GameObject&, GameObject& o, Recorder&) { o.setActive(false); },
+         [](GameObject&, GameObject& o, Recorder&) { o.setActive(true); }},
+        {"parent hidden", [](GameObject& p, GameObject&, Recorder&) { p.setActive(false); },
+         [](GameObject& p, GameObject&, Recorder&) { p.setActive(true); }},
+        {"moved out from under a hidden parent",
+         [](GameObject& p, GameObject&, Recorder&) { p.setActive(false); },
+         [](GameObject&, GameObject& o, Recorder&) { o.transform().setParent(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Ready");
+        GameObject& parent = scene.createObject("Parent");
+        GameObject& object = scene.createObject("Object", &parent.transform());
+        auto& r = object.addComponent<Recorder>(log, "R");
+        c.hold(parent, object, r);
+        for (int i = 0; i < 3; ++i) engine.tick(0.02f);
+        EXPECT_FALSE(r.started()) << c.what;
+        c.release(parent, object, r);
+        log.clear();
+        engine.tick(0.02f);
+        EXPECT_EQ(without(without(log, "fixed"), "enable"), (CallLog{"R.start", "R.update", "R.late"}))
+            << c.what;
+        // Hidden and shown again after starting: no second start.
+        c.hold(parent, object, r);
+        c.release(parent, object, r);
+        log.clear();
+        engine.tick(0.02f);
+        EXPECT_EQ(without(without(without(log, "fixed"), "enable"), "disable"),
+                  (CallLog{"R.update", "R.late"}))
+            << c.what;
+    }
+}
+
+TEST(Lifecycle, AComponentDestroyedBeforeItsFirstFrameNeverStarts) {
+    const struct {
+        const char* what;
+        bool wholeObject;
+    } cases[] = {{"component", false}, {"object", true}};
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Gone");
+        GameObject& host = scene.createObject("Host");
+        auto& spawner = host.addComponent<Recorder>(log, "Spawner");
+        spawner.onUpdate = [&](Recorder&) {
+            if (Time::frameCount() != 1) return;
+            GameObject& made = scene.createObject("Made");
+            auto& fresh = made.addComponent<Recorder>(log, "Fresh");
+            // A neighbour that lives on keeps the list of waiting starts busy.
+            made.addComponent<Recorder>(log, "Kept");
+            if (c.wholeObject)
+                scene.destroy(made);
+            else
+                scene.destroy(fresh);
+        };
+        engine.tick(0.02f);
+        engine.tick(0.02f);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Fresh.start"), 0) << c.what;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Kept.start"), c.wholeObject ? 0 : 1) << c.what;
+    }
 }
