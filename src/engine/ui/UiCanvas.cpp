@@ -1,9 +1,18 @@
 #include "engine/ui/UiCanvas.hpp"
 
 #include "engine/core/Scene.hpp"
+#include "engine/ui/UiCanvasRegistry.hpp"
 #include "engine/ui/UiSystem.hpp"
 
 namespace engine {
+
+void UiCanvas::awake() {
+    scene().service<UiCanvasRegistry>().add(*this);
+}
+
+void UiCanvas::onDestroy() {
+    if (auto* registry = scene().findService<UiCanvasRegistry>()) registry->remove(*this);
+}
 
 void UiCanvas::update() {
     UiSystem::main().updateOncePerFrame(scene());

@@ -17,7 +17,9 @@ namespace engine {
 /// The scene's first canvas also drives UiSystem::main() once a frame, at its update.
 class UiCanvas : public Component {
 public:
+    void awake() override;
     void update() override;
+    void onDestroy() override;
 
     static constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
 

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/UiCanvas.hpp"
+#include "engine/ui/UiCanvasRegistry.hpp"
 #include "engine/ui/UiInputField.hpp"
 #include "engine/ui/UiMask.hpp"
 #include "engine/ui/UiPainter.hpp"
@@ -43,12 +44,7 @@ void collect(GameObject& object, UiCanvas* canvas, std::optional<UiBox> clip,
 }
 
 std::vector<UiCanvas*> canvasesInOrder(Scene& scene) {
-    std::vector<UiCanvas*> canvases;
-    for (UiCanvas* c : scene.findObjectsOfType<UiCanvas>())
-        if (c->enabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return canvases;
+    return UiCanvasRegistry::drawOrderIn(scene);
 }
 
 bool insideClip(const UiSystem::Item& item, Vec2 p) {
@@ -206,7 +202,7 @@ void UiSystem::pressEnter(Scene& scene) {
 
 void UiSystem::update(Scene& scene) {
     const Vec2 size = canvasSize();
-    for (UiCanvas* c : scene.findObjectsOfType<UiCanvas>()) c->setSize(size);
+    for (UiCanvas* c : UiCanvasRegistry::activeIn(scene)) c->setSize(size);
     // One list serves the whole update unless a press or release changes the screen.
     cacheValid_ = false;
     listFor(scene);

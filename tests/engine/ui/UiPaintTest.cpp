@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 using namespace engine;
 
@@ -146,4 +148,48 @@ TEST_F(UiPaintTest, CaptionsCentreTheirLinesInTheButton) {
     boxes.boxes.clear();
     ui.paint(scene, boxes);
     EXPECT_FLOAT_EQ(boxes.boxes[0].max.y, 160.0f);
+}
+
+TEST_F(UiPaintTest, CanvasesMadeOrWokenLaterDrawInSortingThenCreationOrder) {
+    auto makeCanvas = [&](const char* name, int sortingOrder, bool active) -> GameObject& {
+        GameObject& o = scene.createObject(name);
+        o.setActive(active);
+        o.addComponent<UiCanvas>().sortingOrder = sortingOrder;
+        GameObject& label = scene.createObject(std::string(name) + "Text", &o.transform());
+        label.addComponent<UiRect>(UiLayout::fill());
+        label.addComponent<UiText>(name);
+        return o;
+    };
+    element("BaseText", UiLayout::fill()).addComponent<UiText>("Base");
+    // Made before "Late" but asleep until it is shown.
+    GameObject& early = makeCanvas("Early", 0, false);
+    ui.paint(scene, painter);
+    EXPECT_EQ(painter.texts, (std::vector<std::string>{"Base"}));
+
+    makeCanvas("Late", 0, true);
+    makeCanvas("Back", -1, true);
+    GameObject& gone = makeCanvas("Gone", 0, true);
+    makeCanvas("Off", 0, true).getComponent<UiCanvas>()->setEnabled(false);
+    early.setActive(true);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<std::string> drawn;
+    } steps[] = {
+        {"all made", [] {}, {"Back", "Base", "Early", "Late", "Gone"}},
+        {"one destroyed",
+         [&] {
+             scene.destroy(gone);
+             engine.tick(0.02f);
+         },
+         {"Back", "Base", "Early", "Late"}},
+        {"one hidden", [&] { early.setActive(false); }, {"Back", "Base", "Late"}},
+        {"shown again", [&] { early.setActive(true); }, {"Back", "Base", "Early", "Late"}},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        painter.texts.clear();
+        ui.paint(scene, painter);
+        EXPECT_EQ(painter.texts, s.drawn) << s.step;
+    }
 }
