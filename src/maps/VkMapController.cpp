@@ -110,6 +110,10 @@ void VkMapController::start() {
 }
 
 void VkMapController::findObjects() {
+    if (lookupWait_ > 0) {
+        --lookupWait_;
+        return;
+    }
     if (!_selfPositionSymbol) _selfPositionSymbol = imageNamed(scene(), "SelfPositionSymbol");
     if (!towers[0])
         for (int n = 1; n <= 10; ++n)
@@ -129,6 +133,9 @@ void VkMapController::findObjects() {
     if (!enemySymbols[0])
         for (int n = 1; n <= 10; ++n)
             enemySymbols[n - 1] = imageNamed(scene(), "EnemyPositionSymbol" + std::to_string(n));
+    const bool missing =
+        !_selfPositionSymbol || !towers[0] || !airfieldSymbols[0] || !friendlySymbols[0] || !enemySymbols[0];
+    lookupWait_ = missing ? LOOKUP_RETRY_FRAMES - 1 : 0;
 }
 
 void VkMapController::updateAirfieldLabels() {

@@ -61,6 +61,9 @@ public:
     float mapImageHeightOriginal = 0.0f;
     engine::Vec3 mapOriginalPosition{0.0f};
     int checkDeadAircrafts = 0;
+    /// Frames between two searches for scene objects that were missing: a search walks every object
+    /// of the scene, so names the scene lacks are not looked for in every frame.
+    static constexpr int LOOKUP_RETRY_FRAMES = 25;
 
     /// Image size (canvas units) of each zoom level 1...5.
     static constexpr float ZOOM_SIZES[] = {230.0f, 666.0f, 2222.0f, 6666.0f, 6666.0f};
@@ -94,4 +97,5 @@ private:
     void placeAircraftSymbols(float m, float o);
     float missionAreaFactor();
     std::array<float, 2> xs_{}, xsOut_{}, ys_{}, ysOut_{};
+    int lookupWait_ = 0;
 };

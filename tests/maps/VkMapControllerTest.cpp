@@ -30,14 +30,14 @@ struct MapFixture {
     VkMapController& map = vkBuildInFlightMap(scene);
     VkAircraft* player = nullptr;
 
-    MapFixture() {
+    explicit MapFixture(bool withTowers = true) {
         VkTowerControllerBase::towerControllers.clear();
         VkTowerControllerBase::mapIdVkTowerControllerBase.clear();
         VkSessionState::resetToStartValues();
         using Adder = void (*)(engine::GameObject&);
         const Adder adders[] = {addTower<1>, addTower<2>, addTower<3>, addTower<4>, addTower<5>,
                                 addTower<6>, addTower<7>, addTower<8>, addTower<9>, addTower<10>};
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= (withTowers ? 10 : 0); ++n) {
             engine::GameObject& t =
                 scene.createObject(std::string(n < 10 ? "TowerAF0" : "TowerAF") + std::to_string(n));
             t.transform().setPosition(Vec3(-1800.0f + 400.0f * n, 20.0f, 100.0f * n));
@@ -201,4 +201,22 @@ TEST(VkMapController, ZoomedMapSlidesUnderTheCentredPlayer) {
     f.player->transform().setPosition(Vec3(1.0f, 100.0f, 1.0f));
     f.frame();
     EXPECT_EQ(f.rect("MapImage").position(), moved);
+}
+
+TEST(VkMapController, ATowerThatAppearsLaterIsStillPlaced) {
+    // Made under its own name after the map started, or made under another name and renamed.
+    for (const bool renamed : {false, true}) {
+        MapFixture f(false);
+        for (int i = 0; i < 3; ++i) f.frame();
+        const Vec3 at(900.0f, 20.0f, -700.0f);
+        const Vec2 expected(f.map.X(at.x), f.map.Y(at.z));
+        ASSERT_NE(f.rect("airfieldPositionSymbol3").position(), expected);
+        engine::GameObject& t = f.scene.createObject(renamed ? "Shed" : "TowerAF03");
+        t.transform().setPosition(at);
+        if (renamed) t.name = "TowerAF03";
+        for (int i = 0; i < VkMapController::LOOKUP_RETRY_FRAMES; ++i) f.frame();
+        EXPECT_EQ(f.rect("airfieldPositionSymbol3").position(), expected) << "renamed " << renamed;
+        // The others are still missing and their symbols stay where they were.
+        EXPECT_NE(f.rect("airfieldPositionSymbol4").position(), expected);
+    }
 }
