@@ -31,7 +31,9 @@ void Component::setEnabled(bool enabled) {
 void Component::startRoutine(Routine routine) {
     if (routine.done() || destroyed_) return;
     routine.begin();
-    if (!routine.done()) routines_.push_back(std::move(routine));
+    if (routine.done()) return;
+    routines_.push_back(std::move(routine));
+    if (owner_) owner_->scene().routinesMayExist_ = true;
 }
 
 void Component::stopAllRoutines() {

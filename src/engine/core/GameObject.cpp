@@ -9,16 +9,19 @@ GameObject::GameObject(Scene& scene, std::string objectName)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void GameObject::refreshActiveInHierarchy() {
+    const Transform* parent = transform_.parent();
+    const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children()) c->gameObject().refreshActiveInHierarchy();
 }
 
 void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    refreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was == now || removed_) return;
     if (now)
@@ -28,6 +31,7 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::onParentChanged(bool wasActiveInHierarchy) {
+    refreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (now == wasActiveInHierarchy || removed_) return;
     if (now)

@@ -33,8 +33,8 @@ public:
     /// get no callbacks, and their routines pause.
     void setActive(bool active);
     bool activeSelf() const { return activeSelf_; }
-    /// Active itself and every ancestor active.
-    bool activeInHierarchy() const;
+    /// Active itself and every ancestor active (kept up to date by setActive and re-parenting).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -106,6 +106,8 @@ private:
     GameObject(Scene& scene, std::string objectName);
     void attach(std::unique_ptr<Component> c);
     void onParentChanged(bool wasActiveInHierarchy);
+    /// Recomputes the cached hierarchy flag of this object and, where it changed, its descendants.
+    void refreshActiveInHierarchy();
 
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -118,6 +120,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool removed_ = false;
     double destroyAt_ = 0.0;

@@ -217,9 +217,24 @@ void Scene::runUpdate() {
 }
 
 void Scene::runRoutines() {
-    forEachLive([](Component& c) {
-        if (!c.routines_.empty()) c.resumeRoutines();
-    });
+    // Scenes without routines (most flights) skip the walk over every component.
+    if (!routinesMayExist_) return;
+    routinesMayExist_ = false;
+    bool any = false;
+    std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* o = objects_[i].get();
+        if (o->removed_) continue;
+        std::size_t m = o->components_.size();
+        for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
+            Component* c = o->components_[j].get();
+            if (c->destroyed_ || c->routines_.empty()) continue;
+            // Paused routines of inactive objects count too: they resume when it is shown again.
+            if (o->activeInHierarchy()) c->resumeRoutines();
+            any = any || !c->routines_.empty();
+        }
+    }
+    if (any) routinesMayExist_ = true;
 }
 
 void Scene::runLateUpdate() {

@@ -149,6 +149,8 @@ private:
     std::uint64_t componentSequence_ = 0;
     std::vector<Component*> pendingComponentDestroy_;
     bool destroysPending_ = false;
+    /// False once a routine pass found no component with routines; a started routine sets it.
+    bool routinesMayExist_ = false;
     int buildDepth_ = 0;
     MessageTarget* controller_ = nullptr;
     std::unique_ptr<PhysicsHook> physics_;

@@ -336,3 +336,39 @@ TEST(Lifecycle, AComponentDestroyedBeforeItsFirstFrameNeverStarts) {
         EXPECT_EQ(std::count(log.begin(), log.end(), "Kept.start"), c.wholeObject ? 0 : 1) << c.what;
     }
 }
+
+TEST(Lifecycle, ActiveInHierarchyFollowsEveryChangeAlongTheChain) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Chain");
+    GameObject& a = scene.createObject("A");
+    GameObject& b = scene.createObject("B", &a.transform());
+    GameObject& c = scene.createObject("C", &b.transform());
+    GameObject& d = scene.createObject("D", &c.transform());
+    GameObject& other = scene.createObject("Other");
+    GameObject* all[] = {&a, &b, &c, &d, &other};
+    auto walked = [](const GameObject& g) {
+        for (const Transform* t = &g.transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) return false;
+        return true;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"root hidden", [&] { a.setActive(false); }},
+        {"middle hidden under a hidden root", [&] { b.setActive(false); }},
+        {"root shown, middle still hidden", [&] { a.setActive(true); }},
+        {"leaf moved under a shown object", [&] { d.transform().setParent(&other.transform()); }},
+        {"shown object hidden", [&] { other.setActive(false); }},
+        {"leaf moved back under the hidden middle", [&] { d.transform().setParent(&c.transform()); }},
+        {"middle shown", [&] { b.setActive(true); }},
+        {"branch moved under the hidden object", [&] { b.transform().setParent(&other.transform()); }},
+        {"branch made a root", [&] { b.transform().setParent(nullptr); }},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        for (GameObject* g : all) {
+            EXPECT_EQ(g->activeInHierarchy(), walked(*g)) << s.step << ": " << g->name;
+        }
+    }
+}

@@ -124,3 +124,34 @@ TEST(Routines, NestedRoutineRunsAtOnceAndTheParentWaitsForIt) {
                             "outer after instant 2", "outer end 3"}));
     EXPECT_EQ(host.runningRoutines(), 0);
 }
+
+TEST(Routines, ARoutineStartedAfterTheOthersEndedStillResumes) {
+    const struct {
+        const char* what;
+        bool hiddenWhileStarted;
+    } cases[] = {{"started on a shown object", false}, {"started on a hidden object", true}};
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("R");
+        GameObject& g = scene.createObject("Host");
+        auto& host = g.addComponent<Host>();
+        host.startRoutine(waits(log));
+        for (int i = 0; i < 12; ++i) engine.tick(0.02f);
+        ASSERT_EQ(host.runningRoutines(), 0) << c.what;
+
+        int counter = 0;
+        if (c.hiddenWhileStarted) g.setActive(false);
+        auto& starter = scene.createObject("Starter").addComponent<Recorder>(log, "S");
+        starter.onUpdate = [&](Recorder&) {
+            if (counter == 0) host.startRoutine(forever(counter));
+        };
+        engine.tick(0.02f);
+        EXPECT_EQ(counter, 1) << c.what;
+        engine.tick(0.02f);
+        EXPECT_EQ(counter, c.hiddenWhileStarted ? 1 : 2) << c.what;
+        g.setActive(true);
+        engine.tick(0.02f);
+        EXPECT_EQ(counter, c.hiddenWhileStarted ? 2 : 3) << c.what;
+    }
+}
