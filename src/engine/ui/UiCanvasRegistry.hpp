@@ -16,6 +16,8 @@ public:
     void add(UiCanvas& canvas);
     void remove(const UiCanvas& canvas);
 
+    /// Every registered canvas, in the order they woke.
+    const std::vector<UiCanvas*>& all() const { return canvases_; }
     /// Canvases on active objects, in the scene's creation order (those on one object in the order
     /// they woke).
     std::vector<UiCanvas*> active() const;

@@ -19,28 +19,39 @@ namespace engine {
 namespace {
 
 void collect(GameObject& object, UiCanvas* canvas, std::optional<UiBox> clip,
-             std::vector<UiSystem::Item>& out) {
+             const std::vector<UiCanvas*>& nested, std::vector<UiSystem::Item>& out) {
     if (!object.activeSelf()) return;
-    UiRect* rect = object.getComponent<UiRect>();
-    bool masks = false;
-    for (const auto& c : object.components()) {
-        auto* w = dynamic_cast<UiWidget*>(c.get());
-        if (!w || !w->enabled() || !rect) continue;
-        if (dynamic_cast<UiMask*>(w))
-            masks = true;
-        else
-            out.push_back({w, rect, canvas, clip});
-    }
-    if (masks) {
-        const UiBox box = rect->box();
-        clip = clip ? clip->intersect(box) : box;
+    // Widgets count only on an object with a rectangle.
+    if (UiRect* rect = object.getComponent<UiRect>()) {
+        bool masks = false;
+        for (const auto& c : object.components()) {
+            if (c.get() == rect) continue;
+            auto* w = dynamic_cast<UiWidget*>(c.get());
+            if (!w || !w->enabled()) continue;
+            if (dynamic_cast<UiMask*>(w))
+                masks = true;
+            else
+                out.push_back({w, rect, canvas, clip});
+        }
+        if (masks) {
+            const UiBox box = rect->box();
+            clip = clip ? clip->intersect(box) : box;
+        }
     }
     for (Transform* child : object.transform().children()) {
         GameObject& o = child->gameObject();
         // A nested canvas draws as a canvas of its own, in its own order.
-        if (o.getComponent<UiCanvas>()) continue;
-        collect(o, canvas, clip, out);
+        if (std::any_of(nested.begin(), nested.end(),
+                        [&](const UiCanvas* c) { return &c->gameObject() == &o; }))
+            continue;
+        collect(o, canvas, clip, nested, out);
     }
+}
+
+/// Every canvas of the scene that could sit inside another one's tree (awake, active or not).
+std::vector<UiCanvas*> allCanvases(const Scene& scene) {
+    const auto* registry = scene.findService<UiCanvasRegistry>();
+    return registry ? registry->all() : std::vector<UiCanvas*>{};
 }
 
 std::vector<UiCanvas*> canvasesInOrder(Scene& scene) {
@@ -77,7 +88,9 @@ void UiSystem::setScreenSize(Vec2 pixels) {
 
 std::vector<UiSystem::Item> UiSystem::items(Scene& scene) {
     std::vector<Item> out;
-    for (UiCanvas* canvas : canvasesInOrder(scene)) collect(canvas->gameObject(), canvas, std::nullopt, out);
+    const std::vector<UiCanvas*> nested = allCanvases(scene);
+    for (UiCanvas* canvas : canvasesInOrder(scene))
+        collect(canvas->gameObject(), canvas, std::nullopt, nested, out);
     return out;
 }
 
@@ -252,9 +265,10 @@ void UiSystem::paint(Scene& scene, UiPainter& painter) const {
         if (item.clip) painter.popClip();
     };
     std::vector<Item> list;
+    const std::vector<UiCanvas*> nested = allCanvases(scene);
     for (UiCanvas* canvas : canvasesInOrder(scene)) {
         list.clear();
-        collect(canvas->gameObject(), canvas, std::nullopt, list);
+        collect(canvas->gameObject(), canvas, std::nullopt, nested, list);
         for (const Item& item : list) paintItem(item, false);
         for (const Item& item : list) paintItem(item, true);
         for (const UiLine& line : canvas->lines()) {

@@ -151,8 +151,9 @@ TEST_F(UiPaintTest, CaptionsCentreTheirLinesInTheButton) {
 }
 
 TEST_F(UiPaintTest, CanvasesMadeOrWokenLaterDrawInSortingThenCreationOrder) {
-    auto makeCanvas = [&](const char* name, int sortingOrder, bool active) -> GameObject& {
-        GameObject& o = scene.createObject(name);
+    auto makeCanvas = [&](const char* name, int sortingOrder, bool active,
+                          Transform* parent = nullptr) -> GameObject& {
+        GameObject& o = scene.createObject(name, parent);
         o.setActive(active);
         o.addComponent<UiCanvas>().sortingOrder = sortingOrder;
         GameObject& label = scene.createObject(std::string(name) + "Text", &o.transform());
@@ -166,7 +167,9 @@ TEST_F(UiPaintTest, CanvasesMadeOrWokenLaterDrawInSortingThenCreationOrder) {
     ui.paint(scene, painter);
     EXPECT_EQ(painter.texts, (std::vector<std::string>{"Base"}));
 
-    makeCanvas("Late", 0, true);
+    GameObject& late = makeCanvas("Late", 0, true);
+    // Inside another canvas's tree, yet drawn once, as a canvas of its own.
+    makeCanvas("Nested", 1, true, &late.transform());
     makeCanvas("Back", -1, true);
     GameObject& gone = makeCanvas("Gone", 0, true);
     makeCanvas("Off", 0, true).getComponent<UiCanvas>()->setEnabled(false);
@@ -176,15 +179,16 @@ TEST_F(UiPaintTest, CanvasesMadeOrWokenLaterDrawInSortingThenCreationOrder) {
         std::function<void()> act;
         std::vector<std::string> drawn;
     } steps[] = {
-        {"all made", [] {}, {"Back", "Base", "Early", "Late", "Gone"}},
+        {"all made", [] {}, {"Back", "Base", "Early", "Late", "Gone", "Nested"}},
         {"one destroyed",
          [&] {
              scene.destroy(gone);
              engine.tick(0.02f);
          },
-         {"Back", "Base", "Early", "Late"}},
-        {"one hidden", [&] { early.setActive(false); }, {"Back", "Base", "Late"}},
-        {"shown again", [&] { early.setActive(true); }, {"Back", "Base", "Early", "Late"}},
+         {"Back", "Base", "Early", "Late", "Nested"}},
+        {"one hidden", [&] { early.setActive(false); }, {"Back", "Base", "Late", "Nested"}},
+        {"shown again", [&] { early.setActive(true); }, {"Back", "Base", "Early", "Late", "Nested"}},
+        {"outer hidden", [&] { late.setActive(false); }, {"Back", "Base", "Early"}},
     };
     for (const auto& s : steps) {
         s.act();
