@@ -18,6 +18,23 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
+void Component::fixedUpdate() {
+    markHookUnused(GameObject::kFixedHook);
+}
+void Component::update() {
+    markHookUnused(GameObject::kUpdateHook);
+}
+void Component::lateUpdate() {
+    markHookUnused(GameObject::kLateHook);
+}
+
+void Component::markHookUnused(int hook) {
+    const auto bit = static_cast<std::uint8_t>(1u << hook);
+    if (unusedHooks_ & bit) return;
+    unusedHooks_ |= bit;
+    if (owner_ && !destroyed_) --owner_->hookUsers_[hook];
+}
+
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -49,9 +49,12 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    /// The base versions of the three per-frame hooks do nothing; once one has run, the scene
+    /// leaves that hook of this component out of its passes (an object whose components all do so
+    /// is not visited at all).
+    virtual void fixedUpdate();
+    virtual void update();
+    virtual void lateUpdate();
     virtual void onDestroy() {}
 
     virtual void onCollisionEnter(const Collision& collision) {}
@@ -79,6 +82,7 @@ private:
     friend class Scene;
 
     void resumeRoutines();
+    void markHookUnused(int hook);
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -89,6 +93,8 @@ private:
     bool pendingDestroy_ = false;
     bool resuming_ = false;
     bool stopRequested_ = false;
+    /// Bit per frame hook (GameObject::Hook) whose base version ran.
+    std::uint8_t unusedHooks_ = 0;
     /// In the scene's list of components awaiting start.
     bool startQueued_ = false;
     /// Scene-wide attach sequence: within one object it is the order of `components()`.

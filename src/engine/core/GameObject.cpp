@@ -44,6 +44,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->order_ = ++scene_.componentSequence_;
+    for (int& users : hookUsers_) ++users;
     components_.push_back(std::move(c));
     if (removed_) return;
     if (scene_.building())

@@ -103,6 +103,8 @@ private:
     friend class Transform;
     friend class Component;
 
+    enum Hook { kFixedHook = 0, kUpdateHook = 1, kLateHook = 2 };
+
     GameObject(Scene& scene, std::string objectName);
     void attach(std::unique_ptr<Component> c);
     void onParentChanged(bool wasActiveInHierarchy);
@@ -124,6 +126,8 @@ private:
     bool destroyPending_ = false;
     bool removed_ = false;
     double destroyAt_ = 0.0;
+    /// Per frame hook: components that are not destroyed and may implement it.
+    int hookUsers_[3] = {0, 0, 0};
     /// Scene-wide creation sequence (the order of `Scene::objects()`).
     std::uint64_t order_ = 0;
 };

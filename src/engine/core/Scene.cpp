@@ -166,16 +166,17 @@ std::size_t Scene::objectCount() const {
         std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return !o->removed_; }));
 }
 
-template <class Fn> void Scene::forEachLive(Fn&& fn) {
+template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
     // Objects and components created during the pass are not visited (they have not started).
+    const auto unused = static_cast<std::uint8_t>(1u << hook);
     std::size_t n = objects_.size();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* o = objects_[i].get();
-        if (o->removed_) continue;
+        if (o->removed_ || o->hookUsers_[hook] == 0) continue;
         std::size_t m = o->components_.size();
         for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (c->destroyed_ || !o->activeInHierarchy()) continue;
+            if (c->destroyed_ || (c->unusedHooks_ & unused) || !o->activeInHierarchy()) continue;
             fn(*c);
         }
     }
@@ -205,13 +206,13 @@ void Scene::runStarts() {
 }
 
 void Scene::runFixedUpdate() {
-    forEachLive([](Component& c) {
+    forEachLive(GameObject::kFixedHook, [](Component& c) {
         if (c.started_ && c.enabled_) guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); });
     });
 }
 
 void Scene::runUpdate() {
-    forEachLive([](Component& c) {
+    forEachLive(GameObject::kUpdateHook, [](Component& c) {
         if (c.started_ && c.enabled_) guarded(c, "update", [&] { c.update(); });
     });
 }
@@ -238,7 +239,7 @@ void Scene::runRoutines() {
 }
 
 void Scene::runLateUpdate() {
-    forEachLive([](Component& c) {
+    forEachLive(GameObject::kLateHook, [](Component& c) {
         if (c.started_ && c.enabled_) guarded(c, "lateUpdate", [&] { c.lateUpdate(); });
     });
 }
@@ -270,6 +271,8 @@ void Scene::applyDestroys(double now) {
             if (g->removed_ || c->destroyed_) continue;
             disableComponent(*c);
             c->destroyed_ = true;
+            for (int hook = 0; hook < 3; ++hook)
+                if (!(c->unusedHooks_ & (1u << hook))) --g->hookUsers_[hook];
             c->routines_.clear();
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             if (c->startQueued_) std::erase(pendingStart_, c);

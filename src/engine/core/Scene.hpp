@@ -136,7 +136,7 @@ private:
     void applyDestroys(double now);
     void removeObject(GameObject& object);
     void destroyAll();
-    template <class Fn> void forEachLive(Fn&& fn);
+    template <class Fn> void forEachLive(int hook, Fn&& fn);
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;

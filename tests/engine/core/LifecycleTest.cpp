@@ -372,3 +372,54 @@ TEST(Lifecycle, ActiveInHierarchyFollowsEveryChangeAlongTheChain) {
         }
     }
 }
+
+TEST(Lifecycle, ComponentsWithoutFrameHooksNeverHideTheirNeighbours) {
+    struct Plain : Component {};
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Plain");
+    GameObject& g = scene.createObject("G");
+    g.addComponent<Plain>();
+    g.addComponent<Plain>();
+    for (int i = 0; i < 3; ++i) engine.tick(0.02f);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        CallLog perFrame;
+    } steps[] = {
+        {"a hooked component joins objects of plain ones",
+         [&] { g.addComponent<Recorder>(log, "A"); },
+         {"A.fixed", "A.update", "A.late"}},
+        {"a second one joins",
+         [&] { g.addComponent<Recorder>(log, "B"); },
+         {"A.fixed", "B.fixed", "A.update", "B.update", "A.late", "B.late"}},
+        {"the first is destroyed",
+         [&] {
+             scene.destroy(*g.getComponent<Recorder>());
+             engine.tick(0.02f);
+         },
+         {"B.fixed", "B.update", "B.late"}},
+        {"the second is destroyed",
+         [&] {
+             scene.destroy(*g.getComponent<Recorder>());
+             engine.tick(0.02f);
+         },
+         {}},
+        {"a new one after all hooked ones went",
+         [&] { g.addComponent<Recorder>(log, "C"); },
+         {"C.fixed", "C.update", "C.late"}},
+        {"a plain one is destroyed",
+         [&] {
+             scene.destroy(*g.getComponent<Plain>());
+             engine.tick(0.02f);
+         },
+         {"C.fixed", "C.update", "C.late"}},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        engine.tick(0.02f); // the newcomers start here
+        log.clear();
+        engine.tick(0.02f);
+        EXPECT_EQ(log, s.perFrame) << s.step;
+    }
+}
