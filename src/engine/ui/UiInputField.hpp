@@ -14,6 +14,7 @@ namespace engine {
 /// `onEndEdit` alone, so a command line binds `onSubmit`.
 class UiInputField : public UiWidget {
 public:
+    UiInputField* asInputField() override { return this; }
     UiInputField() = default;
     explicit UiInputField(std::string placeholder) : placeholder(std::move(placeholder)) {}
 

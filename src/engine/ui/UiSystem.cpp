@@ -28,7 +28,7 @@ void collect(GameObject& object, UiCanvas* canvas, std::optional<UiBox> clip,
             if (c.get() == rect) continue;
             auto* w = dynamic_cast<UiWidget*>(c.get());
             if (!w || !w->enabled()) continue;
-            if (dynamic_cast<UiMask*>(w))
+            if (w->isMask())
                 masks = true;
             else
                 out.push_back({w, rect, canvas, clip});
@@ -197,7 +197,7 @@ void UiSystem::tap(Scene& scene, const UiWidget& widget, int id) {
 
 UiInputField* UiSystem::focusedField(Scene& scene) const {
     for (const Item& item : listFor(scene))
-        if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->isFocused()) return f;
+        if (auto* f = item.widget->asInputField(); f && f->isFocused()) return f;
     return nullptr;
 }
 
@@ -226,7 +226,7 @@ void UiSystem::update(Scene& scene) {
     } endOfUpdate{cacheValid_};
 
     for (const Item& item : cache_)
-        if (auto* stick = dynamic_cast<VirtualStick*>(item.widget)) stick->pollHardware();
+        if (auto* stick = item.widget->asStick()) stick->pollHardware();
     if (!readInput) return;
 
     const Vec2 mouse = screenToCanvas(Input::mousePosition());
@@ -244,7 +244,7 @@ void UiSystem::update(Scene& scene) {
     UiInputField* field = focusedField(scene);
     if (!field)
         for (const Item& item : listFor(scene))
-            if (auto* f = dynamic_cast<UiInputField*>(item.widget); f && f->interactable) {
+            if (auto* f = item.widget->asInputField(); f && f->interactable) {
                 field = f;
                 break;
             }

@@ -6,8 +6,10 @@
 
 namespace engine {
 
+class UiInputField;
 class UiPainter;
 class UiSystem;
+class VirtualStick;
 
 /// One pointer (the mouse is 0, touches from 1) as the UI sees it, in canvas coordinates.
 struct UiPointer {
@@ -46,6 +48,11 @@ public:
     virtual void onPointerExit() {}
     /// The pointer went down somewhere else (text fields lose focus, dropdowns close).
     virtual void onPointerDownElsewhere() {}
+
+    /// Kind checks for UiSystem's per-frame walks, cheaper than a dynamic_cast that fails.
+    virtual UiInputField* asInputField() { return nullptr; }
+    virtual VirtualStick* asStick() { return nullptr; }
+    virtual bool isMask() const { return false; }
 };
 
 } // namespace engine

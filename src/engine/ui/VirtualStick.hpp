@@ -13,6 +13,7 @@ namespace engine {
 /// swing); setting it back to 0 releases it.
 class VirtualStick : public UiWidget {
 public:
+    VirtualStick* asStick() override { return this; }
     VirtualStick() = default;
     VirtualStick(int horizontalAxis, int verticalAxis, bool arrowKeys = false)
         : horizontalAxis(horizontalAxis), verticalAxis(verticalAxis), arrowKeys(arrowKeys) {}
