@@ -113,6 +113,7 @@ void Scene::destroy(GameObject& object, float delaySeconds) {
     double at = Time::timeAsDouble() + std::max(0.0, static_cast<double>(delaySeconds));
     if (!object.destroyPending_ || at < object.destroyAt_) object.destroyAt_ = at;
     object.destroyPending_ = true;
+    nextDestroyAt_ = std::min(nextDestroyAt_, object.destroyAt_);
     destroysPending_ = true;
 }
 
@@ -279,7 +280,7 @@ void Scene::applyDestroys(double now) {
             std::erase_if(g->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
     }
-    if (!destroysPending_) return;
+    if (!destroysPending_ || nextDestroyAt_ > now + kTimeSlack) return;
     destroysPending_ = false;
     bool removedAny = false;
     // onDestroy may destroy more objects; give those a few rounds within this frame.
@@ -302,8 +303,12 @@ void Scene::applyDestroys(double now) {
         // Any deletion order works: a Transform detaches itself from parent and children.
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
     }
+    nextDestroyAt_ = std::numeric_limits<double>::infinity();
     for (auto& o : objects_)
-        if (o->destroyPending_) destroysPending_ = true;
+        if (o->destroyPending_ && !o->removed_) {
+            destroysPending_ = true;
+            nextDestroyAt_ = std::min(nextDestroyAt_, o->destroyAt_);
+        }
 }
 
 void Scene::destroyAll() {

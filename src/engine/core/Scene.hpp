@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,6 +150,8 @@ private:
     std::uint64_t componentSequence_ = 0;
     std::vector<Component*> pendingComponentDestroy_;
     bool destroysPending_ = false;
+    /// Earliest moment (game seconds) of a pending object destroy: frames before it skip the walk.
+    double nextDestroyAt_ = std::numeric_limits<double>::infinity();
     /// False once a routine pass found no component with routines; a started routine sets it.
     bool routinesMayExist_ = false;
     int buildDepth_ = 0;

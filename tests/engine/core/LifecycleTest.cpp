@@ -423,3 +423,29 @@ TEST(Lifecycle, ComponentsWithoutFrameHooksNeverHideTheirNeighbours) {
         EXPECT_EQ(log, s.perFrame) << s.step;
     }
 }
+
+TEST(Lifecycle, DelayedDestroysEachApplyInTheirOwnFrame) {
+    // Frame n ends at time 0.02 n; each object is destroyed during frame 1 with its delay.
+    const struct {
+        const char* name;
+        float delay;
+        int lastFrame;
+    } cases[] = {{"Late", 0.2f, 11}, {"Soon", 0.04f, 3}, {"Now", 0.0f, 1}, {"Middle", 0.1f, 6}};
+    CallLog log;
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Delays");
+    std::vector<Ref<GameObject>> refs;
+    for (const auto& c : cases) refs.emplace_back(scene.createObject(c.name));
+    GameObject& trigger = scene.createObject("Trigger");
+    auto& r = trigger.addComponent<Recorder>(log, "T");
+    r.onUpdate = [&](Recorder&) {
+        if (Time::frameCount() != 1) return;
+        for (std::size_t i = 0; i < refs.size(); ++i) scene.destroy(*refs[i], cases[i].delay);
+    };
+    for (int frame = 1; frame <= 12; ++frame) {
+        engine.tick(0.02f);
+        for (std::size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(refs[i]), frame < cases[i].lastFrame)
+                << cases[i].name << " after frame " << frame;
+    }
+}
