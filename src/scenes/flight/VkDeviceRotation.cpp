@@ -28,3 +28,10 @@ void VkDeviceRotation::update() {
     axis_x = axis_x * 0.75f + (axis_x + (GetAxisX() - axis_x) * k) * 0.25f;
     axis_y = axis_y * 0.75f + (axis_y + (GetAxisY() - axis_y) * k) * 0.25f;
 }
+
+void VkDeviceRotation::reset() {
+    lerp_speed = 16.0f;
+    axis_x = 0.0f;
+    axis_y = 0.0f;
+    device_default_rotation = engine::Vec3(0.0f);
+}

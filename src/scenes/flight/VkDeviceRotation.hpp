@@ -22,4 +22,7 @@ public:
     static float GetAxisY();
     /// The calibrated acceleration, x mirrored.
     static engine::Vec3 GetAccel();
+
+    /// Back to the start values (tests).
+    static void reset();
 };

@@ -16,11 +16,11 @@
 #include "engine/ui/VirtualStick.hpp"
 #include "flight/VkAircraft.hpp"
 #include "net/VkTcpClient.hpp"
+#include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkFlightMap.hpp"
 #include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
-#include "scenes/flight/VkTiltInput.hpp"
 #include "scenes/flight/VkTimeOfDay.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
@@ -419,8 +419,8 @@ void VkFlightSceneControllerBase::applyPilotInputs() {
         throttleSlider->setValueWithoutNotify(ac->throttleInputAuto);
 
     if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) {
-        const float ax = VkTiltInput::axis_x;
-        const float ay = VkTiltInput::axis_y;
+        const float ax = VkDeviceRotation::axis_x;
+        const float ay = VkDeviceRotation::axis_y;
         const float tiltRudder = joystickRightTiltAdv ? joystickRightTiltAdv->horizontal() : 0.0f;
         ac->wheel_brake_input = ay > 0.3f;
         ac->elevatorInput =
@@ -468,7 +468,8 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
     show(instrumentsGui, (mode == CAMERA_MODE_COCKPIT || mode == CAMERA_MODE_PADLOCK) && !menuOpen);
 
     updateTopTexts();
-    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) VkTiltInput::update();
+    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT)
+        VkDeviceRotation::update();
     applyPilotInputs();
     updateMissionAreaWarning();
 }

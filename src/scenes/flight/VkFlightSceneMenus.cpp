@@ -11,8 +11,8 @@
 #include "engine/ui/VirtualStick.hpp"
 #include "flight/VkAircraft.hpp"
 #include "net/VkTcpClient.hpp"
+#include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
-#include "scenes/flight/VkTiltInput.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 
@@ -119,7 +119,7 @@ void VkFlightSceneControllerBase::OnMessage(const std::string& msg) {
         }
     } else if (msg == "calibrate") {
         Log("CALIBRATE");
-        VkTiltInput::calibrate();
+        VkDeviceRotation::calibrate();
     } else if (msg == "input_down") {
         touchMenu();
     } else if (msg == "setting") {
@@ -213,7 +213,7 @@ void VkFlightSceneControllerBase::OnMessage(const std::string& msg) {
         touchMenu();
         if (!tilt) {
             PS::currentControlMode = PS::CONTROL_MODE_TILT;
-            VkTiltInput::calibrate();
+            VkDeviceRotation::calibrate();
         } else {
             PS::currentControlMode = PS::CONTROL_MODE_PAD;
         }

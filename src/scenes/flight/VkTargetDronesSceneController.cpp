@@ -14,11 +14,11 @@
 #include "flight/VkAircraftAutoPilot.hpp"
 #include "maps/VkMapController.hpp"
 #include "net/Grammar.hpp"
+#include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkFlightMap.hpp"
 #include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
-#include "scenes/flight/VkTiltInput.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -236,7 +236,7 @@ void VkTargetDronesSceneController::OnDialogClosePad() {
 void VkTargetDronesSceneController::OnDialogCloseTilt() {
     OnDialogClose();
     PS::currentControlMode = PS::CONTROL_MODE_TILT;
-    VkTiltInput::calibrate();
+    VkDeviceRotation::calibrate();
     if (calibrateButton) calibrateButton->setActive(true);
     if (vkTcpClientAccount) PS::storeControlModeSetting(*vkTcpClientAccount);
     setGuiState();

@@ -10,8 +10,8 @@
 #include "engine/core/Prefs.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Time.hpp"
+#include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
-#include "scenes/flight/VkTiltInput.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 
@@ -35,7 +35,7 @@ protected:
         engine::Input::reset();
         VkSessionState::resetToStartValues();
         VkPlayerSettings::resetToStartValues();
-        VkTiltInput::reset();
+        VkDeviceRotation::reset();
         // Nothing listens here unless a test sets its own port: connections fail quietly.
         engine::Application::setOption("base-port", "1");
         engine::SceneManager::registerScene("FlightTestScene", buildFlightTestScene);
