@@ -114,6 +114,7 @@ int runGame(const Options& o) {
     if (o.seed) engine::Random::seed(*o.seed);
     publishOptions(o, scene);
     engine::setLogToStdout(true);
+    engine::setStdoutLevel(engine::logLevelFromName(o.logLevel).value_or(engine::LogLevel::Info));
     engine::Prefs::open(engine::DataDir::path());
     if (!o.practiseLevel.empty()) engine::Prefs::setString("PractiseLevel", o.practiseLevel);
 

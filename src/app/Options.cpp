@@ -44,6 +44,10 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
     cli.add_option("--player-autopilot", out.playerAutopilot,
                    "Testing: the practice flight's player aircraft flies on this autopilot mode")
         ->check(CLI::IsMember({"level", "loiter", "fight"}));
+    cli.add_option(
+           "--log-level", out.logLevel,
+           "Least severe log lines printed: debug (with the AI's per-frame lines), info, warning, error")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

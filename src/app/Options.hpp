@@ -11,6 +11,7 @@ namespace app {
 /// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
+///        [--log-level debug|info|warning|error]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -31,6 +32,8 @@ struct Options {
     /// Testing: "level", "loiter" or "fight" puts the practice flight's own aircraft on that
     /// autopilot mode (published as the option "player-autopilot").
     std::string playerAutopilot;
+    /// The least severe log lines printed: "debug", "info" (default), "warning" or "error".
+    std::string logLevel = "info";
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };

@@ -10,7 +10,9 @@
 #include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/VirtualStick.hpp"
+#include "scenes/flight/VkCombatSight.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
+#include "scenes/flight/VkIndicatorArrowController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "session/VkPlayerSettings.hpp"
 
@@ -58,6 +60,12 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
                                               engine::VirtualStick*& viewStick) {
     engine::UiBuilder ui(scene);
     engine::Transform& hud = ui.canvas("FlightGui", 0);
+
+    // The aiming aids and name tags, under every control.
+    auto& sight = ui.panel(hud, "CombatSight", UiLayout::fill(), Vec4(0, 0, 0, 0));
+    sight.raycastTarget = false;
+    sight.setEnabled(false);
+    sight.gameObject().addComponent<VkCombatSight>();
 
     // Status line, log, score panel and the top texts.
     c.hudTextInfo = &ui.text(hud, "HudTextInfo", at(0, 1, 12, -8, 420, 24), "", 18);
@@ -122,10 +130,13 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
     c.padStdGui->getComponent<engine::UiImage>()->raycastTarget = false;
     c.joystickRightStd =
         &ui.stick(c.padStdGui->transform(), "JoystickRightStd", UiLayout::fill(), 2, 3, true);
+    // Held arrow keys move the flight stick over a third of a second, as a hand would.
+    c.joystickRightStd->keyRampSeconds = 0.3f;
     c.padAdvGui = &ui.panel(hud, "PadAdvGui", at(1, 0, -20, 20, 280, 280), Vec4(0, 0, 0, 0)).gameObject();
     c.padAdvGui->getComponent<engine::UiImage>()->raycastTarget = false;
     c.joystickRightAdv =
         &ui.stick(c.padAdvGui->transform(), "JoystickRightAdv", UiLayout::fill(), 2, 3, true);
+    c.joystickRightAdv->keyRampSeconds = 0.3f;
     c.tiltStdGui = &ui.panel(hud, "TiltStdGui", at(1, 0, -20, 20, 10, 10), Vec4(0, 0, 0, 0)).gameObject();
     c.tiltAdvGui = &ui.panel(hud, "TiltAdvGui", at(1, 0, -20, 20, 240, 240), Vec4(0, 0, 0, 0)).gameObject();
     c.tiltAdvGui->getComponent<engine::UiImage>()->raycastTarget = false;
@@ -138,9 +149,17 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
     fire.gameObject().setActive(VkPlayerSettings::currentGuiMode == VkPlayerSettings::GUI_MODE_STD);
     c.fireButton = &fire.gameObject();
 
-    // Instruments, shown in the cockpit and padlock views.
+    // The arrow to the closest enemy, above the instrument strip.
+    auto& arrow = ui.panel(hud, "IndicatorArrow", at(0.5f, 0, 0, 150, 26, 38), Vec4(0, 0, 0, 0));
+    arrow.raycastTarget = false;
+    arrow.setEnabled(false);
+    arrow.gameObject().addComponent<VkArrowGlyph>();
+    arrow.gameObject().addComponent<VkIndicatorArrowController>().vkPlayerDataProvider = &c.gameObject();
+
+    // Instruments, shown in the cockpit and padlock views, in the gap between the FIRE button and
+    // the flight stick so they cover no control.
     c.instrumentsGui =
-        &ui.panel(hud, "InstrumentsGui", at(0.5f, 0, 0, 10, 620, 130), Vec4(0, 0, 0, 0.4f)).gameObject();
+        &ui.panel(hud, "InstrumentsGui", at(0.5f, 0, 130, 10, 470, 110), Vec4(0, 0, 0, 0.4f)).gameObject();
     ui.instrumentPanel(c.instrumentsGui->transform(), "AnalogAdvanced", UiLayout::fill(4));
     c.instrumentsGui->setActive(false);
 

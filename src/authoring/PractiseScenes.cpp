@@ -10,6 +10,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/render/Camera.hpp"
@@ -60,6 +61,8 @@ template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
     camera.fieldOfView = 60.0f;
     camera.farClipPlane = 2200.0f;
     auto& flightCamera = cameraObject.addComponent<VkCamera>();
+    // The chase view frames the aim point above the aircraft unless the player chose the plain view.
+    flightCamera.aimFraming = engine::Prefs::getInt("ChaseAimFraming", 1) != 0;
 
     engine::GameObject& environment = scene.createObject("EnvironmentController");
     environment.addComponent<VkEnvironmentStandIn>();

@@ -372,9 +372,9 @@ void fuselage(Mesh& m, const Design& d, bool detail) {
         addBeam(m, Vec3(0, d.upperY + 0.12f, 0.0f), Vec3(0, d.upperY + 0.12f, 1.0f), 0.07f, GUNMETAL);
 }
 
-void guns(Mesh& m, const Design& d) {
+void guns(Mesh& m, const Design& d, float lift = 0.0f) {
     if (d.nose == Nose::Pusher) return;
-    const float top = BODY_Y + BODY_H * 0.5f + (d.hump ? 0.2f : 0.05f);
+    const float top = BODY_Y + BODY_H * 0.5f + (d.hump ? 0.2f : 0.05f) + lift;
     const float xs[2] = {-0.13f, 0.13f};
     for (int i = 0; i < (d.twinGuns ? 2 : 1); ++i)
         addBeam(m, Vec3(d.twinGuns ? xs[i] : 0.0f, top, 0.0f), Vec3(d.twinGuns ? xs[i] : 0.0f, top, 0.85f),
@@ -458,19 +458,40 @@ void pilotFigure(Mesh& m, Vec3 eye) {
     addBox(m, eye + Vec3(0, -0.16f, -0.08f), Vec3(0.44f, 0.22f, 0.26f), Color(0.30f, 0.24f, 0.16f, 1));
 }
 
+/// A round instrument on the panel, facing the pilot: a black bezel, a cream face with twelve
+/// ticks and a needle set at `needleDeg` (clockwise from twelve o'clock).
+void dial(Mesh& m, Vec3 centre, float radius, float needleDeg) {
+    const Vec3 toPilot = -fwd;
+    const Color bezel(0.08f, 0.08f, 0.07f, 1), face(0.92f, 0.9f, 0.82f, 1), ink(0.1f, 0.09f, 0.08f, 1);
+    addDisc(m, centre, toPilot, radius, bezel, 24);
+    addDisc(m, centre - fwd * 0.002f, toPilot, radius * 0.84f, face, 24);
+    const Vec3 front = centre - fwd * 0.004f;
+    for (int i = 0; i < 12; ++i) {
+        const float a = glm::radians(30.0f * i);
+        const Vec3 dir(std::sin(a), std::cos(a), 0.0f);
+        addBeam(m, front + dir * radius * 0.62f, front + dir * radius * 0.8f, radius * 0.06f, ink);
+    }
+    const float a = glm::radians(needleDeg);
+    addBeam(m, front - fwd * 0.001f, front - fwd * 0.001f + Vec3(std::sin(a), std::cos(a), 0) * radius * 0.7f,
+            radius * 0.08f, Color(0.75f, 0.1f, 0.05f, 1));
+}
+
 void cockpitInterior(Mesh& m, const Design& d, Vec3 eye) {
-    const float top = d.nose == Nose::Pusher ? 0.3f : BODY_Y + BODY_H * 0.5f;
+    // The panel, the nose top and the guns sit below the pilot's eye, so the view along the guns
+    // (the sight line) stays clear.
+    const float authoredTop = d.nose == Nose::Pusher ? 0.3f : BODY_Y + BODY_H * 0.5f;
+    const float top = std::min(authoredTop, eye.y - 0.1f);
     const float z = eye.z + 0.45f;
     addBox(m, Vec3(0, top - 0.12f, z), Vec3(0.62f, 0.24f, 0.04f), WOOD);
-    for (float x : {-0.16f, 0.0f, 0.16f})
-        addDisc(m, Vec3(x, top - 0.1f, z - 0.025f), -fwd, 0.045f, Color(0.9f, 0.9f, 0.85f, 1), 10);
+    const float needles[3] = {140.0f, 30.0f, 250.0f};
+    for (int i = 0; i < 3; ++i) dial(m, Vec3(-0.16f + 0.16f * i, top - 0.1f, z - 0.025f), 0.05f, needles[i]);
     addBox(m, Vec3(-0.32f, top - 0.05f, eye.z + 0.1f), Vec3(0.04f, 0.12f, 0.9f), LEATHER);
     addBox(m, Vec3(0.32f, top - 0.05f, eye.z + 0.1f), Vec3(0.04f, 0.12f, 0.9f), LEATHER);
     if (d.nose != Nose::Pusher) {
         // The top of the nose ahead, seen over the guns.
         addBox(m, Vec3(0, top - 0.02f, (z + 0.95f) * 0.5f + 0.1f), Vec3(0.7f, 0.04f, 0.95f - z + 0.2f),
                d.fuselage);
-        guns(m, d);
+        guns(m, d, top - authoredTop);
     }
 }
 
@@ -679,7 +700,9 @@ void buildVkAircraftVisual(GameObject& root, std::string_view type) {
 
     GameObject& tag = childOf(root, "textHolder", root);
     tag.transform().setLocalPosition(Vec3(0, 2.0f, 0));
-    tag.addComponent<engine::TextLabel>("", Color(1, 0.92156863f, 0.015686275f, 1), 1.0f);
+    // The aircraft fills the tag; the flight's sight overlay draws it in the interface font, which
+    // reads better at phone size than the renderer's bitmap font.
+    tag.addComponent<engine::TextLabel>("", Color(1, 0.92156863f, 0.015686275f, 1), 1.0f).setEnabled(false);
     tag.setActive(false);
 
     if (GameObject* smoke = root.findChild("smoke")) {

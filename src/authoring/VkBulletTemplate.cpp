@@ -1,8 +1,11 @@
 #include "authoring/VkBulletTemplate.hpp"
 
+#include "authoring/VkGunEffects.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
+#include "engine/render/TrailRenderer.hpp"
 #include "flight/VkBullitControl.hpp"
 
 const engine::Template& vkBulletTemplate() {
@@ -18,7 +21,17 @@ const engine::Template& vkBulletTemplate() {
                                              // aircraft fly on instead of bouncing off.
                                              root.addComponent<engine::SphereCollider>(0.05f).setTrigger(
                                                  true);
-                                             root.addComponent<VkBullitControl>();
+                                             // The streak of a tracer round; VkBullitControl
+                                             // decides which rounds of a belt carry one.
+                                             auto& trail = root.addComponent<engine::TrailRenderer>();
+                                             trail.time = 0.25f;
+                                             trail.minVertexDistance = 1.0f;
+                                             trail.startColor = engine::Color(1.0f, 0.92f, 0.6f, 1.0f);
+                                             trail.endColor = engine::Color(1.0f, 0.55f, 0.15f, 0.0f);
+                                             auto& control = root.addComponent<VkBullitControl>();
+                                             control.trailRenderer = &trail;
+                                             control.groundHitPrefab = vkBulletHitTemplate();
+                                             control.muzzleFlashPrefab = vkMuzzleFlashTemplate();
                                          }};
     return bullet;
 }

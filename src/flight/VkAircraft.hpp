@@ -108,6 +108,8 @@ public:
     void removeEventListener(VkEventHandler* listener);
     /// The aircraft of the local player (its vkName is VkPlayerSettings' PlayerName).
     bool isOwnAircraft() const;
+    /// A pilot's name as the log shows it: AI pilots lose their "SYSTEM." prefix.
+    static std::string shooterDisplayName(const std::string& name);
     /// Every live aircraft of every scene, in creation order.
     static const std::vector<VkAircraft*>& allAircraft();
 

@@ -131,7 +131,8 @@ void vkRunAutoPilot(VkAircraft& a) {
     hooks.rangeInt = [](int lo, int hi) { return engine::Random::range(lo, hi); };
     hooks.rangeFloat = [](float lo, float hi) { return engine::Random::range(lo, hi); };
     hooks.publishLog = [&a](const std::string& text) { a.OnMessage(a.gameObject(), "LOG", text); };
-    hooks.debugLog = [](const std::string& text) { engine::debugLog(text); };
+    // The fighter logic reports its choices every frame: debug level, off in a normal run's output.
+    hooks.debugLog = [](const std::string& text) { engine::debugLog(engine::LogLevel::Debug, text); };
 
     VkAutoPilot autopilot(a, in, ctl, hooks);
     autopilot.frame();

@@ -27,6 +27,8 @@ void VkAircraft::setDamage(int from_id, const std::string& from, const std::stri
         return;
     }
     if (fx.acMessage) OnMessage(gameObject(), "AC", *fx.acMessage);
+    // The pilot learns who is shooting at them; crashes and fire ("SYSTEM") are not hits.
+    if (ctx.ownAircraft && from != "SYSTEM") publish("LOG", "hit by " + shooterDisplayName(from));
     if (fx.smokeOn && smoke) smoke->setActive(true);
     if (fx.fireOn && fire) fire->setActive(true);
     if (fx.stopEngine) vkAircraftModel->engineStarted = false;
@@ -40,6 +42,11 @@ void VkAircraft::setDamage(int from_id, const std::string& from, const std::stri
         windAudioSource->setVolume(1.0f);
         if (!windAudioSource->isPlaying()) windAudioSource->play();
     }
+}
+
+std::string VkAircraft::shooterDisplayName(const std::string& name) {
+    static const std::string prefix = "SYSTEM.";
+    return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
 }
 
 void VkAircraft::setDamageSecondaryProxy(int, const std::string&, const std::string&, const std::string&, int,

@@ -8,13 +8,18 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/TrailRenderer.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/VkDamageRules.hpp"
 #include "flight/VkEffect.hpp"
 #include "flight/VkGroundTarget.hpp"
 
+#include <string>
+#include <unordered_map>
+
 bool VkBullitControl::useAirblast = true;
 float VkBullitControl::fogRange = 1800.0f;
+int VkBullitControl::tracerEvery = 3;
 
 using namespace VkDamageRules;
 
@@ -24,6 +29,28 @@ void VkBullitControl::awake() {
 
 void VkBullitControl::start() {
     camera_ = scene().findWithTag("MainCamera");
+    loadBelt();
+    if (muzzleFlashPrefab.build && maxAltitude <= -1.0f && !groundExplosion)
+        vkSpawnEffect(scene(), muzzleFlashPrefab, transform().position(), transform().rotation(), 0.1f);
+}
+
+// Belts of the period mixed a tracer among ordinary rounds; each shooter's rounds are counted on
+// their own so every gun shows its stream. Shells carry no tracer.
+void VkBullitControl::loadBelt() {
+    if (!trailRenderer) return;
+    static std::unordered_map<std::string, int> roundsFired;
+    int& count = roundsFired[from_Name + "#" + std::to_string(from_Id)];
+    const bool tracer =
+        tracerEvery > 0 && maxAltitude <= -1.0f && !groundExplosion && count++ % tracerEvery == 0;
+    trailRenderer->setEnabled(tracer);
+    if (!tracer) trailRenderer = nullptr;
+    if (roundsFired.size() > 512) roundsFired.clear();
+}
+
+void VkBullitControl::sizeTrail() {
+    if (!trailRenderer) return;
+    trailRenderer->startWidth = 1.2f * trailWidth;
+    trailRenderer->endWidth = 0.5f * trailWidth;
 }
 
 void VkBullitControl::update() {
@@ -32,6 +59,7 @@ void VkBullitControl::update() {
         cameraDist = glm::distance(camera->transform().position(), transform().position());
         trailWidth = distInterpolator.calculate_clamp(cameraDist, 0.1f, 1.8f);
     }
+    sizeTrail();
     if (maxAltitude > -1.0f && transform().position().y >= maxAltitude) airBurst();
 }
 
@@ -41,6 +69,7 @@ void VkBullitControl::effect(const engine::Template& tmpl, float lifeSeconds) {
 
 void VkBullitControl::spend(float delaySeconds) {
     spent_ = true;
+    if (trailRenderer) trailRenderer->emitting = false;
     scene().destroy(gameObject(), delaySeconds);
 }
 

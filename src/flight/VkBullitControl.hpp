@@ -9,7 +9,8 @@
 
 namespace engine {
 class AudioSource;
-}
+class TrailRenderer;
+} // namespace engine
 
 /// A bullet or shell in flight. It carries its shooter's identity and damage, sorts what it touches
 /// by the tag of the other collider (terrain, water, aircraft hit zones, ground targets), and for
@@ -52,6 +53,12 @@ public:
     engine::Template airBlastPrefab;
     engine::Template groundExplosionPrefab;
     engine::Template groundSmokePrefab;
+    /// Flash at the muzzle when the round starts; may be left empty.
+    engine::Template muzzleFlashPrefab;
+    /// The tracer's streak; null for rounds without one.
+    engine::TrailRenderer* trailRenderer = nullptr;
+    /// One round in this many of a shooter's belt is a tracer (0: none).
+    static int tracerEvery;
     /// The burst's sound, played at the player's "ArtyVolume" (default 1); may be absent.
     engine::AudioSource* artyAudioSource = nullptr;
 
@@ -87,6 +94,8 @@ private:
     void effect(const engine::Template& tmpl, float lifeSeconds);
     void spend(float delaySeconds = 0.0f);
     void playArtillerySound();
+    void loadBelt();
+    void sizeTrail();
 
     bool spent_ = false;
     engine::Ref<engine::GameObject> camera_;

@@ -85,6 +85,7 @@ void VkMapController::OnMessage(const std::string&) {
     zoomLevel += 1;
     if (zoomLevel > 5) zoomLevel = 1;
     if (_mapRoot) _mapRoot->setActive(zoomLevel != 5);
+    if (_mapShowButton) _mapShowButton->setActive(zoomLevel == 5);
     if (_mapImage && _mapImage->rect()) {
         engine::UiRect* r = _mapImage->rect();
         r->setPosition(engine::Vec2(mapOriginalPosition.x, mapOriginalPosition.y));
@@ -100,6 +101,8 @@ void VkMapController::start() {
         return g ? g->getComponent<engine::UiText>() : nullptr;
     };
     if (!_mapRoot) _mapRoot = scene().find("MapRoot");
+    if (!_mapShowButton) _mapShowButton = scene().find("MapShowButton");
+    if (_mapShowButton) _mapShowButton->setActive(zoomLevel == 5);
     if (!_mapImage) _mapImage = imageNamed(scene(), "MapImage");
     if (!_mapText) _mapText = textNamed("MapImageText");
     if (!_mapTextTop) _mapTextTop = textNamed("MapImageTextTop");

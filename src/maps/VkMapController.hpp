@@ -36,6 +36,9 @@ public:
     engine::UiText* _mapTextTop = nullptr;
     int _gameMode = GAME_MODE_FURBALL;
     engine::GameObject* _mapRoot = nullptr;
+    /// Shown only while the map is hidden (level 5): a tap on it brings the map back at level 1.
+    /// Found as "MapShowButton"; optional.
+    engine::GameObject* _mapShowButton = nullptr;
     engine::UiImage* _mapImage = nullptr;
     engine::UiImage* _selfPositionSymbol = nullptr;
     VkMapImage* _vkMapImage = nullptr;
@@ -83,6 +86,7 @@ public:
     void calculateDimensions();
     /// The tap: the next zoom level.
     void OnMessage(const std::string& msg);
+    void zoomStep() override { OnMessage("tap"); }
 
     /// World x / z to canvas x / y through the axis maps (clamped to the image).
     float X(float worldX) const { return vkInterpolatorX ? vkInterpolatorX->calculate(worldX) : 0.0f; }

@@ -12,6 +12,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool toStdout = true;
+    LogLevel stdoutLevel = LogLevel::Info;
     int nextId = 1;
     std::map<int, LogListener> listeners;
     std::shared_ptr<spdlog::logger> out;
@@ -20,6 +21,21 @@ struct LogState {
 LogState& logState() {
     static LogState s;
     return s;
+}
+
+/// Severity rank: Debug below Info below Warning below Error.
+int rank(LogLevel level) {
+    switch (level) {
+    case LogLevel::Debug:
+        return 0;
+    case LogLevel::Info:
+        return 1;
+    case LogLevel::Warning:
+        return 2;
+    case LogLevel::Error:
+        return 3;
+    }
+    return 1;
 }
 
 spdlog::logger& stdoutLogger(LogState& s) {
@@ -36,9 +52,10 @@ spdlog::logger& stdoutLogger(LogState& s) {
 void debugLog(LogLevel level, std::string_view line) {
     LogState& s = logState();
     std::lock_guard lock(s.mutex);
-    if (s.toStdout) {
+    if (s.toStdout && rank(level) >= rank(s.stdoutLevel)) {
         auto& out = stdoutLogger(s);
         switch (level) {
+        case LogLevel::Debug:
         case LogLevel::Info:
             out.info("{}", line);
             break;
@@ -61,6 +78,19 @@ void debugWarning(std::string_view line) {
 }
 void debugError(std::string_view line) {
     debugLog(LogLevel::Error, line);
+}
+
+void setStdoutLevel(LogLevel level) {
+    std::lock_guard lock(logState().mutex);
+    logState().stdoutLevel = level;
+}
+
+std::optional<LogLevel> logLevelFromName(std::string_view name) {
+    if (name == "debug") return LogLevel::Debug;
+    if (name == "info") return LogLevel::Info;
+    if (name == "warning") return LogLevel::Warning;
+    if (name == "error") return LogLevel::Error;
+    return std::nullopt;
 }
 
 void setLogToStdout(bool on) {
@@ -104,7 +134,7 @@ std::vector<std::string> LogCapture::warnings() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (auto& e : entries_)
-        if (e.level != LogLevel::Info) out.push_back(e.text);
+        if (e.level == LogLevel::Warning || e.level == LogLevel::Error) out.push_back(e.text);
     return out;
 }
 

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+/// Debug lines are the chatty per-frame ones (an AI pilot's decisions); stdout leaves them out
+/// unless its level is Debug.
+enum class LogLevel { Info, Warning, Error, Debug };
 
 /// The game's debug log. Lines go to stdout when enabled (headless runs) and to every listener.
 /// Safe to call from any thread.
@@ -21,6 +24,10 @@ void debugLog(LogLevel level, std::string_view line);
 /// Whether lines are printed to stdout (on by default). Warnings print as "warning: ...",
 /// errors as "error: ...".
 void setLogToStdout(bool on);
+/// The least severe level printed to stdout (Info by default: Debug lines stay off).
+void setStdoutLevel(LogLevel level);
+/// "debug", "info", "warning" or "error"; nothing for any other text.
+std::optional<LogLevel> logLevelFromName(std::string_view name);
 
 using LogListener = std::function<void(LogLevel, std::string_view)>;
 /// Registers a listener; returns an id for removeLogListener. Listeners run under the log's lock

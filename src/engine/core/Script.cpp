@@ -83,6 +83,8 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
             a.verb = ScriptAction::Verb::Axis;
         } else if (verb == "screenshot") {
             a.verb = ScriptAction::Verb::Screenshot;
+        } else if (verb == "hold") {
+            a.verb = ScriptAction::Verb::KeyDown;
         } else {
             return fail("unknown verb '" + std::string(verb) + "'");
         }
@@ -93,6 +95,21 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
                 return fail("axis index must be 0.." + std::to_string(Input::kAxisCount - 1));
             if (!parseNumber(valueText, a.value) || a.value < -1.0f || a.value > 1.0f)
                 return fail("axis value must be a number in -1..1");
+        } else if (a.verb == ScriptAction::Verb::KeyDown) {
+            // "hold <key name> <seconds>": the key name may have spaces, the duration is last.
+            const std::size_t cut = args.find_last_of(" \t");
+            if (cut == std::string_view::npos) return fail("hold needs a key name and a duration");
+            double seconds = 0.0;
+            if (!parseNumber(trim(args.substr(cut + 1)), seconds) || !(seconds >= 0.0))
+                return fail("hold duration must be a number of seconds");
+            a.text = std::string(trim(args.substr(0, cut)));
+            if (a.text.empty()) return fail("hold needs a key name");
+            ScriptAction up = a;
+            up.verb = ScriptAction::Verb::KeyUp;
+            up.time = a.time + seconds;
+            out.actions.push_back(std::move(a));
+            out.actions.push_back(std::move(up));
+            continue;
         } else {
             if (args.empty()) return fail(std::string(verb) + " needs an argument");
             a.text = std::string(args);
@@ -133,6 +150,12 @@ void ScriptPlayer::applyUpTo(double time, Scene* scene, const ScreenshotFn& scre
             break;
         case ScriptAction::Verb::Key:
             Input::tapKey(a.text);
+            break;
+        case ScriptAction::Verb::KeyDown:
+            Input::pressKey(a.text);
+            break;
+        case ScriptAction::Verb::KeyUp:
+            Input::releaseKey(a.text);
             break;
         case ScriptAction::Verb::Type:
             Input::submitLine(a.text);

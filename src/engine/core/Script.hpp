@@ -11,7 +11,8 @@ class Scene;
 
 /// One action of a play script, due at a simulated time in seconds.
 struct ScriptAction {
-    enum class Verb { OnMessage, Key, Type, Axis, Screenshot };
+    /// KeyDown and KeyUp come in pairs from one "hold" line.
+    enum class Verb { OnMessage, Key, Type, Axis, Screenshot, KeyDown, KeyUp };
     double time = 0.0;
     Verb verb = Verb::OnMessage;
     /// Message text, key name, typed text or screenshot file.
@@ -29,6 +30,7 @@ struct ScriptAction {
 ///     4   type .CT 12               # a line of text entered and submitted
 ///     5   axis 0 -0.5               # stick axis 0..3 (right x, right y, left x, left y) to -1..1
 ///     9   screenshot shot.png       # a PNG of this frame (window runs only)
+///     10  hold Up 1.5               # a key held down for 1.5 s (key name, then seconds)
 ///
 /// '#' at the start of a line or after white space starts a comment; blank lines are ignored.
 /// Actions run in time order (lines with equal times in file order).

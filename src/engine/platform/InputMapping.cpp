@@ -75,6 +75,15 @@ std::string gamepadButtonKey(int sdlButton) {
         return "X";
     case SDL_CONTROLLER_BUTTON_START:
         return "Escape";
+    // B cancels a dialog; Back pauses; the d-pad's sides move a dialog's focus (and roll).
+    case SDL_CONTROLLER_BUTTON_B:
+        return "Backspace";
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return "P";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return "Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return "Right";
     default:
         return {};
     }

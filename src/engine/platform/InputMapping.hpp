@@ -23,7 +23,8 @@ int joystickAxis(int sdlAxis);
 float axisValue(int slot, std::int16_t raw, float deadZone = 0.12f);
 
 /// Key name a game-controller button stands for ("Space" fires, "Q" next camera, "W" look back,
-/// "A"/"Z" throttle, "S"/"X" trim, "Escape" menu), or empty for none.
+/// "A"/"Z" throttle, "S"/"X" trim, "Escape" menu, "Backspace" a dialog's cancel, "P" pause,
+/// "Left"/"Right" the d-pad's sides), or empty for none.
 std::string gamepadButtonKey(int sdlButton);
 /// Same for a plain joystick's numbered buttons.
 std::string joystickButtonKey(int button);

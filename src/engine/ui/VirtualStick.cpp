@@ -1,6 +1,7 @@
 #include "engine/ui/VirtualStick.hpp"
 
 #include "engine/core/Input.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/ui/UiPainter.hpp"
 
 #include <algorithm>
@@ -18,6 +19,19 @@ float strongest(float a, float b) {
     return std::abs(a) >= std::abs(b) ? a : b;
 }
 
+float approach(float value, float target, float step) {
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
+
+/// One axis of a key-driven deflection moved towards `target` over `dt` seconds.
+float rampKey(float current, float target, float dt, float rampSeconds) {
+    if (rampSeconds <= 0.0f) return target;
+    const float step = dt / rampSeconds;
+    if (target == 0.0f) return approach(current, 0.0f, 3.0f * step);
+    if (current * target < 0.0f) current = 0.0f;
+    return approach(current, target, step);
+}
+
 } // namespace
 
 void VirtualStick::pollHardware() {
@@ -27,7 +41,9 @@ void VirtualStick::pollHardware() {
     if (arrowKeys) {
         const float kx = (Input::getKey("Right") ? 1.0f : 0.0f) - (Input::getKey("Left") ? 1.0f : 0.0f);
         const float ky = (Input::getKey("Up") ? 1.0f : 0.0f) - (Input::getKey("Down") ? 1.0f : 0.0f);
-        v = Vec2(strongest(v.x, kx), strongest(v.y, ky));
+        const float dt = std::min(Time::unscaledDeltaTime(), 0.1f);
+        keys_ = Vec2(rampKey(keys_.x, kx, dt, keyRampSeconds), rampKey(keys_.y, ky, dt, keyRampSeconds));
+        v = Vec2(strongest(v.x, keys_.x), strongest(v.y, keys_.y));
     }
     hardware_ = glm::clamp(v, Vec2(-1.0f), Vec2(1.0f));
 }

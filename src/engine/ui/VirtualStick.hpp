@@ -22,6 +22,9 @@ public:
     int horizontalAxis = -1;
     int verticalAxis = -1;
     bool arrowKeys = false;
+    /// Seconds a held arrow key takes to reach full deflection (0: at once). A released key
+    /// centres three times as fast, and a reversal starts from the centre.
+    float keyRampSeconds = 0.0f;
     Vec4 color{1.0f, 1.0f, 1.0f, 0.35f};
 
     float horizontal() const { return forced_.x != 0.0f ? forced_.x : value().x; }
@@ -51,6 +54,7 @@ private:
     Vec2 forced_{0.0f};
     Vec2 drag_{0.0f};
     Vec2 hardware_{0.0f};
+    Vec2 keys_{0.0f};
     bool dragging_ = false;
 };
 

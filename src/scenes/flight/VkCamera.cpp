@@ -188,10 +188,15 @@ void VkCamera::placeChase() {
     if (!source) return;
     const engine::Transform& s = source->transform();
     const engine::Vec3 src = s.position();
-    const engine::Vec3 c = src + s.forward() * offset.z + s.up() * offset.y;
+    const float lift = aimFraming ? aimFramingLift : 0.0f;
+    const engine::Vec3 c = src + s.forward() * offset.z + s.up() * (offset.y + lift);
     const engine::Vec3 cam = transform().position();
     if (std::abs(currentJoystickH) <= 1.0f && std::abs(currentJoystickV) <= 1.0f) {
         transform().setPosition(c * 0.05f + cam * 0.95f);
+        if (aimFraming) {
+            aim(src + s.forward() * aimFramingDistance, WORLD_UP);
+            return;
+        }
     } else {
         const engine::Vec3 d = engine::safeNormalize(c - src);
         const engine::Vec3 turned = engine::angleAxis(currentJoystickH * 1.5f + 180.0f, WORLD_UP) * d;

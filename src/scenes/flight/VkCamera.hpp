@@ -37,6 +37,12 @@ public:
     bool lookBack = false;
     /// Chase position in the aircraft's axes: y up, z along the nose (negative = behind).
     engine::Vec3 offset{0.0f, 1.0f, -10.0f};
+    /// Gunnery framing of the chase view (off by default): the camera rises `aimFramingLift` above
+    /// `offset` and, while not panned, looks along the guns to `aimFramingDistance` ahead instead
+    /// of at the aircraft, so the aircraft sits low in the picture and never covers the aim point.
+    bool aimFraming = false;
+    float aimFramingLift = 2.2f;
+    float aimFramingDistance = 150.0f;
     engine::Vec3 towerPosition{0.0f};
     engine::Ref<engine::GameObject> objectTarget;
     engine::Ref<engine::GameObject> _objectSource;

@@ -7,4 +7,6 @@ public:
     virtual ~VkFlightMap() = default;
     virtual void setGameMode(int gameMode) = 0;
     virtual void clearAircraftList() = 0;
+    /// The map's tap (also the M key): the next zoom level. A map without zoom ignores it.
+    virtual void zoomStep() {}
 };

@@ -22,6 +22,7 @@
 #include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/flight/VkTimeOfDay.hpp"
+#include "scenes/menu/VkDialogController.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -253,7 +254,9 @@ void VkFlightSceneControllerBase::drainAccountMessages() {
 
 void VkFlightSceneControllerBase::readKeyboard() {
     using engine::Input;
-    spaceTriggerDown = Input::getKey("Space");
+    // An open dialog answers Return, Space and Escape itself; the flight leaves them alone.
+    const bool dialogKeys = VkDialogController::keyboardTaken();
+    spaceTriggerDown = Input::getKey("Space") && !dialogKeys;
     auto nudge = [](engine::UiSlider* s, float d) {
         if (s) s->setValue(s->value() + d);
     };
@@ -264,7 +267,10 @@ void VkFlightSceneControllerBase::readKeyboard() {
     if (Input::getKeyDown("Q")) OnMessage("camera");
     if (Input::getKeyDown("W")) OnMessage("camera_view");
     // The desktop opens and closes the cog-wheel menu with Escape (a gamepad's Start).
-    if (Input::getKeyDown("Escape"))
+    if (Input::getKeyDown("P")) togglePause();
+    // Desktop players without a touch screen step the map's zoom with M.
+    if (Input::getKeyDown("M") && _vkMapController) _vkMapController->zoomStep();
+    if (Input::getKeyDown("Escape") && !dialogKeys)
         OnMessage(topMenu && topMenu->activeSelf() ? "main_menu_back" : "setting");
 }
 
@@ -335,6 +341,7 @@ void VkFlightSceneControllerBase::UpdateBase() {
     setText(leftInfo, renderLog());
 
     readKeyboard();
+    applyPause();
     // A line typed while no entry field was on screen still counts as a submitted command line.
     while (auto line = engine::Input::takeTypedLine()) OnEndEdit(*line);
 }
@@ -449,9 +456,14 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
         analogAdvancedScript->setEngine(cockpitEngineRpm(*_playerVkAircraft),
                                         _playerVkAircraft->getFuelPercent() / 100.0f);
 
-    const float smooth = engine::Time::smoothDeltaTime();
-    const int sample = smooth > 0.0f ? static_cast<int>(1.0f / smooth) : 0;
-    VkSessionState::currentFps = static_cast<int>(sample * 0.1 + VkSessionState::currentFps * 0.9);
+    // A paused flight has no frame time to measure: the estimate waits until the smoothed frame
+    // time has recovered from the pause.
+    framesSincePause_ = isPaused() ? 0 : std::min(framesSincePause_ + 1, FRAMES_AFTER_PAUSE + 1);
+    if (framesSincePause_ > FRAMES_AFTER_PAUSE) {
+        const float smooth = engine::Time::smoothDeltaTime();
+        const int sample = smooth > 0.0f ? static_cast<int>(1.0f / smooth) : 0;
+        VkSessionState::currentFps = static_cast<int>(sample * 0.1 + VkSessionState::currentFps * 0.9);
+    }
     if (hudTextInfo) {
         hudTextInfo->setText(VkSessionState::showFps
                                  ? "FPS " + std::to_string(VkSessionState::currentFps) + " " +
@@ -475,6 +487,8 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
 }
 
 void VkFlightSceneControllerBase::OnDestroyBase() {
+    if (pausedApplied_) engine::Time::setTimeScale(1.0f);
+    pausedApplied_ = false;
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
     if (_playerVkAircraft) _playerVkAircraft->removeEventListener(this);
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);

@@ -255,6 +255,16 @@ public:
     /// Stops being the current scene (and the world's view of it) when it still is.
     void releaseScene();
 
+    // --- pause (offline flights) ---
+    /// P (a gamepad's Back) pauses or resumes an offline flight; an online flight says it cannot.
+    void togglePause();
+    /// An offline flight also holds still while a dialog waits for the player (window runs).
+    void setDialogPause(bool on) { pausedByDialog_ = on; }
+    /// The simulation is frozen (game time stands, no physics steps).
+    bool isPaused() const { return pausedApplied_; }
+    /// Offline flights can pause; online flights share the sky and cannot.
+    virtual bool canPause() const { return false; }
+
     // --- what derived scenes refine ---
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override { return {}; }
     /// An account-server message that the base does not consume.
@@ -286,8 +296,17 @@ protected:
     /// Extra rudder from the keyboard ("," left, "." right), -1..1.
     static float keyboardRudder();
 
+    /// Freezes or frees game time by the pause wishes (never while leaving the flight).
+    void applyPause();
+
 private:
     bool autoPilotCommand(const std::string& word);
+
+    bool pausedByPlayer_ = false;
+    bool pausedByDialog_ = false;
+    bool pausedApplied_ = false;
+    static constexpr int FRAMES_AFTER_PAUSE = 60;
+    int framesSincePause_ = FRAMES_AFTER_PAUSE;
 
     std::int64_t seenConnectAttempts_ = 0;
 };

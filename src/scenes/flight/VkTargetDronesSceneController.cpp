@@ -11,14 +11,17 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiSlider.hpp"
+#include "engine/ui/UiText.hpp"
 #include "flight/VkAircraftAutoPilot.hpp"
 #include "maps/VkMapController.hpp"
 #include "net/Grammar.hpp"
+#include "scenes/flight/VkControlsHelp.hpp"
 #include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkFlightMap.hpp"
 #include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
+#include "scenes/flight/VkStartTrim.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -105,7 +108,10 @@ void VkTargetDronesSceneController::start() {
     mission->scene = MISSION_SCENE;
     mission->startTime = engine::Time::wallMillis();
     mission->endTime = mission->startTime;
-    mission->aircraft = PS::CurrentAircraft;
+    // Without a stored choice the trainer flies, and the log says so.
+    mission->aircraft = isAircraftType(PS::CurrentAircraft) || !_playerVkAircraft
+                            ? PS::CurrentAircraft
+                            : _playerVkAircraft->aircraftName;
     VkSessionState::vkMissionLogg = mission;
 
     if (_mapController && !_vkMapController) _vkMapController = _mapController->getComponent<VkFlightMap>();
@@ -162,6 +168,8 @@ void VkTargetDronesSceneController::createPlayerAircraft() {
     if (ac->rigidBody) ac->rigidBody->setVelocity(Vec3(0, 0, 15));
     ac->throttleInput = 0.75f;
     if (throttleSlider) throttleSlider->setValueWithoutNotify(0.75f);
+    // Hands off, the start trim holds the start height, level with the drones.
+    if (trimSlider) trimSlider->setValueWithoutNotify(vkStartTrim(ac->aircraftName));
     ac->eventListeners.push_back(this);
     ac->staticDisplay = false;
     ac->useUpgrades = PS::useUppgrades;
@@ -181,11 +189,17 @@ void VkTargetDronesSceneController::createPlayerAircraft() {
 
 // --- frame ---
 
-void VkTargetDronesSceneController::showDialog(const std::string& title, const std::string& text) {
+void VkTargetDronesSceneController::showDialog(const std::string& title, const std::string& text,
+                                               std::function<void()> then) {
     if (dialogBack) dialogBack->setActive(true);
     if (vkDialogController) {
         vkDialogController->Show(
-            title, text, "Ok", [this] { OnDialogClose(); }, nullptr);
+            title, text, "Ok",
+            [this, then = std::move(then)] {
+                OnDialogClose();
+                if (then) then();
+            },
+            nullptr);
         messageShowing_ = true;
     }
 }
@@ -193,8 +207,8 @@ void VkTargetDronesSceneController::showDialog(const std::string& title, const s
 void VkTargetDronesSceneController::update() {
     UpdateBase();
     const bool dialogOpen = vkDialogController && vkDialogController->isOpen();
-    // On the desktop, Return answers a one-button message (the briefing, the help) with its "Ok".
-    if (dialogOpen && messageShowing_ && engine::Input::getKeyDown("Return")) OnDialogClose();
+    // Nobody answers a dialog in a headless run, so only a window run waits for the player.
+    setDialogPause(dialogOpen && !engine::Application::option("headless"));
     if (engine::Prefs::getString("ShowControlDialog", "YES") == "YES") {
         engine::Prefs::setString("ShowControlDialog", "NO");
         if (dialogBack) dialogBack->setActive(true);
@@ -250,6 +264,10 @@ void VkTargetDronesSceneController::scoreLine() {
 
 void VkTargetDronesSceneController::lateUpdate() {
     LateUpdateBase();
+    if (killBannerUntil_ != 0 && engine::Time::wallMillis() > killBannerUntil_) {
+        killBannerUntil_ = 0;
+        if (gamePlayInfoText) gamePlayInfoText->setText("");
+    }
     if (!experimental && !hasInitiatedTowerControllers) {
         hasInitiatedTowerControllers = true;
         VkTowerControllerBase::updateTowerControllers(GAME_MODE_FURBALL);
@@ -297,6 +315,7 @@ void VkTargetDronesSceneController::removeFinishedDrones() {
 void VkTargetDronesSceneController::creditKill(const VkAircraft& drone, const VkDamageItem& killer) {
     if (killer.from_name == PS::PlayerName && killer.amount > 14) {
         Log(killer.from_name + " killed " + drone.vkName);
+        showKillBanner(drone);
         if (auto& mission = VkSessionState::vkMissionLogg)
             mission->airKills.push_back(VkKillInfo{drone.vkName, killer.from_team, killer.from_squadron});
     } else if (!killer.from_team.empty()) {
@@ -395,12 +414,32 @@ void VkTargetDronesSceneController::OnMessage(engine::GameObject& sender, const 
         if (fromPlayer && !exiting) Log(msg);
     } else if (type == "AC") {
         if (msg != "KILLED") {
-            if (!fromPlayer) Log(msg);
+            // The part and its total, after the name of the aircraft the player hit.
+            if (!fromPlayer) Log("hit " + hitTargetName(sender) + " " + msg);
         } else if (fromPlayer && !exiting) {
             waitForHangarScene = 5;
             startHangarReturn(true);
         }
     }
+}
+
+std::string VkTargetDronesSceneController::hitTargetName(engine::GameObject& sender) {
+    const VkAircraft* ac = sender.getComponent<VkAircraft>();
+    if (!ac) return sender.name;
+    return VkAircraft::shooterDisplayName(ac->vkName) + " " + ac->aircraftTag;
+}
+
+bool VkTargetDronesSceneController::isAircraftType(const std::string& type) {
+    for (const char* t : {"PUP_TRN", "PUP", "FOKE", "DH2", "ALBD3", "SE5A", "FOKD7", "CAMEL", "FOKDR1"})
+        if (type == t) return true;
+    return false;
+}
+
+void VkTargetDronesSceneController::showKillBanner(const VkAircraft& drone) {
+    if (!gamePlayInfoText) return;
+    gamePlayInfoText->setText("<b>KILL</b>  " + VkAircraft::shooterDisplayName(drone.vkName) + " " +
+                              drone.aircraftTag + " shot down");
+    killBannerUntil_ = engine::Time::wallMillis() + 4000;
 }
 
 void VkTargetDronesSceneController::processMessage(const std::string& msg) {
@@ -449,7 +488,8 @@ bool VkTargetDronesSceneController::ProcessCommand(const std::string& cmd) {
         return true;
     }
     if (key == ".HELP") {
-        showDialog("Help", GetHelp());
+        // After the commands, a second page teaches the controls.
+        showDialog("Help", GetHelp(), [this] { showDialog("Controls", vkControlsHelpText()); });
         return true;
     }
     return false;

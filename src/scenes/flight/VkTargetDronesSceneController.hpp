@@ -5,6 +5,8 @@
 #include "scenes/flight/TargetDrone.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,7 @@ public:
     static int dronesForLevel(const std::string& level, bool experimental);
 
     std::string GetHelp() override;
+    bool canPause() const override { return true; }
     bool ProcessCommand(const std::string& cmd) override;
     void processMessage(const std::string& msg) override;
     void OnMessage(engine::GameObject& sender, const std::string& type, const std::string& msg) override;
@@ -106,10 +109,18 @@ protected:
     void scoreLine();
     void removeFinishedDrones();
     void creationStep();
-    void showDialog(const std::string& title, const std::string& text);
+    /// A one-button message; `then` runs after its "Ok" has closed it.
+    void showDialog(const std::string& title, const std::string& text, std::function<void()> then = {});
 
 private:
     void createPlayerAircraft();
+    /// "DRONE PUP": how the log names an aircraft the player hit.
+    static std::string hitTargetName(engine::GameObject& sender);
+    static bool isAircraftType(const std::string& type);
+    /// The centre-top line that tells the player of a kill, for four seconds.
+    void showKillBanner(const VkAircraft& drone);
+
+    std::int64_t killBannerUntil_ = 0;
 
     /// A one-button message (briefing, help) is on screen.
     bool messageShowing_ = false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class UiButton;
@@ -32,6 +33,12 @@ public:
     engine::GameObject* rightButtonObject = nullptr;
 
     void awake() override;
+    void onDestroy() override;
+    /// Keyboard and gamepad answers while open: Return, Keypad Enter or Space (a gamepad's A)
+    /// press the focused button; Escape (Start) or Backspace (B) press the cancel button (the
+    /// only one of a message, the left one of a question); Left/Right and Up/Down (the d-pad) move
+    /// the focus. A new dialog focuses its centre button, or the left one of a question.
+    void update() override;
 
     /// One-button message; `hideObject` (may be null) is hidden while it shows.
     void Show(const std::string& title, const std::string& msg, const std::string& buttonText,
@@ -43,8 +50,18 @@ public:
     /// Hides the dialog root (what the scenes' callbacks do).
     void Hide();
     bool isOpen() const;
+    /// The button Return would press now (null when closed).
+    engine::UiButton* focusedButton() const;
+    /// True while any dialog of the running scenes is open, and for the rest of the frame in
+    /// which a dialog took a key: the scenes then leave Escape, Return and Space alone.
+    static bool keyboardTaken();
 
 private:
+    std::vector<engine::UiButton*> shownButtons() const;
+    void setFocus(int index);
+    void press(engine::UiButton* button);
+
+    int focus_ = 0;
     /// Takes the buttons' objects from the buttons where the author left them unset.
     void resolve();
     engine::GameObject* root() const;

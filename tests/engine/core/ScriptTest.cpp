@@ -66,6 +66,9 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"1 axis 0 1.5\n", "test.script:1: axis value must be a number in -1..1"},
         {"1 axis 0\n", "test.script:1: axis value must be a number in -1..1"},
         {"1 onmessage x\n", "test.script:1: unknown verb 'onmessage'"},
+        {"1 hold Up\n", "test.script:1: hold needs a key name and a duration"},
+        {"1 hold Up long\n", "test.script:1: hold duration must be a number of seconds"},
+        {"1 hold Up -2\n", "test.script:1: hold duration must be a number of seconds"},
     };
     for (auto& c : cases) {
         Script s;
@@ -108,6 +111,32 @@ TEST(ScriptPlay, ActionsReachControllerAndInputAtTheirTime) {
     EXPECT_EQ(controller.got, (std::vector<std::string>{"go"}));
     EXPECT_FLOAT_EQ(Input::axis(2), 0.25f);
     EXPECT_EQ(shots, (std::vector<std::string>{"a.png"}));
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(ScriptPlay, HoldKeepsAKeyDownForItsDuration) {
+    Input::reset();
+    Engine engine;
+    engine.loadEmptyScene("Script");
+    Script s = parseOk("0.1 hold Left Shift 0.2\n0.15 hold Up 0.1\n");
+    ASSERT_EQ(s.actions.size(), 4u);
+    EXPECT_EQ(s.actions[0].text, "Left Shift");
+    ScriptPlayer player(s);
+    double t = 0.0;
+    std::vector<double> shiftHeld, upHeld;
+    for (int frame = 0; frame < 30; ++frame) {
+        t += 0.01;
+        player.applyUpTo(t, engine.currentScene(), nullptr);
+        if (Input::getKey("left shift")) shiftHeld.push_back(t);
+        if (Input::getKey("up")) upHeld.push_back(t);
+        engine.tick(0.01f);
+    }
+    ASSERT_FALSE(shiftHeld.empty());
+    EXPECT_NEAR(shiftHeld.front(), 0.1, 1e-6);
+    EXPECT_NEAR(shiftHeld.back(), 0.29, 1e-6);
+    ASSERT_FALSE(upHeld.empty());
+    EXPECT_NEAR(upHeld.front(), 0.15, 1e-6);
+    EXPECT_NEAR(upHeld.back(), 0.24, 1e-6);
     EXPECT_TRUE(player.finished());
 }
 

@@ -41,6 +41,9 @@ TEST(InputMapping, DevicesMapOntoTheGamesSlotsAndKeys) {
     EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_A), "Space");
     EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_Y), "Q");
     EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_X), "W");
+    EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_B), "Backspace");
+    EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_BACK), "P");
+    EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_DPAD_LEFT), "Left");
     EXPECT_EQ(inputmap::gamepadButtonKey(SDL_CONTROLLER_BUTTON_GUIDE), "");
     EXPECT_EQ(inputmap::joystickButtonKey(0), "Space");
 }

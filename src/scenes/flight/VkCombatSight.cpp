@@ -1,0 +1,157 @@
+#include "scenes/flight/VkCombatSight.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/TextLabel.hpp"
+#include "engine/ui/RichText.hpp"
+#include "engine/ui/UiPainter.hpp"
+#include "engine/ui/UiRect.hpp"
+#include "flight/VkAircraft.hpp"
+#include "scenes/flight/VkCameraModes.hpp"
+#include "scenes/flight/VkFlightCamera.hpp"
+#include "scenes/flight/VkFlightSceneControllerBase.hpp"
+#include "session/VkPlayerSettings.hpp"
+#include "session/VkSessionState.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+// The guns sit a little above the aircraft's centre and fire along the nose.
+constexpr float GUN_HEIGHT = 0.35f;
+
+struct Projected {
+    Vec2 at;
+    float depth;
+};
+
+std::optional<Projected> project(const engine::Camera& camera, const engine::UiRect& rect, Vec3 world) {
+    const Vec3 vp = camera.worldToViewportPoint(world);
+    if (vp.z <= 0.5f) return std::nullopt;
+    const engine::UiBox b = rect.box();
+    return Projected{b.min + Vec2(vp.x, vp.y) * b.size(), vp.z};
+}
+
+void shadowedText(engine::UiPainter& painter, Vec2 centre, const std::string& text, Vec4 color, float size) {
+    const Vec4 shadow = color.r + color.g + color.b < 0.6f ? Vec4(1, 1, 1, 0.55f) : Vec4(0, 0, 0, 0.7f);
+    const float w = 0.62f * size * static_cast<float>(text.size()) + 8.0f;
+    auto box = [&](Vec2 c) {
+        return engine::UiBox{c - Vec2(w * 0.5f, 0.0f), c + Vec2(w * 0.5f, size * 1.3f)};
+    };
+    const engine::TextRun back[] = {{text, shadow, true}};
+    const engine::TextRun front[] = {{text, color, true}};
+    painter.text(box(centre + Vec2(1.5f, -1.5f)), back, size, engine::TextAlign::Center);
+    painter.text(box(centre), front, size, engine::TextAlign::Center);
+}
+
+} // namespace
+
+Vec3 VkCombatSight::aimPoint(const VkAircraft& aircraft) const {
+    const engine::Transform& t = aircraft.transform();
+    return t.position() + t.up() * GUN_HEIGHT + t.forward() * aimDistance;
+}
+
+void VkCombatSight::paintReticle(engine::UiPainter& painter, Vec2 at) const {
+    const Vec4 dark(0, 0, 0, 0.5f);
+    painter.circle(at, 15.0f, dark, false, 4.0f);
+    painter.circle(at, 15.0f, sightColor, false, 2.0f);
+    for (Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
+        painter.line(at + d * 20.0f, at + d * 32.0f, dark, 4.0f);
+        painter.line(at + d * 20.0f, at + d * 32.0f, sightColor, 2.0f);
+    }
+    painter.circle(at, 2.5f, sightColor, true);
+}
+
+void VkCombatSight::paintRingAndBead(engine::UiPainter& painter, Vec2 at) const {
+    // A ring sight with its cross wires, and the bead of the fore sight in its centre.
+    const Vec4 ring(0.15f, 0.13f, 0.1f, 0.95f);
+    painter.circle(at, 62.0f, ring, false, 3.0f);
+    painter.circle(at, 31.0f, ring, false, 2.0f);
+    painter.line(at - Vec2(62, 0), at + Vec2(62, 0), ring, 1.5f);
+    painter.line(at - Vec2(0, 62), at + Vec2(0, 62), ring, 1.5f);
+    painter.circle(at, 4.5f, Vec4(0.1f, 0.1f, 0.1f, 1.0f), true);
+    painter.circle(at, 2.5f, Vec4(1.0f, 0.85f, 0.3f, 1.0f), true);
+}
+
+void VkCombatSight::paintTargetBox(engine::UiPainter& painter, Vec2 at, float distance) const {
+    const float h = 26.0f;
+    const Vec4 red(1.0f, 0.2f, 0.15f, 0.95f);
+    for (Vec2 s : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
+        const Vec2 corner = at + s * h;
+        painter.line(corner, corner - Vec2(s.x * 10.0f, 0), red, 2.5f);
+        painter.line(corner, corner - Vec2(0, s.y * 10.0f), red, 2.5f);
+    }
+    shadowedText(painter, at - Vec2(0, h + 22.0f), std::to_string(static_cast<int>(distance)), red, 16.0f);
+}
+
+void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine::UiRect& rect,
+                                       const engine::Camera& camera, const VkAircraft* player) const {
+    const Vec3 eye = camera.transform().position();
+    for (VkAircraft* ac : scene().findObjectsOfType<VkAircraft>()) {
+        if (ac == player || ac->staticDisplay) continue;
+        const bool friendly = ac->vkTeam == VkPlayerSettings::CurrentTeam;
+        const Vec4 teamColor =
+            friendly ? Vec4(1.0f, 0.92156863f, 0.015686275f, 1.0f) : Vec4(1.0f, 0.15f, 0.1f, 1.0f);
+        const float d = glm::distance(eye, ac->transform().position());
+        if (d < bracketRange) {
+            if (auto p = project(camera, rect, ac->transform().position())) {
+                const float h = std::clamp(900.0f / std::max(d, 1.0f), 14.0f, 60.0f);
+                for (Vec2 s : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
+                    const Vec2 corner = p->at + s * h;
+                    painter.line(corner, corner - Vec2(s.x * 7.0f, 0), teamColor, 2.0f);
+                    painter.line(corner, corner - Vec2(0, s.y * 7.0f), teamColor, 2.0f);
+                }
+            }
+        }
+        engine::GameObject* holder = ac->textHolder;
+        if (!holder || !holder->activeInHierarchy()) continue;
+        const engine::TextLabel* label = holder->getComponent<engine::TextLabel>();
+        if (!label) label = holder->getComponentInChildren<engine::TextLabel>(true);
+        if (!label || label->text.empty()) continue;
+        if (auto p = project(camera, rect, ac->transform().position())) {
+            const Vec4 c(label->color.r, label->color.g, label->color.b, label->color.a);
+            shadowedText(painter, p->at + Vec2(0, 16.0f), label->text, c, 15.0f);
+        }
+    }
+}
+
+void VkCombatSight::paint(engine::UiPainter& painter, const engine::UiRect& rect) {
+    engine::Camera* camera = engine::Camera::main(scene());
+    VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
+    if (!camera || !flight) return;
+    VkAircraft* player = flight->getPlayerVkAircraft();
+    VkFlightCamera* view = flight->getVkCamera();
+    const int mode = view ? view->GetCameraMode() : CAMERA_MODE_CHASE;
+    paintAircraftMarks(painter, rect, *camera, player);
+    if (!player || player->isExploded()) return;
+    if (mode == CAMERA_MODE_CHASE || (mode == CAMERA_MODE_COCKPIT && !view->getLookBack())) {
+        if (auto p = project(*camera, rect, aimPoint(*player))) {
+            if (mode == CAMERA_MODE_CHASE)
+                paintReticle(painter, p->at);
+            else
+                paintRingAndBead(painter, p->at);
+        }
+    } else if (mode == CAMERA_MODE_PADLOCK) {
+        if (engine::GameObject* target = view->getObjectTarget())
+            if (auto p = project(*camera, rect, target->transform().position()))
+                paintTargetBox(painter, p->at,
+                               glm::distance(player->transform().position(), target->transform().position()));
+    }
+}
+
+void VkArrowGlyph::paint(engine::UiPainter& painter, const engine::UiRect& rect) {
+    const std::array<Vec2, 4> c = rect.corners();
+    const Vec2 tip = (c[1] + c[2]) * 0.5f;
+    const Vec2 baseMid = (c[0] + c[3]) * 0.5f;
+    const Vec2 notch = baseMid + (tip - baseMid) * 0.3f;
+    painter.fillQuad({c[0], tip, tip, notch}, color);
+    painter.fillQuad({notch, tip, tip, c[3]}, color);
+}

@@ -1,0 +1,223 @@
+// What a person needs to aim, hit and win in a practice flight: tracers and hits the log names,
+// dialogs that answer the keyboard, a pause, and a trainer that holds its height hands off.
+
+#include "authoring/PractiseScenes.hpp"
+#include "scenes/flight/FlightSceneFixture.hpp"
+#include "scenes/flight/VkTargetDronesSceneController.hpp"
+#include "scenes/menu/VkDialogController.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Script.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/render/TrailRenderer.hpp"
+#include "engine/ui/UiText.hpp"
+#include "flight/VkAircraft.hpp"
+#include "flight/VkAircraftModel.hpp"
+#include "flight/VkBullitControl.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class PlayableFlightTest : public FlightSceneFixture {
+protected:
+    void SetUp() override {
+        FlightSceneFixture::SetUp();
+        registerPractiseScenes();
+        engine::Application::setOption("headless", "1");
+        engine::Prefs::setString("ShowControlDialog", "NO");
+    }
+
+    VkTargetDronesSceneController& load(const std::string& level = "easy") {
+        engine::Prefs::setString("PractiseLevel", level);
+        engine_ = std::make_unique<engine::Engine>();
+        engine::Time::useVirtualClock(1'700'000'000'000);
+        engine::Random::seed(11);
+        engine_->loadScene("TargetDronesScene");
+        tick();
+        auto* c = scene().findObjectOfType<VkTargetDronesSceneController>();
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+
+    VkDialogController& dialog(VkTargetDronesSceneController& c) { return *c.vkDialogController; }
+
+    void tap(const char* key) {
+        engine::Input::tapKey(key);
+        tick();
+    }
+
+    std::string dialogTitle(VkTargetDronesSceneController& c) {
+        return dialog(c).titleText ? dialog(c).titleText->text() : std::string();
+    }
+};
+
+TEST_F(PlayableFlightTest, EveryThirdRoundIsATracerAndAHitNamesItsTarget) {
+    VkPlayerSettings::PlayerName = "Tester";
+    auto& c = load();
+    VkAircraft* player = c.getPlayerVkAircraft();
+    ASSERT_NE(player, nullptr);
+    VkAircraft* drone = c.createDrone();
+    ASSERT_NE(drone, nullptr);
+    // Past the drone's spawn protection, then the drone sits right ahead of the guns.
+    tick(560);
+    engine::Input::pressKey("Space");
+    int rounds = 0, tracers = 0, sparks = 0;
+    engine::LogCapture capture;
+    for (int i = 0; i < 60; ++i) {
+        const engine::Transform& t = player->transform();
+        drone->rigidBody->setPosition(t.position() + t.forward() * 40.0f);
+        drone->rigidBody->setRotation(t.rotation());
+        drone->rigidBody->setVelocity(player->rigidBody->velocity());
+        tick();
+        for (VkBullitControl* b : scene().findObjectsOfType<VkBullitControl>()) {
+            if (b->from_Name != "Tester" || b->gameObject().name == "counted") continue;
+            b->gameObject().name = "counted";
+            ++rounds;
+            if (auto* trail = b->getComponent<engine::TrailRenderer>(); trail && trail->enabled()) ++tracers;
+        }
+        if (scene().find("BulletHit")) ++sparks;
+    }
+    engine::Input::releaseKey("Space");
+    ASSERT_GE(rounds, 6);
+    EXPECT_NEAR(static_cast<double>(tracers) / rounds, 1.0 / VkBullitControl::tracerEvery, 0.15);
+    EXPECT_GT(drone->getDamage(), 0);
+    EXPECT_TRUE(capture.contains("hit DRONE PUP "));
+    // The hits left bursts of sparks where they struck.
+    EXPECT_GT(sparks, 0);
+}
+
+TEST_F(PlayableFlightTest, HitsTakenNameTheShooter) {
+    auto& c = load();
+    VkAircraft* player = c.getPlayerVkAircraft();
+    ASSERT_NE(player, nullptr);
+    tick(560);
+    engine::LogCapture capture;
+    player->setDamage(-1, "SYSTEM.DRONE", "BRAVO", "", VkAircraft::ACPART_TAIL, 3);
+    player->setDamage(-1, "SYSTEM", "", "", VkAircraft::ACPART_BODY, 3);
+    tick();
+    EXPECT_TRUE(capture.contains("hit by DRONE"));
+    EXPECT_EQ(std::count_if(c.logRows.begin(), c.logRows.end(),
+                            [](const std::string& r) { return r.rfind("hit by", 0) == 0; }),
+              1);
+}
+
+TEST_F(PlayableFlightTest, DialogsAnswerReturnEscapeAndTheArrows) {
+    engine::Prefs::setString("ShowControlDialog", "YES");
+    auto& c = load();
+    tick();
+    ASSERT_TRUE(dialog(c).isOpen());
+    EXPECT_EQ(dialogTitle(c), "Select control type");
+    // Escape answers the question with its first choice and opens no menu behind it.
+    VkPlayerSettings::currentControlMode = VkPlayerSettings::CONTROL_MODE_TILT;
+    tap("Escape");
+    EXPECT_EQ(VkPlayerSettings::currentControlMode, VkPlayerSettings::CONTROL_MODE_PAD);
+    EXPECT_FALSE(c.topMenu->activeSelf());
+    tick();
+    ASSERT_TRUE(dialog(c).isOpen());
+    EXPECT_EQ(dialogTitle(c), "Briefing");
+    tap("Return");
+    EXPECT_FALSE(dialog(c).isOpen());
+    EXPECT_FALSE(c.topMenu->activeSelf());
+    // With no dialog open, Escape is the menu again.
+    tap("Escape");
+    EXPECT_TRUE(c.topMenu->activeSelf());
+}
+
+TEST_F(PlayableFlightTest, ArrowMovesTheFocusOfAQuestion) {
+    engine::Prefs::setString("ShowControlDialog", "YES");
+    auto& c = load();
+    tick();
+    ASSERT_TRUE(dialog(c).isOpen());
+    EXPECT_EQ(dialog(c).focusedButton(), dialog(c).leftButton);
+    tap("Right");
+    EXPECT_EQ(dialog(c).focusedButton(), dialog(c).rightButton);
+    tap("Return");
+    EXPECT_EQ(VkPlayerSettings::currentControlMode, VkPlayerSettings::CONTROL_MODE_TILT);
+}
+
+TEST_F(PlayableFlightTest, HelpTeachesTheControlsOnItsSecondPage) {
+    auto& c = load();
+    c.ProcessCommand(".HELP");
+    ASSERT_TRUE(dialog(c).isOpen());
+    EXPECT_EQ(dialogTitle(c), "Help");
+    EXPECT_EQ(dialog(c).panelText->text(), c.GetHelp());
+    tap("Return");
+    ASSERT_TRUE(dialog(c).isOpen());
+    EXPECT_EQ(dialogTitle(c), "Controls");
+    EXPECT_NE(dialog(c).panelText->text().find("Trim: S nose down"), std::string::npos);
+    tap("Return");
+    EXPECT_FALSE(dialog(c).isOpen());
+}
+
+TEST_F(PlayableFlightTest, ArrowKeysRampTheFlightStick) {
+    auto& c = load();
+    engine::Input::pressKey("Down");
+    tick();
+    const float first = c.joystickRightStd->vertical();
+    EXPECT_LT(first, 0.0f);
+    EXPECT_GT(first, -0.2f);
+    tick(15);
+    EXPECT_FLOAT_EQ(c.joystickRightStd->vertical(), -1.0f);
+    engine::Input::releaseKey("Down");
+    tick(6);
+    EXPECT_FLOAT_EQ(c.joystickRightStd->vertical(), 0.0f);
+}
+
+TEST_F(PlayableFlightTest, PauseStopsTheSimulationClock) {
+    auto& c = load();
+    tick(50);
+    VkAircraft* player = c.getPlayerVkAircraft();
+    ASSERT_NE(player, nullptr);
+    tap("P");
+    ASSERT_TRUE(c.isPaused());
+    const float gameTime = engine::Time::time();
+    const engine::Vec3 at = player->transform().position();
+    tick(200);
+    EXPECT_FLOAT_EQ(engine::Time::time(), gameTime);
+    EXPECT_EQ(player->transform().position(), at);
+    // A paused flight is no slow flight: the frame-rate watchdog leaves it alone.
+    EXPECT_FALSE(c.exiting);
+    tap("P");
+    EXPECT_FALSE(c.isPaused());
+    tick(10);
+    EXPECT_GT(engine::Time::time(), gameTime);
+    EXPECT_NE(player->transform().position(), at);
+}
+
+TEST_F(PlayableFlightTest, AFlightThatCannotPauseSaysSo) {
+    auto& c = loadBareController();
+    c.togglePause();
+    EXPECT_FALSE(c.isPaused());
+    ASSERT_FALSE(c.logRows.empty());
+    EXPECT_EQ(c.logRows.back(), "Online flights cannot pause");
+}
+
+TEST_F(PlayableFlightTest, TrainerHoldsItsHeightHandsOffAtTheStartThrottle) {
+    auto& c = load();
+    VkAircraft* player = c.getPlayerVkAircraft();
+    ASSERT_NE(player, nullptr);
+    // A player's inputs only: a short pull and push on the arrow keys, then hands off.
+    engine::Script script;
+    std::string error;
+    ASSERT_TRUE(engine::Script::parse("0.5 hold Up 0.3\n1.0 hold Down 0.3\n", "test", script, error))
+        << error;
+    engine::ScriptPlayer player1(script);
+    const float startFeet = player->transform().position().y * VkAircraftModel::UNITS_2_FEET;
+    float lowest = startFeet, highest = startFeet;
+    for (int frame = 0; frame < 60 * 50; ++frame) {
+        player1.applyUpTo(frame * 0.02, &scene(), nullptr);
+        tick();
+        const float feet = player->transform().position().y * VkAircraftModel::UNITS_2_FEET;
+        lowest = std::min(lowest, feet);
+        highest = std::max(highest, feet);
+    }
+    EXPECT_EQ(player->inputType, VkAircraft::INPUT_TYPE_PLAYER);
+    EXPECT_GT(lowest, startFeet - 300.0f);
+    EXPECT_LT(highest, startFeet + 300.0f);
+}
+
+} // namespace
