@@ -10,9 +10,9 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/TrailRenderer.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkDamageRules.hpp"
 #include "flight/VkEffect.hpp"
 #include "flight/VkGroundTarget.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 #include <string>
 #include <unordered_map>

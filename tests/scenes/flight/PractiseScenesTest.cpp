@@ -307,12 +307,12 @@ TEST_F(PractiseScenesTest, ControlTypeQuestionOnceThenTheBriefing) {
     EXPECT_TRUE(c.vkDialogController->isOpen());
     EXPECT_EQ(c.vkDialogController->titleText->text(), "Select control type");
     EXPECT_EQ(engine::Prefs::getString("ShowControlDialog", "YES"), "NO");
-    // Return does not answer a question; "Tilt" does.
-    engine::Input::pressKey("Return");
+    // The keyboard answers the question: Right moves to "Tilt", Return presses it.
+    engine::Input::tapKey("Right");
     tick();
-    engine::Input::releaseKey("Return");
     EXPECT_TRUE(c.vkDialogController->isOpen());
-    c.OnDialogCloseTilt();
+    engine::Input::tapKey("Return");
+    tick();
     EXPECT_EQ(VkPlayerSettings::currentControlMode, VkPlayerSettings::CONTROL_MODE_TILT);
     tick();
     EXPECT_TRUE(c.vkDialogController->isOpen());
