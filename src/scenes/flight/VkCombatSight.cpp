@@ -118,7 +118,7 @@ void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine:
         if (!label || label->text.empty()) continue;
         if (auto p = project(camera, rect, ac->transform().position())) {
             const Vec4 c(label->color.r, label->color.g, label->color.b, label->color.a);
-            shadowedText(painter, p->at + Vec2(0, 16.0f), label->text, c, 15.0f);
+            shadowedText(painter, p->at + Vec2(0, 26.0f), label->text, c, 15.0f);
         }
     }
 }

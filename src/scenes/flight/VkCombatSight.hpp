@@ -15,15 +15,17 @@ class Camera;
 /// - cockpit view (looking forward): a ring-and-bead sight on the same line;
 /// - padlock view: a box round the padlocked target with its distance, drawn over the cockpit;
 /// - every view: the other aircraft's name tags in the interface font, and inside the range where
-///   the tags stop (75 units) a small bracket in the team colour (red foe, yellow friend).
+///   through firing range and inside the range where the tags stop (75 units) a small bracket in
+///   the team colour (red foe, yellow friend).
 /// The tags' text and colour come from each aircraft's own tag label, which the aircraft fills;
 /// this widget only draws it in a font that reads on a small screen.
 class VkCombatSight : public engine::UiWidget {
 public:
     /// Where the sight is harmonised: the guns' line at this many units ahead.
     float aimDistance = 150.0f;
-    /// Brackets are drawn for aircraft nearer than this.
-    float bracketRange = 75.0f;
+    /// Brackets are drawn for aircraft nearer than this: through firing range, where an aircraft
+    /// is small on screen, and inside 75 units, where its name tag is no longer shown.
+    float bracketRange = 300.0f;
     engine::Vec4 sightColor{1.0f, 0.95f, 0.8f, 0.9f};
 
     /// The aim point in the world for `aircraft` (the guns' line `aimDistance` ahead).

@@ -13,9 +13,10 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/TrailRenderer.hpp"
 #include "engine/ui/UiText.hpp"
+#include "engine/ui/VirtualStick.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkAircraftModel.hpp"
 #include "flight/VkBullitControl.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 
 #include <algorithm>
 #include <string>
