@@ -4,11 +4,14 @@
 #include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/core/Ref.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/model/VkText.hpp"
 
@@ -53,9 +56,30 @@ VkAircraft& spawn(engine::Scene& scene, const char* type, const char* name, cons
     return *aircraft;
 }
 
+/// The window's view of the duel: behind and above the first duellist, looking past its nose. It
+/// draws no random numbers and touches no body, so a duel runs the same with and without it.
+class VkDuelViewer : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> followed;
+
+    void lateUpdate() override {
+        engine::GameObject* source = followed.get();
+        if (!source) return;
+        const engine::Transform& s = source->transform();
+        const engine::Vec3 flat = engine::safeNormalize(engine::Vec3(s.forward().x, 0.0f, s.forward().z));
+        transform().setPosition(s.position() - flat * 16.0f + engine::Vec3(0.0f, 4.0f, 0.0f));
+        const engine::Vec3 look = s.position() + flat * 30.0f - transform().position();
+        transform().setRotation(engine::lookRotation(look, engine::Vec3(0.0f, 1.0f, 0.0f)));
+    }
+};
+
 } // namespace
 
 void buildDuelScene(engine::Scene& scene) {
+    engine::GameObject& sun = scene.createObject("Directional Light");
+    sun.transform().setRotation(engine::eulerToQuat(engine::Vec3(45, 35, 0)));
+    sun.addComponent<engine::Light>().intensity = 0.95f;
+
     engine::GameObject& terrain = scene.createObject("Terrain");
     terrain.tag = "terrain";
     terrain.transform().setPosition(engine::Vec3(0.0f, -5.0f, 0.0f));
@@ -76,6 +100,13 @@ void buildDuelScene(engine::Scene& scene) {
     referee.first = &alpha;
     referee.second = &bravo;
     referee.groundHeight = 0.0f;
+
+    engine::GameObject& cameraObject = scene.createObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    auto& camera = cameraObject.addComponent<engine::Camera>();
+    camera.fieldOfView = 60.0f;
+    camera.farClipPlane = 2200.0f;
+    cameraObject.addComponent<VkDuelViewer>().followed = &alpha.gameObject();
 }
 
 std::string VkDuelReferee::firstType = "CAMEL";

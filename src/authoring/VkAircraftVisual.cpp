@@ -678,6 +678,20 @@ void buildVkAircraftVisual(GameObject& root, std::string_view type) {
     draw(disc, p.disc);
     disc.setActive(false);
     childOf(root, "g_cockpit", lod1).setActive(false);
+    // A red band round the rear fuselage and a red fin: the scene shows it on an enemy that flies
+    // the player's own type, so the two are told apart at a glance.
+    static const std::shared_ptr<Mesh> enemyMark = [] {
+        auto m = std::make_shared<Mesh>();
+        const Color red(0.85f, 0.06f, 0.04f, 1);
+        addBox(*m, Vec3(0, BODY_Y, -2.3f), Vec3(BODY_W * 0.8f, BODY_H * 0.85f, 0.45f), red);
+        addBox(*m, Vec3(0, TAIL_Y + 0.4f, -3.95f), Vec3(0.09f, 0.55f, 0.55f), red);
+        m->recalculateBounds();
+        m->markChanged();
+        return m;
+    }();
+    GameObject& mark = childOf(root, "EnemyMark", scale);
+    draw(mark, enemyMark);
+    mark.setActive(false);
 
     GameObject& elevator = childOf(root, "ElevatorPivot", lod1);
     elevator.transform().setLocalPosition(p.elevatorAt);

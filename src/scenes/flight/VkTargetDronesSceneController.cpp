@@ -183,6 +183,8 @@ void VkTargetDronesSceneController::createPlayerAircraft() {
         ac->setInputType(VkAircraft::INPUT_TYPE_AUTO);
         ac->setAutoPilot(ap);
         ac->desiredAutoLoiterPosition = at;
+        // Hands off the stick and trim, as a drone's pilot is: the autopilot alone flies.
+        if (trimSlider) trimSlider->setValueWithoutNotify(0.0f);
         engine::debugLog("player autopilot " + *mode);
     }
 }
@@ -400,6 +402,10 @@ VkAircraft* VkTargetDronesSceneController::createDrone() {
     ac->setAutoPilot(loiter ? VkAircraft::AUTO_LOITER : VkAircraft::AUTO_FIGHT);
     ac->desiredAutoLoiterPosition = position;
     ac->desiredAutoSpeed = 75.0f;
+    // An enemy of the player's own type carries the red enemy mark, so the roundels alone do not
+    // decide who is who.
+    if (team != PS::TEAM_ALPHA && _playerVkAircraft && ac->aircraftName == _playerVkAircraft->aircraftName)
+        if (engine::GameObject* mark = o.findChild("EnemyMark")) mark->setActive(true);
     targetDrones.push_back(TargetDrone{engine::Ref<engine::GameObject>(&o), engine::Ref<VkAircraft>(ac)});
     if (_vkMapController) _vkMapController->addAircraft(ac);
     return ac;

@@ -31,6 +31,31 @@ TEST(Log, CaptureSeesLinesFromAllThreadsWhileItLives) {
     EXPECT_TRUE(capture.contains("bad"));
 }
 
+TEST(Log, DebugLinesReachListenersButStdoutOnlyAtDebugLevel) {
+    struct Case {
+        const char* level;
+        bool debugShown, infoShown;
+    };
+    for (const Case& k :
+         {Case{"debug", true, true}, Case{"info", false, true}, Case{"warning", false, false}}) {
+        SCOPED_TRACE(k.level);
+        ASSERT_TRUE(logLevelFromName(k.level).has_value());
+        setLogToStdout(true);
+        setStdoutLevel(*logLevelFromName(k.level));
+        LogCapture capture;
+        testing::internal::CaptureStdout();
+        debugLog(LogLevel::Debug, "chatty line");
+        debugLog("plain line");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("chatty line") != std::string::npos, k.debugShown);
+        EXPECT_EQ(out.find("plain line") != std::string::npos, k.infoShown);
+        EXPECT_TRUE(capture.contains("chatty line"));
+        EXPECT_TRUE(capture.warnings().empty());
+    }
+    EXPECT_FALSE(logLevelFromName("loud").has_value());
+    setStdoutLevel(LogLevel::Info);
+}
+
 TEST(InputState, KeysHaveFrameEdgesAndNamesIgnoreCase) {
     Engine engine;
     engine.loadEmptyScene("Input");

@@ -3,6 +3,7 @@
 
 #include "authoring/PractiseScenes.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
+#include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 
@@ -34,6 +35,7 @@ protected:
 
     VkTargetDronesSceneController& load(const std::string& level = "easy") {
         engine::Prefs::setString("PractiseLevel", level);
+        engine_.reset();
         engine_ = std::make_unique<engine::Engine>();
         engine::Time::useVirtualClock(1'700'000'000'000);
         engine::Random::seed(11);
@@ -89,6 +91,30 @@ TEST_F(PlayableFlightTest, EveryThirdRoundIsATracerAndAHitNamesItsTarget) {
     EXPECT_TRUE(capture.contains("hit DRONE PUP "));
     // The hits left bursts of sparks where they struck.
     EXPECT_GT(sparks, 0);
+}
+
+TEST_F(PlayableFlightTest, AnEnemyOfTheOwnTypeCarriesTheEnemyMark) {
+    auto& c = load("hard");
+    VkAircraft* drone = c.createDrone();
+    ASSERT_NE(drone, nullptr);
+    ASSERT_EQ(drone->vkTeam, VkPlayerSettings::TEAM_BRAVO);
+    ASSERT_EQ(drone->aircraftName, c.getPlayerVkAircraft()->aircraftName);
+    engine::GameObject* mark = drone->gameObject().findChild("EnemyMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->activeSelf());
+    // The player's own aircraft carries none.
+    engine::GameObject* own = c.getPlayerAircraft()->findChild("EnemyMark");
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->activeSelf());
+}
+
+TEST_F(PlayableFlightTest, TheMissionLogNamesTheTypeFlown) {
+    VkPlayerSettings::CurrentAircraft = "UnknownAircraft";
+    load();
+    EXPECT_EQ(VkSessionState::vkMissionLogg->aircraft, "PUP_TRN");
+    VkPlayerSettings::CurrentAircraft = "CAMEL";
+    load();
+    EXPECT_EQ(VkSessionState::vkMissionLogg->aircraft, "CAMEL");
 }
 
 TEST_F(PlayableFlightTest, HitsTakenNameTheShooter) {
