@@ -6,7 +6,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkAircraftModel.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 
 void VkFlightHash::mix(std::uint32_t word) {
     for (int i = 0; i < 4; ++i) {
