@@ -196,6 +196,10 @@ void VkFlightSceneControllerBase::StartBase() {
     flight.playerAircraft = _playerVkAircraft;
     flight.eventScene = this;
     flight.gameMode = _gameMode;
+    flight.missionAirKills = [] {
+        const auto& mission = VkSessionState::vkMissionLogg;
+        return mission ? static_cast<int>(mission->airKills.size()) : 0;
+    };
     flight.clearLog = [this] {
         logRows.clear();
         VkSessionState::log.clear();
@@ -483,6 +487,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
         flight.playerAircraft = nullptr;
         flight.eventScene = nullptr;
         flight.clearLog = nullptr;
+        flight.missionAirKills = nullptr;
     }
     releaseScene();
 }
