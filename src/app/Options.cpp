@@ -48,6 +48,12 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
            "--log-level", out.logLevel,
            "Least severe log lines printed: debug (with the AI's per-frame lines), info, warning, error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    cli.add_option("--content-url", out.contentUrl,
+                   "Address of the folder holding the five terrain bundles (https://, http:// or file://); "
+                   "empty reads the picture folder");
+    cli.add_option("--content-ca", out.contentCa, "Certificate authorities (PEM) to trust for --content-url");
+    cli.add_option("--content-dir", out.contentDir,
+                   "The terrain picture folder (default: terrain beside the game)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

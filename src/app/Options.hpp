@@ -12,6 +12,7 @@ namespace app {
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
 ///        [--log-level debug|info|warning|error]
+///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -34,6 +35,10 @@ struct Options {
     std::string playerAutopilot;
     /// The least severe log lines printed: "debug", "info" (default), "warning" or "error".
     std::string logLevel = "info";
+    /// Where the terrain bundles come from (published as "content-url", "content-ca", "content-dir").
+    std::string contentUrl;
+    std::string contentCa;
+    std::string contentDir;
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };
