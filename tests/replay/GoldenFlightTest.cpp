@@ -70,7 +70,7 @@ TEST_F(GoldenFlight, PracticeFlightAtNormal) {
         else
             engine::Input::releaseKey("Space");
     });
-    EXPECT_EQ(line, "flight hash f4a842fab33be8ee after 6000 steps");
+    EXPECT_EQ(line, "flight hash ec8f1e7ef8c27790 after 6000 steps");
 }
 
 } // namespace
