@@ -111,6 +111,7 @@ void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
             show(a.g_body, false);
             show(a.g_cockpit, true);
             show(a.g_pilot, false);
+            if (mainCameraMode == VIEW_PADLOCK && padlockLooksOut) show(a.Lod1, false);
         } else if (own) {
             show(a.g_body, true);
             show(a.g_cockpit, false);

@@ -16,6 +16,9 @@ public:
     static inline int mainCameraMode = 0;
     static constexpr int VIEW_COCKPIT = 1;
     static constexpr int VIEW_PADLOCK = 3;
+    /// The padlock view looks well away from the nose (the flight camera sets it): the own
+    /// aircraft is then left out of the picture, as a pilot leaning out sees past the cockpit.
+    static inline bool padlockLooksOut = false;
 
     /// Colours of the name tag: the own team's, the other team's, and beyond 250 units.
     static constexpr float TAG_FRIEND[4] = {1.0f, 0.92156863f, 0.015686275f, 1.0f};

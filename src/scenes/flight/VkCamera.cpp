@@ -42,10 +42,12 @@ void VkCamera::awake() {
 
 void VkCamera::onDestroy() {
     VkAircraftPresentation::mainCameraMode = CAMERA_MODE_CHASE;
+    VkAircraftPresentation::padlockLooksOut = false;
 }
 
 void VkCamera::SetCameraMode(int mode) {
     _cameraMode = mode;
+    VkAircraftPresentation::padlockLooksOut = false;
     VkAircraftPresentation::mainCameraMode = mode;
 }
 
@@ -152,8 +154,11 @@ void VkCamera::placePadlock() {
     const engine::Vec3 p = seatPosition();
     transform().setPosition(p);
     engine::GameObject* target = objectTarget.get();
-    aim(target ? target->transform().position() : p + source->transform().forward(),
-        source->transform().up());
+    const engine::Vec3 at = target ? target->transform().position() : p + source->transform().forward();
+    aim(at, source->transform().up());
+    // Beyond this angle off the nose the cockpit walls and wings would hide the target.
+    const float cosOff = glm::dot(engine::safeNormalize(at - p), source->transform().forward());
+    VkAircraftPresentation::padlockLooksOut = cosOff < std::cos(glm::radians(PADLOCK_LOOK_OUT_DEG));
 }
 
 // ---- every physics step ------------------------------------------------------------------------

@@ -41,6 +41,8 @@ public:
     /// `offset` and, while not panned, looks along the guns to `aimFramingDistance` ahead instead
     /// of at the aircraft, so the aircraft sits low in the picture and never covers the aim point.
     bool aimFraming = false;
+    /// Degrees off the nose beyond which the padlock view leaves the own aircraft out.
+    static constexpr float PADLOCK_LOOK_OUT_DEG = 40.0f;
     float aimFramingLift = 2.2f;
     float aimFramingDistance = 150.0f;
     engine::Vec3 towerPosition{0.0f};

@@ -3,6 +3,7 @@
 
 #include "authoring/PractiseScenes.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
+#include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
@@ -115,6 +116,39 @@ TEST_F(PlayableFlightTest, TheMissionLogNamesTheTypeFlown) {
     VkPlayerSettings::CurrentAircraft = "CAMEL";
     load();
     EXPECT_EQ(VkSessionState::vkMissionLogg->aircraft, "CAMEL");
+}
+
+TEST_F(PlayableFlightTest, PadlockLeavesTheOwnAircraftOutWhenLookingAwayFromTheNose) {
+    auto& c = load();
+    VkAircraft* player = c.getPlayerVkAircraft();
+    VkAircraft* drone = c.createDrone();
+    ASSERT_NE(drone, nullptr);
+    auto place = [&](engine::Vec3 offset) {
+        const engine::Transform& t = player->transform();
+        drone->rigidBody->setPosition(t.position() + t.rotation() * offset);
+        drone->rigidBody->setVelocity(player->rigidBody->velocity());
+    };
+    place(engine::Vec3(0, 0, 100));
+    tick();
+    c.OnMessage("camera");
+    c.OnMessage("camera");
+    ASSERT_EQ(c.getVkCamera()->GetCameraMode(), CAMERA_MODE_PADLOCK);
+    ASSERT_EQ(c.getVkCamera()->getObjectTarget(), &drone->gameObject());
+    engine::GameObject* lod1 = player->gameObject().findChild("Lod1");
+    ASSERT_NE(lod1, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        place(engine::Vec3(0, 0, 100));
+        tick();
+    }
+    EXPECT_TRUE(lod1->activeSelf()) << "ahead: the cockpit frames the target";
+    for (int i = 0; i < 3; ++i) {
+        place(engine::Vec3(100, 0, 0));
+        tick();
+    }
+    EXPECT_FALSE(lod1->activeSelf()) << "abeam: the cockpit would hide the target";
+    c.OnMessage("camera");
+    tick();
+    EXPECT_TRUE(lod1->activeSelf());
 }
 
 TEST_F(PlayableFlightTest, HitsTakenNameTheShooter) {
