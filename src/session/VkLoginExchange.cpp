@@ -34,7 +34,7 @@ void VkLoginExchange::registerOn(net::Dispatcher<const net::Incoming>& handlers,
 void VkLoginExchange::fail(const net::Incoming& in) {
     stage_ = Stage::Failed;
     password_.clear();
-    const std::string raw = std::string(in.name()) + "::" + std::string(in.payload());
+    const std::string raw = net::message(in.command(), in.payload());
     if (onFailed) onFailed(std::string(in.name()), std::string(in.at(in.fieldCount() - 1).value_or("")), raw);
 }
 
@@ -60,7 +60,7 @@ void VkLoginExchange::onLogin(net::VkTcpClient& client, const net::Incoming& in)
 void VkLoginExchange::onSettings(net::VkTcpClient& client, const net::Incoming& in) {
     if (stage_ != Stage::FetchingSettings) return;
     if (!net::firstFieldIsOk(in.payload())) return fail(in);
-    engine::debugLog(std::string(in.name()) + "::" + std::string(in.payload()));
+    engine::debugLog(net::message(in.command(), in.payload()));
     VkPlayerSettings::update(in.payload());
     stage_ = Stage::FetchingGameSettings;
     client.SendMessageTcp(net::message(net::Command::GAME_SETTINGS_REQ,

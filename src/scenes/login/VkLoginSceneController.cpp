@@ -238,10 +238,13 @@ void VkLoginSceneController::update() {
         lastStatus_ = status;
         engine::debugLog("LoginScene " + statusFor(status));
     }
-    if (status != net::VkTcpClient::CONNECTED) {
-        action = "";
-        result = "";
-        // Answers to what was sent on a lost connection never come.
+    // Answers to what was sent on a lost connection never come, also when the reconnection was
+    // quicker than a frame.
+    const std::int64_t attempts = vkTcpClient->connectAttempts();
+    const bool renewed = attempts != lastAttempts_;
+    lastAttempts_ = attempts;
+    if (status != net::VkTcpClient::CONNECTED || renewed) {
+        if (status != net::VkTcpClient::CONNECTED) action = result = "";
         if (!pending_.empty() || exchange_.running())
             engine::debugLog("login: connection lost while waiting");
         pending_.clear();
@@ -329,7 +332,7 @@ void VkLoginSceneController::onVersionInfo(const net::Incoming& in) {
 }
 
 void VkLoginSceneController::onRegistration(const net::Incoming& in) {
-    engine::debugLog(std::string(in.name()) + "::" + std::string(in.payload()));
+    engine::debugLog(net::message(in.command(), in.payload()));
     if (!isPending("REG")) {
         engine::debugLog("login: an answer to no registration of ours was dropped");
         return;

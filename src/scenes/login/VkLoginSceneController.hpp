@@ -6,6 +6,7 @@
 #include "session/VkLoginExchange.hpp"
 #include "session/VkVersionInfo.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,4 +117,6 @@ private:
     std::map<std::string, double> pending_;
     bool loadingScene_ = false;
     int lastStatus_ = -1;
+    /// Connection attempts seen: a new one means the connection was renewed, however fast.
+    std::int64_t lastAttempts_ = 0;
 };

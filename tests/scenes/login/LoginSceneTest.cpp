@@ -2,6 +2,7 @@
 // and against a raw peer for the answers a real server never gives.
 #include "LoginSceneTestSupport.hpp"
 
+#include "engine/platform/SecretServiceSession.hpp"
 #include "net/Grammar.hpp"
 #include "net/TestPeer.hpp"
 #include "net/VkTcpClient.hpp"
@@ -213,6 +214,43 @@ TEST_F(LoginSceneTest, AutoLoginFiresOnTheThousandAndFirstConnectedFrameOnce) {
         EXPECT_EQ(line.find("auto-pass-77"), std::string::npos) << line;
 }
 
+TEST_F(LoginSceneTest, TheSecretServiceKeepsThePasswordUntilTheAccountIsRemoved) {
+    testsupport::SecretServiceSession session;
+    if (!session.ok()) GTEST_SKIP() << "no Secret Service to test against: " << session.why();
+    servertest::TestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    useServer(server.port());
+    // A password of an old version in the plain preferences moves into the secret store.
+    engine::Prefs::setString("Name", "keeper");
+    engine::Prefs::setString("Password", "kept-pass-99");
+    {
+        VkLoginSceneController& c = openLogin();
+        EXPECT_EQ(c.inputFieldUserPassword->text(), "kept-pass-99");
+        EXPECT_FALSE(engine::Prefs::hasKey("Password"));
+    }
+    VkLoginSceneController& c = openLogin();
+    EXPECT_EQ(c.inputFieldUserPassword->text(), "kept-pass-99");
+    EXPECT_EQ(allDataFiles().find("kept-pass-99"), std::string::npos);
+    // Registered and logged in with another one: that is the one remembered.
+    ASSERT_TRUE(connected(c));
+    fill("InputFieldUserEmail", "keeper@example.org");
+    fill("InputFieldUserPassword", "new-kept-pass");
+    tap("RegisterButton");
+    ASSERT_TRUE(dialogTitled(c, "Registration"));
+    tap("RightButton");
+    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    VkLoginSceneController& again = openLogin();
+    EXPECT_EQ(again.inputFieldUserPassword->text(), "new-kept-pass");
+    // Removing the account forgets it.
+    ASSERT_TRUE(connected(again));
+    again.OnRemoveUser();
+    tap("RightButton");
+    ASSERT_TRUE(dialogTitled(again, "Remove User"));
+    VkLoginSceneController& last = openLogin();
+    EXPECT_EQ(last.inputFieldUserPassword->text(), "");
+    EXPECT_EQ(last.inputFieldName->text(), "username");
+}
+
 /// A raw peer as the account server: it answers what the test writes.
 class RawServerTest : public LoginSceneTest {
 protected:
@@ -288,9 +326,11 @@ TEST_F(RawServerTest, NoAnswerTimesOutAndADroppedConnectionRecovers) {
     ASSERT_TRUE(nextRequest());
 
     // The connection drops mid-request: the status says so, the client reconnects by itself.
+    // (The reconnection may be quicker than a frame: the renewed connection is noticed all the same.)
+    engine::LogCapture log;
     peer_.closeConnection();
-    ASSERT_TRUE(runUntil([&] { return c.statusText->text().rfind("CONNECTED", 0) != 0; }));
-    EXPECT_FALSE(c.isPending("LOGIN"));
+    ASSERT_TRUE(runUntil([&] { return !c.isPending("LOGIN"); }));
+    EXPECT_TRUE(log.contains("login: connection lost while waiting"));
     ASSERT_TRUE(peer_.accept());
     ASSERT_TRUE(connected(c));
     tap("LoginButton");
