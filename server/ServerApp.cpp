@@ -1,6 +1,7 @@
 #include "server/ServerApp.hpp"
 
 #include "server/core/ServerLog.hpp"
+#include "server/store/PgAccountStore.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
 #include <fcntl.h>
@@ -49,28 +50,24 @@ bool ServerApp::start(std::string& error) {
         error = "base port out of range";
         return false;
     }
-    if (options_.db != ":memory:") {
-        // One server per database file.
-        std::string lockPath = options_.db + ".lock";
-        lock_.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
-            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
-                    " cannot be opened)";
+    std::unique_ptr<ArenaScoreStore> scores;
+    if (isPostgresUrl(options_.db)) {
+        auto store = std::make_unique<PgAccountStore>(options_.db);
+        if (!store->ok()) {
+            error = store->error();
             return false;
         }
-    }
-    auto store = std::make_unique<SqliteAccountStore>(options_.db);
-    if (!store->ok()) {
-        error = "cannot open the database " + options_.db;
+        scores = openPgArenaScores(store->database());
+        store_ = std::move(store);
+        log()->info("account store: {}", PgConnection::redacted(options_.db));
+    } else if (!openSqlite(scores, error)) {
         return false;
     }
-    SqliteDatabase& db = store->database();
-    store_ = std::move(store);
     account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
     accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
                                                   config_.maxConnections);
     if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
-    if (!arenas_.start(*account_, options_.bind, options_.basePort, db, error)) return false;
+    if (!arenas_.start(*account_, options_.bind, options_.basePort, std::move(scores), error)) return false;
     web_ = std::make_unique<WebServer>(io_, *store_);
     if (!web_->listen(options_.bind, portAt(options_.basePort, WEB_PORT_OFFSET), error)) return false;
     accountPort_ = accountListener_->port();
@@ -86,6 +83,27 @@ bool ServerApp::start(std::string& error) {
     }
     log()->info("account server on {}:{}, web pages on {}:{}", options_.bind, accountPort_, options_.bind,
                 webPort_);
+    return true;
+}
+
+bool ServerApp::openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error) {
+    if (options_.db != ":memory:") {
+        // One server per database file.
+        std::string lockPath = options_.db + ".lock";
+        lock_.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
+            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
+                    " cannot be opened)";
+            return false;
+        }
+    }
+    auto store = std::make_unique<SqliteAccountStore>(options_.db);
+    if (!store->ok()) {
+        error = "cannot open the database " + options_.db;
+        return false;
+    }
+    scores = openSqliteArenaScores(store->database());
+    store_ = std::move(store);
     return true;
 }
 

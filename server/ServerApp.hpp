@@ -22,9 +22,15 @@ namespace server {
 struct ServerOptions {
     std::string bind = "127.0.0.1";
     int basePort = 54020;
-    std::string db = "velkor.db";
+    std::string db = "velkor.db"; ///< a SQLite file, or a postgresql:// URL
+
     bool handleSignals = false; ///< stop on SIGINT and SIGTERM (the executable)
 };
+
+/// Whether `db` names a PostgreSQL server (postgresql://… or postgres://…) rather than a SQLite file.
+inline bool isPostgresUrl(const std::string& db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
 
 /// Port offsets from the base port.
 inline constexpr int WEB_PORT_OFFSET = 10;
@@ -53,6 +59,7 @@ public:
 
 private:
     void shutdown();
+    bool openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error);
 
     /// The lock on the database's companion file; declared first so that it is released last.
     struct FileLock {

@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
     cli.add_option("--base-port", options.basePort,
                    "account port; arenas use +1..+4, the web pages +10; 0 picks free ports")
         ->capture_default_str();
-    cli.add_option("--db", options.db, "SQLite database file")->capture_default_str();
+    cli.add_option("--db", options.db,
+                   "SQLite database file, or a PostgreSQL server as postgresql://user@host:port/dbname "
+                   "(password from PGPASSWORD or ~/.pgpass)")
+        ->capture_default_str();
     cli.add_option("--config", configPath, "JSON config file (see server/README.md)");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
@@ -46,10 +49,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Tests and scripts read the chosen ports from this line.
-    std::printf("velkor-server listening account=%u web=%u furball=%u team_furball=%u friendly=%u advanced=%u\n",
-                app.accountPort(), app.webPort(), app.arenaPort(server::ArenaKind::Furball),
-                app.arenaPort(server::ArenaKind::TeamFurball), app.arenaPort(server::ArenaKind::Friendly),
-                app.arenaPort(server::ArenaKind::Advanced));
+    std::printf(
+        "velkor-server listening account=%u web=%u furball=%u team_furball=%u friendly=%u advanced=%u\n",
+        app.accountPort(), app.webPort(), app.arenaPort(server::ArenaKind::Furball),
+        app.arenaPort(server::ArenaKind::TeamFurball), app.arenaPort(server::ArenaKind::Friendly),
+        app.arenaPort(server::ArenaKind::Advanced));
     std::fflush(stdout);
     app.run();
     server::log()->info("stopped");

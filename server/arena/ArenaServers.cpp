@@ -60,9 +60,9 @@ ArenaServers::~ArenaServers() {
     stop();
 }
 
-bool ArenaServers::start(AccountService& accounts, const std::string& bind, int basePort, SqliteDatabase& db,
-                         std::string& error) {
-    scores_ = openSqliteArenaScores(db);
+bool ArenaServers::start(AccountService& accounts, const std::string& bind, int basePort,
+                         std::unique_ptr<ArenaScoreStore> scores, std::string& error) {
+    scores_ = std::move(scores);
     bridge_ = std::make_unique<Bridge>(accounts);
     auto unixNow = [&accounts] { return static_cast<std::int64_t>(accounts.now()); };
     for (ArenaKind k : ALL_ARENAS) {

@@ -17,16 +17,15 @@
 namespace server {
 
 class AccountService;
-class SqliteDatabase;
 
 class ArenaServers final : public ArenaPresence, public KillLedger {
 public:
     ArenaServers(asio::io_context& io, SocketThreads& sockets, ArenaRules rules);
     ~ArenaServers() override;
 
-    /// Opens the score store and binds the four ports (0 as the base port: free ports).
-    bool start(AccountService& accounts, const std::string& bind, int basePort, SqliteDatabase& db,
-               std::string& error);
+    /// Takes the score store and binds the four ports (0 as the base port: free ports).
+    bool start(AccountService& accounts, const std::string& bind, int basePort,
+               std::unique_ptr<ArenaScoreStore> scores, std::string& error);
     void stop();
 
     std::uint16_t port(ArenaKind k) const;

@@ -12,18 +12,6 @@
 
 namespace servertest {
 
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("velkor-server-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 server::AccountConfig testConfig() {
     server::AccountConfig c = server::defaultAccountConfig();
     c.passwordHash = {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
@@ -35,16 +23,20 @@ server::AccountConfig testConfig() {
     return c;
 }
 
-TestServer::TestServer(server::AccountConfig config, std::filesystem::path db) {
+TestServer::TestServer(server::AccountConfig config, std::string db) {
     server::initCrypto();
     if (db.empty()) {
-        dir_ = std::make_unique<TempDir>();
-        db = dir_->path() / "accounts.db";
+        fresh_ = std::make_unique<TestDatabase>();
+        if (!fresh_->ok()) {
+            error_ = fresh_->error();
+            return;
+        }
+        db = fresh_->spec();
     }
     db_ = db;
     server::ServerOptions o;
     o.basePort = 0;
-    o.db = db_.string();
+    o.db = db_;
     app_ = std::make_unique<server::ServerApp>(o, std::move(config), [this] {
         return std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
