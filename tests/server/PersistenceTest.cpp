@@ -1,4 +1,5 @@
-// A restart keeps every account: in process, and with the real executable stopped by SIGTERM.
+// A restart keeps every account: in process, and with the real executable stopped by SIGTERM, on each
+// store.
 
 #include "server/TestServer.hpp"
 
@@ -18,9 +19,12 @@ extern char** environ;
 namespace servertest {
 namespace {
 
-TEST(Persistence, AccountsSurviveARestart) {
-    TempDir dir;
-    auto db = dir.path() / "keep.db";
+class Persistence : public BothStores {};
+
+TEST_P(Persistence, AccountsSurviveARestart) {
+    TestDatabase kept;
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    const std::string& db = kept.spec();
     auto cfg = testConfig();
     cfg.initialFunds = 3000;
     cfg.initialGold = 20;
@@ -51,9 +55,9 @@ TEST(Persistence, AccountsSurviveARestart) {
         "OK");
 }
 
-TEST(Persistence, ASecondServerOnTheSameFileIsRefused) {
+TEST(SqlitePersistence, ASecondServerOnTheSameFileIsRefused) {
     TempDir dir;
-    auto db = dir.path() / "one.db";
+    auto db = (dir.path() / "one.db").string();
     TestServer first(testConfig(), db);
     ASSERT_TRUE(first.ok()) << first.error();
     TestServer second(testConfig(), db);
@@ -107,9 +111,11 @@ struct ServerProcess {
     }
 };
 
-TEST(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {
+TEST_P(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {
     TempDir dir;
-    std::string db = (dir.path() / "exe.db").string();
+    TestDatabase kept;
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    const std::string& db = kept.spec();
     std::string config = (dir.path() / "config.json").string();
     std::ofstream(config) << R"({"passwordHash": {"preset": "minimum"}, "version": "9.9"})";
     {
@@ -128,6 +134,8 @@ TEST(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {
     EXPECT_EQ(net::fields(*r)[0], "OK");
     EXPECT_EQ(p.stop(SIGINT), 0);
 }
+
+VELKOR_BOTH_STORES(Persistence);
 
 } // namespace
 } // namespace servertest

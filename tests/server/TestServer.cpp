@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -27,11 +29,9 @@ TestServer::TestServer(server::AccountConfig config, std::string db) {
     server::initCrypto();
     if (db.empty()) {
         fresh_ = std::make_unique<TestDatabase>();
-        if (!fresh_->ok()) {
-            error_ = fresh_->error();
-            return;
-        }
-        db = fresh_->spec();
+        // Without its database the test fails; the in-memory file only keeps the rest of it from crashing.
+        if (!fresh_->ok()) ADD_FAILURE() << fresh_->error();
+        db = fresh_->ok() ? fresh_->spec() : ":memory:";
     }
     db_ = db;
     server::ServerOptions o;
