@@ -77,7 +77,7 @@ void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
     }
     sendGroundReport(*report, std::nullopt);
     if (destroyed) {
-        ++verifiedKills_[p.account].second;
+        credit(p.account, 0, 1);
         send(p.conn, Command::KILL_GRND, p.name + ";;" + name);
         broadcast(Command::INFO, p.name + " destroyed " + name);
     }
@@ -99,7 +99,7 @@ void ArenaRoom::onLanded(Player& p, const Fields& f) {
                       (guns == 1 ? "" : "s") + ". Destroy them all before you land.");
 
     auto reports = ground_.takeOver(*airfield, p.team);
-    ++verifiedKills_[p.account].second;
+    credit(p.account, 0, 1);
     send(p.conn, Command::PL_LANDED_RES, "OK;;" + af);
     broadcast(Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
     send(p.conn, Command::KILL_GRND, p.name + ";;" + af);

@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -48,6 +49,7 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     const auto identity = net::split(f[1], "|");
     if (identity.size() < 3 || identity[0] != p.name) {
         log()->debug("arena {}: AC_UPD from {} carries another identity; dropped", arenaName(kind_), p.name);
+        Metrics::process().refused("spoofed");
         return;
     }
     const auto pos = net::split(f[2], "|");
@@ -56,6 +58,7 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
         !parseLeadingInt(f[8], damage)) {
         log()->debug("arena {}: AC_UPD from {} does not parse; dropped", arenaName(kind_), p.name);
+        Metrics::process().refused("malformed");
         return;
     }
     const Millis now = now_();
@@ -63,6 +66,7 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     if (static_cast<int>(p.recentUpdates.size()) >= rules_.maxUpdatesPerSecond) {
         log()->debug("arena {}: AC_UPD from {} above {} per second; dropped", arenaName(kind_), p.name,
                      rules_.maxUpdatesPerSecond);
+        Metrics::process().refused("update_rate");
         return;
     }
     p.recentUpdates.push_back(now);

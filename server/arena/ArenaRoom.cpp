@@ -3,6 +3,7 @@
 
 #include "net/Grammar.hpp"
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -43,6 +44,7 @@ bool ArenaRoom::senderMatches(const Player& p, const Fields& f, std::size_t idFi
                               std::string_view what) const {
     if (f.size() > idField && f[idField] == std::to_string(p.id)) return true;
     log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), what, p.name);
+    Metrics::process().refused("spoofed");
     return false;
 }
 
@@ -59,6 +61,7 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
     if (!command) {
         log()->debug("arena {}: malformed or unknown message dropped ({} bytes)", arenaName(kind_),
                      text.size());
+        Metrics::process().refused("malformed");
         return;
     }
     const Fields f = net::fields(msg->payload);
@@ -190,6 +193,13 @@ int ArenaRoom::flyingCount(const std::string& team) const {
     int n = 0;
     for (const auto& [conn, p] : players_) n += (p.flying && p.team == team) ? 1 : 0;
     return n;
+}
+
+void ArenaRoom::credit(std::int64_t account, int air, int ground) {
+    auto& kills = verifiedKills_[account];
+    kills.first += air;
+    kills.second += ground;
+    if (killSink_) killSink_(account, air, ground);
 }
 
 std::pair<int, int> ArenaRoom::takeKills(std::int64_t account) {

@@ -17,6 +17,8 @@ public:
     const std::string& error() const { return error_; }
 
     bool ok() const override { return ok_; }
+    bool reachable() override { return ok_ && db_.ping(); }
+    std::uint64_t errorCount() const override { return db_.errors(); }
     bool transaction(const std::function<bool()>& work) override;
 
     CreateResult createAccount(const NewAccount& a, AccountId& id) override;

@@ -18,6 +18,12 @@ std::string trimmed(const char* s) {
     return out;
 }
 
+/// Notices ("relation already exists, skipping" and the like) are not the operator's business.
+void ignoreNotice(void*, const char*) {}
+void silenceNotices(pg_conn* c) {
+    PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+}
+
 } // namespace
 
 PgResult::PgResult(pg_result* r) : r_(r) {}
@@ -87,9 +93,7 @@ bool PgConnection::open(const std::string& url, std::string& error) {
                 (conn_ ? trimmed(PQerrorMessage(conn_)) : std::string("out of memory"));
         return false;
     }
-    // Notices (e.g. "relation already exists, skipping") are not the operator's business.
-    PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
+    silenceNotices(conn_);
     return true;
 }
 
@@ -109,9 +113,9 @@ bool PgConnection::ensureConnected() {
         log()->warn("database {}: still unreachable: {}", redacted(url_), trimmed(PQerrorMessage(conn_)));
         return false;
     }
-    PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
+    silenceNotices(conn_);
     prepared_.clear();
+    for (const std::string& c : channels_) PgResult(PQexec(conn_, ("LISTEN " + c).c_str()));
     log()->info("database {}: connection re-opened", redacted(url_));
     return true;
 }
@@ -215,6 +219,32 @@ bool PgConnection::ping() {
         return false;
     }
     return true;
+}
+
+bool PgConnection::listen(const std::string& channel) {
+    if (!ensureConnected()) return false;
+    // The channel is an identifier of this program, never outside text.
+    if (!PgResult(PQexec(conn_, ("LISTEN " + channel).c_str())).ok()) {
+        ++errors_;
+        return false;
+    }
+    channels_.push_back(channel);
+    return true;
+}
+
+std::vector<PgConnection::Notification> PgConnection::notifications() {
+    std::vector<Notification> out;
+    if (!ensureConnected()) return out;
+    if (!PQconsumeInput(conn_)) {
+        ++errors_;
+        log()->warn("database {}: connection lost: {}", redacted(url_), lastError());
+        return out;
+    }
+    while (PGnotify* n = PQnotifies(conn_)) {
+        out.push_back({n->relname, n->extra});
+        PQfreemem(n);
+    }
+    return out;
 }
 
 std::string PgConnection::redacted(const std::string& url) {

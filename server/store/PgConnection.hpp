@@ -106,7 +106,16 @@ public:
     /// Asks the server whether it is there (a round trip), re-opening a broken connection first.
     bool ping();
 
-    /// The URL with any password replaced by "***", for logs and messages.
+    /// Subscribes to NOTIFY on `channel` (a fixed name of this program), again after every reconnect.
+    bool listen(const std::string& channel);
+    struct Notification {
+        std::string channel;
+        std::string payload;
+    };
+    /// The notifications that have arrived, without waiting; re-opens a broken connection.
+    std::vector<Notification> notifications();
+
+    /// The URL reduced to user, host, port and database (never the password), for logs and messages.
     static std::string redacted(const std::string& url);
 
 private:
@@ -119,6 +128,7 @@ private:
     std::uint64_t nextName_ = 0;
     std::uint64_t errors_ = 0;
     bool inTransaction_ = false;
+    std::vector<std::string> channels_;
     std::chrono::steady_clock::time_point lastAttempt_{};
 };
 

@@ -136,7 +136,26 @@ CREATE TABLE arena_flights (
 );
 )SQL";
 
-const std::array<const char*, 1> kSteps = {kStep1};
+/// Step 2: what the processes of a server on several machines tell each other (server/cluster).
+const char* const kStep2 = R"SQL(
+CREATE TABLE arena_presence (
+    process TEXT NOT NULL,
+    arena TEXT NOT NULL,
+    address TEXT NOT NULL,
+    players INTEGER NOT NULL,
+    beat TIMESTAMPTZ NOT NULL,
+    PRIMARY KEY (process, arena)
+);
+CREATE TABLE kill_ledger (
+    account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    arena TEXT NOT NULL,
+    air INTEGER NOT NULL DEFAULT 0,
+    ground INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (account_id, arena)
+);
+)SQL";
+
+const std::array<const char*, 2> kSteps = {kStep1, kStep2};
 
 /// Any number will do as long as it is the same in every process of this server.
 constexpr std::int64_t kMigrationLock = 0x76656c6b6f72;
@@ -147,7 +166,8 @@ int pgSchemaVersion() {
     return static_cast<int>(kSteps.size());
 }
 
-bool pgMigrate(PgConnection& db, std::string& error) {
+bool pgMigrate(PgConnection& db, std::string& error, int upTo) {
+    if (upTo <= 0 || upTo > pgSchemaVersion()) upTo = pgSchemaVersion();
     auto fail = [&](const std::string& what) {
         error = what;
         db.rollback();
@@ -181,7 +201,7 @@ bool pgMigrate(PgConnection& db, std::string& error) {
                        &why))
             return fail("cannot create the schema: " + why);
     }
-    for (int step = version + 1; step <= pgSchemaVersion(); ++step) {
+    for (int step = version + 1; step <= upTo; ++step) {
         std::string why;
         if (!db.script(kSteps[static_cast<std::size_t>(step - 1)], &why))
             return fail("cannot create the schema (step " + std::to_string(step) + "): " + why);
@@ -189,8 +209,7 @@ bool pgMigrate(PgConnection& db, std::string& error) {
             return fail("cannot record the schema version: " + db.lastError());
     }
     if (!db.commit()) return fail("cannot commit the schema: " + db.lastError());
-    if (version != pgSchemaVersion())
-        log()->info("database schema brought from version {} to {}", version, pgSchemaVersion());
+    if (version < upTo) log()->info("database schema brought from version {} to {}", version, upTo);
     return true;
 }
 

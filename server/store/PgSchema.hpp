@@ -13,7 +13,8 @@ namespace server {
 /// The newest schema step this build knows.
 int pgSchemaVersion();
 
-/// Creates or upgrades the schema; false with a message naming what is wrong.
-bool pgMigrate(PgConnection& db, std::string& error);
+/// Creates or upgrades the schema (to step `upTo`, the newest when 0: tests of upgrades stop earlier);
+/// false with a message naming what is wrong.
+bool pgMigrate(PgConnection& db, std::string& error, int upTo = 0);
 
 } // namespace server

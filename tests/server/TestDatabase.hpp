@@ -7,6 +7,7 @@
 #include "server/TestDirectory.hpp"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@ namespace servertest {
 enum class StoreKind { Sqlite, Postgres };
 
 std::string storeName(StoreKind k);
+/// How test names and failure messages show the store.
+inline void PrintTo(StoreKind k, std::ostream* os) {
+    *os << storeName(k);
+}
 
 /// The store the running test uses for databases it does not choose itself (SQLite unless a BothStores
 /// suite says otherwise).

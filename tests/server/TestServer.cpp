@@ -2,7 +2,9 @@
 
 #include "net/Grammar.hpp"
 #include "server/account/Passwords.hpp"
+#include "server/core/ServerLog.hpp"
 
+#include <cstdlib>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@ server::AccountConfig testConfig() {
 
 TestServer::TestServer(server::AccountConfig config, std::string db) {
     server::initCrypto();
+    // VELKOR_TEST_LOG=debug shows why a test's server did what it did.
+    if (const char* level = std::getenv("VELKOR_TEST_LOG")) server::setLogLevel(level);
     if (db.empty()) {
         fresh_ = std::make_unique<TestDatabase>();
         // Without its database the test fails; the in-memory file only keeps the rest of it from crashing.
