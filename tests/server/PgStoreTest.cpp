@@ -68,6 +68,24 @@ TEST_F(PgStore, ASchemaOfANewerVersionIsRefusedAndLeftAlone) {
     EXPECT_EQ(scalar(db.spec(), "SELECT version FROM velkor_schema"), "99");
 }
 
+TEST_F(PgStore, AnOlderSchemaIsUpgradedInPlace) {
+    {
+        PgConnection c;
+        std::string error;
+        ASSERT_TRUE(c.open(db.spec(), error)) << error;
+        ASSERT_TRUE(pgMigrate(c, error, 1)) << error;
+        ASSERT_TRUE(c.query("INSERT INTO accounts (name, email, pwhash, created) VALUES ('old', 'o@e.com', 'h', 1)")
+                        .ok());
+    }
+    ASSERT_EQ(scalar(db.spec(), "SELECT version FROM velkor_schema"), "1");
+    ASSERT_EQ(scalar(db.spec(), "SELECT to_regclass('kill_ledger') IS NULL"), "t");
+    PgAccountStore s(db.spec());
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(scalar(db.spec(), "SELECT version FROM velkor_schema"), std::to_string(pgSchemaVersion()));
+    EXPECT_EQ(scalar(db.spec(), "SELECT to_regclass('kill_ledger') IS NOT NULL"), "t");
+    EXPECT_TRUE(s.accountByName("OLD")) << "rows of the older schema stay";
+}
+
 TEST_F(PgStore, ADatabaseOfAnotherApplicationIsRefused) {
     ASSERT_TRUE(servertest::runSql(db.spec(), "CREATE TABLE accounts (login TEXT)"));
     PgAccountStore s(db.spec());
