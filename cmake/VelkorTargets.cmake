@@ -1,10 +1,52 @@
 # velkor_library(NAME SOURCES ... DEPS ...): one static library per source folder, explicit sources.
-# Headers are included by their path below src/ (e.g. #include "engine/core/GameObject.hpp").
+# Headers are included by their path below src/ (e.g. #include "engine/core/GameObject.hpp"), or
+# below the project root for the server ("server/core/Listener.hpp").
+#
+# A library publishes its own folder and nothing else: its public include root in the build tree
+# holds links to the folder's headers and subfolders, so dependents (through DEPS) find those and
+# a target that does not link a library does not find its headers; an include that runs up a
+# layer fails to compile. Subfolders named `detail` are the library's own: only its private root
+# (a link to the whole folder) holds them. The layer order is checked by tools/layercheck (a test).
 function(velkor_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    velkor_publish_folder(${name} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# velkor_publish_folder(TARGET DIR): DIR's include path (relative to src/, or to the project root
+# outside src/) in a public root of TARGET without its detail/ folders, and whole in a private one.
+function(velkor_publish_folder target dir)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    string(REGEX REPLACE "^src/" "" folder ${folder})
+    set(roots ${CMAKE_BINARY_DIR}/layers)
+    set(public ${roots}/${target}/${folder})
+    set(own ${roots}/${target}.own/${folder})
+    get_filename_component(parent ${own} DIRECTORY)
+    file(MAKE_DIRECTORY ${public} ${parent})
+    # The links are made inside the build tree only, never through a link into the sources.
+    file(REAL_PATH ${public} real)
+    file(REAL_PATH ${CMAKE_BINARY_DIR} bin)
+    if(NOT real STREQUAL "${bin}/layers/${target}/${folder}")
+        message(FATAL_ERROR "include root ${public} is not a plain folder of the build tree")
+    endif()
+    if(NOT IS_SYMLINK ${own})
+        file(CREATE_LINK ${dir} ${own} SYMBOLIC)
+    endif()
+    file(GLOB entries CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${dir}/${entry})
+            if(entry STREQUAL "detail")
+                continue()
+            endif()
+        elseif(NOT entry MATCHES "\\.(hpp|h)$")
+            continue()
+        endif()
+        if(NOT IS_SYMLINK ${public}/${entry})
+            file(CREATE_LINK ${dir}/${entry} ${public}/${entry} SYMBOLIC)
+        endif()
+    endforeach()
+    target_include_directories(${target} PUBLIC ${roots}/${target} PRIVATE ${roots}/${target}.own)
 endfunction()
 
 # velkor_test(NAME LABEL label SOURCES ... DEPS ... [ENVIRONMENT ...] [TIMEOUT s]):
