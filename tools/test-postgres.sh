@@ -5,6 +5,8 @@
 #   tools/test-postgres.sh restart DIR   restarts it on the same port (fault tests)
 #   tools/test-postgres.sh stop DIR      stops it and removes DIR
 # PostgreSQL refuses to run as root; as root the cluster runs as the `postgres` user of Debian's package.
+# VELKOR_PG_LISTEN=ADDRESS listens there instead of 127.0.0.1 (a test host in a network namespace of the
+# test's own), and lets password log-ins in from its /16.
 set -euo pipefail
 
 cmd=${1:-}
@@ -51,16 +53,21 @@ start)
         exit 1
     fi
     rm -f "$dir/pwfile"
+    listen=${VELKOR_PG_LISTEN:-127.0.0.1}
+    if [ "$listen" != 127.0.0.1 ]; then
+        net=$(echo "$listen" | cut -d. -f1-2).0.0/16
+        echo "host all all $net scram-sha-256" | run tee -a "$data/pg_hba.conf" >/dev/null
+    fi
     mkdir -p "$dir/sock"
     [ ${#as_owner[@]} -gt 0 ] && chown postgres "$dir/sock"
     for attempt in 1 2 3 4 5 6 7 8; do
         port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
         # Fast and forgetful: the tests' data need not survive a power cut.
-        opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir/sock"
+        opts="-c listen_addresses=$listen -c port=$port -c unix_socket_directories=$dir/sock"
         opts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
         if run "$bindir/pg_ctl" -D "$data" -l "$log" -w -t 30 -o "$opts" start >/dev/null 2>&1; then
             echo "$port" >"$dir/port"
-            echo "postgresql://velkor_admin:$password@127.0.0.1:$port/postgres"
+            echo "postgresql://velkor_admin:$password@$listen:$port/postgres"
             exit 0
         fi
         # A port taken meanwhile: try another one.
