@@ -80,7 +80,8 @@ JSON
 # Starts velkor-server in a host; waits for its listening line.
 start_server() {
     local h=$1 log=$2; shift 2
-    on "$h" "$bin/velkor-server" --bind "${addr[$h]}" --base-port 54020 --db "$url" --config "$work/config.json" \
+    # ip netns exec becomes the server itself, so $! is the server's pid.
+    ip netns exec "vk$h$id" "$bin/velkor-server" --bind "${addr[$h]}" --base-port 54020 --db "$url" --config "$work/config.json" \
         --log-level warn "$@" >"$work/$log.out" 2>"$work/$log.err" &
     pids+=($!)
     eval "${log}_pid=$!"
@@ -115,6 +116,7 @@ for _ in $(seq 600); do
     [ "${a:-0}" -ge "$players" ] && [ "${b:-0}" -ge "$players" ] && break
     sleep 0.5
 done
+sleep 2 # a heartbeat and the account process's once-a-second read
 echo "multihost-check: flying; account sees: $(metrics "${addr[acc]}")"
 sleep $((seconds / 3))
 echo "multihost-check: restarting PostgreSQL"
@@ -122,7 +124,7 @@ on db "$root/tools/test-postgres.sh" restart "$work/pg"
 sleep $((seconds / 6))
 echo "multihost-check: killing the team furball process and starting it again"
 kill -9 "$teamfurball_pid"
-sleep 4
+sleep 4 # the heartbeat goes stale after 3 s
 echo "multihost-check: account sees after the kill: $(metrics "${addr[acc]}")"
 start_server ar2 teamfurball2 --role arena --arena team_furball
 echo "multihost-check: furball process: $(metrics "${addr[ar1]}")"
@@ -136,7 +138,7 @@ cat "$work/lg-furball.txt"
 echo "--- team furball (its process was killed half way: its players were cut off)"
 cat "$work/lg-teamfurball.txt"
 p99=$(awk '$1 == "p99_ms" {print $2}' "$work/lg-furball.txt")
-lost=$(awk '$1 == "players" {print $5}' "$work/lg-furball.txt")
+lost=$(awk '$1 == "players" {print $6}' "$work/lg-furball.txt")
 cut=$(awk '$1 == "disconnected" {print $2}' "$work/lg-furball.txt")
 if [ "$status" -ne 0 ] || [ -z "$p99" ]; then
     echo "multihost-check: FAILED: the furball load generator did not finish" >&2
