@@ -1,5 +1,7 @@
 #include "engine/ui/UiButton.hpp"
 
+#include <array>
+
 #include "engine/core/Scene.hpp"
 #include "engine/ui/UiPainter.hpp"
 
@@ -57,6 +59,10 @@ void UiButton::paint(UiPainter& painter, const UiRect& rect) {
         painter.fillQuad(rect.corners(), Vec4(0.0f, 0.0f, 0.0f, 0.3f));
     else if (highlighted_)
         painter.fillQuad(rect.corners(), Vec4(1.0f, 1.0f, 1.0f, 0.15f));
+    if (keyboardFocus) {
+        const std::array<Vec2, 4> c = rect.corners();
+        painter.polyline(c, Vec4(1.0f, 0.9f, 0.5f, 0.95f), 3.0f, true);
+    }
 }
 
 } // namespace engine

@@ -19,6 +19,8 @@ public:
     std::string command;
     /// A button that is not interactable shows greyed out and ignores pointers and `press`.
     bool interactable = true;
+    /// The keyboard's choice in a dialog (Return would press it): drawn with a bright frame.
+    bool keyboardFocus = false;
 
     UiEvent<> onClick;
     /// Pointer went down on the button / came up again (wherever it is): a fire button's hold.

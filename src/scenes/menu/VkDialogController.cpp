@@ -60,13 +60,8 @@ void VkDialogController::setFocus(int index) {
     const std::vector<engine::UiButton*> shown = shownButtons();
     if (shown.empty()) return;
     focus_ = std::clamp(index, 0, static_cast<int>(shown.size()) - 1);
-    // The focused button shows the pointer's highlight, so the keyboard's choice is visible.
-    for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-        if (i == focus_)
-            shown[i]->onPointerEnter();
-        else
-            shown[i]->onPointerExit();
-    }
+    // The focused button wears a frame, so the keyboard's choice is visible.
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i) shown[i]->keyboardFocus = i == focus_;
 }
 
 void VkDialogController::press(engine::UiButton* button) {
