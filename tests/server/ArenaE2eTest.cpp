@@ -187,10 +187,18 @@ TEST_P(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceivin
     for (int i = 0; i < messages; ++i) {
         ASSERT_TRUE(talker->arena.send("PL_MSGA_REQ::" + talker->login.id + ";;talker;;" + text + ";;"));
         if ((i + 1) % BATCH != 0) continue;
+        // Both readers have everything before the next batch goes: never more than one batch is
+        // unread. A reader that gave up (dropped, or nothing for 15 s) ends the loop; the checks below
+        // then fail at once instead of waiting out every remaining batch.
         const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (std::min(heard[0].load(), heard[1].load()) < i + 1 - BATCH &&
-               std::chrono::steady_clock::now() < deadline)
+        while (std::min(heard[0].load(), heard[1].load()) < i + 1 &&
+               std::chrono::steady_clock::now() < deadline &&
+               listened.wait_for(0s) != std::future_status::ready &&
+               echoed.wait_for(0s) != std::future_status::ready)
             std::this_thread::sleep_for(1ms);
+        if (listened.wait_for(0s) == std::future_status::ready ||
+            echoed.wait_for(0s) == std::future_status::ready)
+            break;
     }
     EXPECT_EQ(listened.get(), messages);
     EXPECT_EQ(echoed.get(), messages);
