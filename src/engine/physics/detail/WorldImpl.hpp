@@ -164,7 +164,23 @@ private:
     BodyNode* findOwner(Collider& c) const;
     void moveMember(ColliderNode& c, BodyNode* newOwner);
     void rebuildShape(ColliderNode& c);
+    /// Rebuilds a body's Bullet object from its colliders, keeping its pose and motion.
     void rebuildBody(BodyNode& b);
+    struct BodyMotion {
+        Pose current;    // the transform as it is now
+        Pose objectPose; // where the rebuilt body goes
+        btVector3 velocity;
+        btVector3 angularVelocity;
+        btVector3 centerOfMass; // before the rebuild, for the velocity of the material points
+    };
+    BodyMotion takeMotion(const BodyNode& b) const;
+    /// Splits the active members into solids and triggers and places each in the body's frame.
+    void sortMembers(BodyNode& b);
+    /// Centre of mass, principal axes and moments from the solids (or the body's own settings).
+    void computeMassFrame(BodyNode& b);
+    /// The body's collision shape in its centre-of-mass frame, and its sweep radius.
+    btCollisionShape* buildBodyShape(BodyNode& b);
+    void installBody(BodyNode& b, btCollisionShape& shape, const BodyMotion& motion);
     void removeBody(BodyNode& b);
     void syncStandalone(ColliderNode& c);
     void removeStandalone(ColliderNode& c);
