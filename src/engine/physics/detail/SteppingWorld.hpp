@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -27,8 +31,14 @@ protected:
     void integrateTransforms(btScalar timeStep) override;
 
 private:
+    /// Puts the contact manifolds in the order of the objects' ids (and compound children), so the
+    /// solver meets an island's contacts in the same order however the broad phase found the pairs.
+    void sortManifolds();
+
+    using ManifoldKey = std::array<std::uint64_t, 4>;
     WorldImpl& owner_;
     std::unordered_map<const btPersistentManifold*, btVector3> relVelocities_;
+    std::vector<std::pair<ManifoldKey, btPersistentManifold*>> byKey_;
 };
 
 /// Broadphase filter: asks WorldImpl::pairAllowed (same body, layers, static pairs).

@@ -36,6 +36,9 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world_->setForceUpdateAllAabbs(false);
+    // Islands skip manifolds without points and order the rest by their objects, not by when
+    // the broad phase found them (with sortManifolds, the solver's order depends on the contacts only).
+    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
 }
 
 WorldImpl::~WorldImpl() {
@@ -379,6 +382,13 @@ BodyNode* WorldImpl::ownerOf(const btCollisionObject* o) const {
     if (o->getUserIndex() == kBodyObject) return static_cast<BodyNode*>(o->getUserPointer());
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderNode*>(o->getUserPointer())->owner;
     return nullptr;
+}
+
+std::uint64_t WorldImpl::stableId(const btCollisionObject* o) const {
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyNode*>(o->getUserPointer())->id;
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<const ColliderNode*>(o->getUserPointer())->id;
+    return 0;
 }
 
 ColliderNode* WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) const {

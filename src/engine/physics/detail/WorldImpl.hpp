@@ -156,6 +156,8 @@ public:
     bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     ColliderNode* colliderOf(const btCollisionObject* o, int childIndex) const;
     BodyNode* ownerOf(const btCollisionObject* o) const;
+    /// The id of the body or collider behind a Bullet object (0 for anything else).
+    std::uint64_t stableId(const btCollisionObject* o) const;
     const PhysicsMaterial* materialOf(const btCollisionObject* o, int childIndex) const;
     void beforeIntegration(float dt);
 
