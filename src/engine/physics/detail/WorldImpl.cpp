@@ -338,6 +338,7 @@ void WorldImpl::placeAttachedTriggers() {
 void WorldImpl::setLayerCollision(int a, int b, bool collide) {
     a &= 31;
     b &= 31;
+    if (layersCollide(a, b) == collide) return;
     auto set = [&](int x, int y) {
         if (collide) {
             layerMask_[x] |= (1u << y);
