@@ -35,6 +35,14 @@ btVector3 SteppingWorld::preSolveRelativeVelocity(const btPersistentManifold* m)
     return it == relVelocities_.end() ? btVector3(0, 0, 0) : it->second;
 }
 
+void SteppingWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kColliderObject || !o->isActive()) continue;
+        updateSingleAabb(o);
+    }
+}
+
 void SteppingWorld::sortManifolds() {
     auto* d = static_cast<btCollisionDispatcher*>(getDispatcher());
     const int n = d->getNumManifolds();

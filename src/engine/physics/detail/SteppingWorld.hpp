@@ -26,6 +26,11 @@ public:
     /// Velocity of object 1 minus object 0 at the first point of `m`, before the solver ran.
     btVector3 preSolveRelativeVelocity(const btPersistentManifold* m) const;
 
+    /// Bullet's pass over the bounding boxes, for the bodies only: standalone colliders (static
+    /// ones and triggers riding on bodies) push their box whenever they are placed, so static ones
+    /// settle in the broad phase's fixed tree and triggers get one update per step.
+    void updateAabbs() override;
+
 protected:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;

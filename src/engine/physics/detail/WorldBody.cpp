@@ -172,6 +172,7 @@ void WorldImpl::installBody(BodyNode& b, btCollisionShape& shape, const BodyMoti
     }
     const btTransform comTransform = toBt(motion.objectPose * b.comFrame);
     b.rb->setCenterOfMassTransform(comTransform);
+    b.poseEpoch = 0;
     // Keep the motion of the material points when the centre of mass moves.
     b.rb->setLinearVelocity(motion.velocity +
                             motion.angularVelocity.cross(comTransform.getOrigin() - motion.centerOfMass));

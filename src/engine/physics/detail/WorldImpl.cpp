@@ -28,7 +28,11 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     layerMask_.fill(0xFFFFFFFFu);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Bounding boxes moved between steps (trigger placement, teleports, queries) only update the
+    // tree; the pairs are searched once, in the step.
+    broadphase->m_deferedcollide = true;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SteppingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
@@ -207,10 +211,15 @@ bool WorldImpl::chainPose(const ColliderNode& c, const BodyNode& owner, Pose& ou
 
 Pose WorldImpl::objectPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
-    return toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+    if (b.poseEpoch != poseEpoch_) {
+        b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+        b.poseEpoch = poseEpoch_;
+    }
+    return b.cachedPose;
 }
 
 void WorldImpl::removeBody(BodyNode& b) {
+    b.poseEpoch = 0;
     if (b.inWorld) {
         world_->removeRigidBody(b.rb.get());
         b.inWorld = false;
@@ -219,6 +228,7 @@ void WorldImpl::removeBody(BodyNode& b) {
 
 void WorldImpl::teleport(BodyNode& b, const Pose& objectPose) {
     if (!b.rb) return;
+    b.poseEpoch = 0;
     const btTransform t = toBt(objectPose * b.comFrame);
     if (b.body->kinematic_) {
         // Leaves the interpolation pose alone, so Bullet derives the kinematic velocity.

@@ -71,6 +71,10 @@ struct BodyNode {
     Vec3 inertia{1.0f};
     /// Object pose as last written to or read from its transform.
     Pose written;
+    /// objectPose() as of `poseEpoch` (the world's count of pose changes), so the many reads
+    /// between two steps convert Bullet's transform once.
+    mutable Pose cachedPose;
+    mutable std::uint64_t poseEpoch = 0;
     float sweepRadius = 0.0f;
     float dampingDt = -1.0f;
     int layer = 0;
@@ -223,6 +227,8 @@ private:
     bool triggersStale_ = false;
     bool aabbsStale_ = false;
     bool stepping_ = false;
+    /// Advances whenever Bullet may have moved bodies; a body's cached pose is valid for one value.
+    std::uint64_t poseEpoch_ = 1;
     float lastDt_ = 0.02f;
 };
 
