@@ -304,8 +304,29 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
     } else if (world != c.placed) {
         c.object->setWorldTransform(toBt(world));
         c.placed = world;
-        world_->updateSingleAabb(c.object.get());
+        if (c.owner) {
+            pushRidingBox(c);
+        } else {
+            world_->updateSingleAabb(c.object.get());
+        }
     }
+}
+
+void WorldImpl::pushRidingBox(ColliderNode& c) {
+    btCollisionObject& o = *c.object;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    // The same margin Bullet adds for contact thresholds.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
+        proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
+        return;
+    const btVector3 slack(kRidingBoxSlack, kRidingBoxSlack, kRidingBoxSlack);
+    world_->getBroadphase()->setAabb(proxy, lo - slack, hi + slack, world_->getDispatcher());
 }
 
 void WorldImpl::sync() {

@@ -189,6 +189,11 @@ private:
     void installBody(BodyNode& b, btCollisionShape& shape, const BodyMotion& motion);
     void removeBody(BodyNode& b);
     void syncStandalone(ColliderNode& c);
+    /// A trigger riding on a body gets a broad-phase box larger than itself by kRidingBoxSlack and
+    /// keeps it while it still fits, so it does not re-enter the broad phase's tree every step.
+    /// Only trigger pairs see the larger box (they push nothing); queries test the shape itself.
+    void pushRidingBox(ColliderNode& c);
+    static constexpr float kRidingBoxSlack = 1.0f;
     void removeStandalone(ColliderNode& c);
     void placeTriggers(BodyNode& b);
     void readTeleport(BodyNode& b);
