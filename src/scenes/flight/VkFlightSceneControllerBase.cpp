@@ -58,16 +58,6 @@ void setText(engine::UiText* t, std::string s) {
     if (t) t->setText(std::move(s));
 }
 
-std::string splitCommand(const std::string& msg, std::string& payload) {
-    const auto at = msg.find("::");
-    if (at == std::string::npos) {
-        payload.clear();
-        return msg;
-    }
-    payload = msg.substr(at + 2);
-    return msg.substr(0, at);
-}
-
 } // namespace
 
 VkFlightSceneControllerBase::VkFlightSceneControllerBase()
@@ -76,6 +66,8 @@ VkFlightSceneControllerBase::VkFlightSceneControllerBase()
       vkStickInterpolator(kStickX, kStickY), vkTiltElevatorInterpolator(kTiltX, kTiltElevatorY),
       vkTiltAileronInterpolator(kTiltX, kTiltAileronY), vkInterpolatorExponentialInput(kExpoX, kExpoY) {
     chaseBackDelay.duration = 8000;
+    onAccountMessage(net::Command::PL_RES, [this](const net::Incoming& in) { onHandshakeAnswer(in); });
+    onAccountMessage(net::Command::GAME_TIME, [this](const net::Incoming& in) { onGameTime(in); });
 }
 
 VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
@@ -197,6 +189,10 @@ void VkFlightSceneControllerBase::StartBase() {
     flight.playerAircraft = _playerVkAircraft;
     flight.eventScene = this;
     flight.gameMode = _gameMode;
+    flight.missionAirKills = [] {
+        const auto& mission = VkSessionState::vkMissionLogg;
+        return mission ? static_cast<int>(mission->airKills.size()) : 0;
+    };
     flight.clearLog = [this] {
         logRows.clear();
         VkSessionState::log.clear();
@@ -230,25 +226,35 @@ void VkFlightSceneControllerBase::StartBase() {
     OnMessage("calibrate");
 }
 
-void VkFlightSceneControllerBase::drainAccountMessages() {
-    while (auto msg = vkTcpClientAccount->NextMessage()) {
-        std::string payload;
-        const std::string command = splitCommand(*msg, payload);
-        if (command == "PL_RES") {
-            const std::string first = payload.substr(0, payload.find(";;"));
-            if (first == "OK") autenticationStatusAccount = net::VkTcpClient::AUT_STATE_OK;
-        } else if (command == "GAME_TIME") {
-            if (setCurrentTimeBlocked && !hasSetCurrentTime) {
-                if (auto minutes = vknum::parseInt(payload)) {
-                    if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
-                } else {
-                    engine::debugLog("GAME_TIME dropped: not a number: " + payload);
-                }
-            }
-        } else {
-            processMessage(*msg);
-        }
+void VkFlightSceneControllerBase::onAccountMessage(net::Command c,
+                                                   std::function<void(const net::Incoming&)> handler) {
+    accountHandlers_.on(c, std::move(handler));
+}
+
+void VkFlightSceneControllerBase::processMessage(std::string_view text) {
+    const net::Drop d = net::dispatchText(accountHandlers_, text, net::Side::ToClient);
+    if (d != net::Drop::None)
+        engine::debugLog("account message dropped (" + std::string(net::describe(d)) +
+                         "): " + std::string(text.substr(0, 64)));
+}
+
+void VkFlightSceneControllerBase::onHandshakeAnswer(const net::Incoming& in) {
+    if (in.textOr(net::toClient(net::Command::PL_RES, "status")) == net::STATUS_OK)
+        autenticationStatusAccount = net::VkTcpClient::AUT_STATE_OK;
+}
+
+void VkFlightSceneControllerBase::onGameTime(const net::Incoming& in) {
+    if (!setCurrentTimeBlocked || hasSetCurrentTime) return;
+    const std::string_view text = in.textOr(net::toClient(net::Command::GAME_TIME, "minutesSinceMidnight"));
+    if (auto minutes = vknum::parseInt(text)) {
+        if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
+    } else {
+        engine::debugLog(std::string(in.name()) + " dropped: not a number: " + std::string(in.payload()));
     }
+}
+
+void VkFlightSceneControllerBase::drainAccountMessages() {
+    while (auto msg = vkTcpClientAccount->NextMessage()) processMessage(*msg);
 }
 
 void VkFlightSceneControllerBase::readKeyboard() {
@@ -307,7 +313,8 @@ void VkFlightSceneControllerBase::UpdateBase() {
     if (connectionStatusAccount == net::VkTcpClient::CONNECTED) {
         if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_NOT) {
             autenticationStatusAccount = net::VkTcpClient::AUT_STATE_SENT;
-            sendAccount("PL_REQ::" + VkPlayerSettings::PlayerId + ";;" + VkPlayerSettings::PlayerToken);
+            sendAccount(net::message(net::Command::PL_REQ,
+                                     {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
         }
         drainAccountMessages();
         if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_OK) {
@@ -319,7 +326,7 @@ void VkFlightSceneControllerBase::UpdateBase() {
     }
     if (pingCounter++ > 5000) {
         pingCounter = 0;
-        sendAccount("PING_REQ::KEEP_ALIVE");
+        sendAccount(net::message(net::Command::PING_REQ, net::KEEP_ALIVE));
     }
 
     while (!VkSessionState::log.empty()) {
@@ -484,6 +491,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
         flight.playerAircraft = nullptr;
         flight.eventScene = nullptr;
         flight.clearLog = nullptr;
+        flight.missionAirKills = nullptr;
     }
     releaseScene();
 }

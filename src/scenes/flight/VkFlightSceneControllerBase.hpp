@@ -7,11 +7,14 @@
 #include "flight/VkPlayerDataProvider.hpp"
 #include "flight/model/VkDelay.hpp"
 #include "flight/model/VkInterpolator.hpp"
+#include "net/Dispatcher.hpp"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -258,8 +261,9 @@ public:
 
     // --- what derived scenes refine ---
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override { return {}; }
-    /// An account-server message that the base does not consume.
-    virtual void processMessage(const std::string& msg) {}
+    /// One text received on the account connection: runs the handler registered for its command;
+    /// a text without one is dropped with a debug line.
+    void processMessage(std::string_view text);
     virtual std::string GetHelp();
     /// The base's dot commands; false when the command is not one of them.
     virtual bool ProcessCommand(const std::string& cmd);
@@ -281,6 +285,9 @@ protected:
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();
+    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
+    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
+    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     void readKeyboard();
     void startHangarReturn(bool logExit);
 
@@ -290,5 +297,9 @@ protected:
 private:
     bool autoPilotCommand(const std::string& word);
 
+    void onHandshakeAnswer(const net::Incoming& in);
+    void onGameTime(const net::Incoming& in);
+
     std::int64_t seenConnectAttempts_ = 0;
+    net::Dispatcher<const net::Incoming> accountHandlers_;
 };
