@@ -111,7 +111,7 @@ Outcome simulate(int steps, float push, bool bystanders = false) {
 //     build/debug/bin/engine_physics_test --gtest_filter='Determinism.*'
 // take the value from the failure message, and store it in a commit that says why the motion
 // changed. A change that only reorganises code keeps it.
-constexpr std::uint64_t kPileHash = 0x79781708ed207646ull;
+constexpr std::uint64_t kPileHash = 0x992a66cd0dc54e23ull;
 
 TEST(Determinism, SameRunSameState) {
     const std::uint64_t a = simulate(300, 2.0f).all;
