@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,6 +57,7 @@ std::int64_t systemMillis() {
 void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* script,
                engine::Frontend* frontend) {
     const auto started = Clock::now();
+    const std::clock_t cpuStarted = std::clock();
     auto last = started;
     double simulated = 0.0;
     // Script screenshots are taken once their frame has been drawn and presented.
@@ -88,6 +90,13 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
                                      std::chrono::duration<double>(simulated / o.speed));
             std::this_thread::sleep_until(due);
         }
+    }
+    if (!frontend) {
+        // The pace a headless run reached, by the wall clock and by this process's CPU time.
+        const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        const double cpu = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+        std::printf("velkor: simulated %.1f s in %.2f s (%.0fx real time), CPU %.2f s (%.0fx)\n", simulated,
+                    wall, wall > 0 ? simulated / wall : 0.0, cpu, cpu > 0 ? simulated / cpu : 0.0);
     }
 }
 
