@@ -83,7 +83,7 @@ TEST_F(Presentation, DistantAircraftAreDrawnLargerButNeverTheOwnOrADisplay) {
         VkPlayerSettings::cameraPadlockScale = c.padlockSetting;
         cameraAt(c.distance);
         aircraft->cameraDistance = 0.0f;
-        VkAircraftPresentation::physicsStep(*aircraft);
+        VkAircraftPresentation::distanceAndScale(*aircraft);
         EXPECT_NEAR(aircraft->cameraDistance, c.distance, 1e-3f) << c.distance;
         EXPECT_NEAR(scale(), c.expected, 1e-4f) << c.distance << " " << c.name << " mode " << c.cameraMode;
     }
@@ -266,15 +266,15 @@ TEST_F(Presentation, OverSpeedSoundOnlyOnTheOwnAircraft) {
     ASSERT_NE(whine, nullptr);
     aircraft->speed = 150.0f;
     whine->setVolume(0.0f);
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_FLOAT_EQ(whine->volume(), 0.0f);
     aircraft->vkName = "Tester";
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_NEAR(whine->volume(), aircraft->vkAircraftModel->vkInterpolatorOverSpeedVolume.calculate(150.0f),
                 1e-5f);
     EXPECT_GT(whine->volume(), 0.5f);
     aircraft->speed = 100.0f;
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_FLOAT_EQ(whine->volume(), 0.0f);
 }
 
@@ -290,7 +290,7 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
     for (const Case& c : cases) {
         SetUp();
         cameraAt(100.0f);
-        VkAircraftPresentation::physicsStep(*aircraft);
+        VkAircraftPresentation::distanceAndScale(*aircraft);
         ASSERT_NEAR(aircraft->cameraDistance, 100.0f, 1e-3f) << c.what;
         if (c.destroyFirst) {
             scene->destroy(*camera);
@@ -305,7 +305,7 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
         // Found again within the scene's lookup interval, not at every step.
         for (int frame = 0; frame <= VK_MAIN_CAMERA_RETRY_FRAMES; ++frame) {
             engine.tick(0.02f);
-            VkAircraftPresentation::physicsStep(*aircraft);
+            VkAircraftPresentation::distanceAndScale(*aircraft);
         }
         // The frames moved the aircraft a little.
         const float expected = glm::distance(next.transform().position(), aircraft->transform().position());
