@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -70,6 +71,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (!team || name != p.name) {
         log()->debug("arena {}: {} from {} carries another identity; dropped", arenaName(kind_), in.name(),
                      p.name);
+        Metrics::process().refused("spoofed");
         return;
     }
     const auto pos = net::split(in.textOr(kUpdatePosition), net::SEP_VALUE);
@@ -78,6 +80,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
         !parseLeadingInt(*damageText, damage)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
+        Metrics::process().refused("malformed");
         return;
     }
     const Millis now = now_();
@@ -85,6 +88,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (static_cast<int>(p.recentUpdates.size()) >= rules_.maxUpdatesPerSecond) {
         log()->debug("arena {}: {} from {} above {} per second; dropped", arenaName(kind_), in.name(), p.name,
                      rules_.maxUpdatesPerSecond);
+        Metrics::process().refused("update_rate");
         return;
     }
     p.recentUpdates.push_back(now);

@@ -22,8 +22,10 @@ std::string response(int code, std::string_view reason, const std::string& body,
 }
 
 struct WebSession : std::enable_shared_from_this<WebSession> {
-    WebSession(asio::ip::tcp::socket s, AccountStore& st, std::shared_ptr<std::size_t> open)
-        : socket(std::move(s)), store(st), timer(socket.get_executor()), openCount(std::move(open)) {
+    WebSession(asio::ip::tcp::socket s, AccountStore& st, const OperatorPages& p,
+               std::shared_ptr<std::size_t> open)
+        : socket(std::move(s)), store(st), pages(p), timer(socket.get_executor()),
+          openCount(std::move(open)) {
         ++*openCount;
     }
     ~WebSession() { --*openCount; }
@@ -51,7 +53,7 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
             });
     }
 
-    void answer(const std::string& req) { write(WebServer::respond(req, store)); }
+    void answer(const std::string& req) { write(WebServer::respond(req, store, pages)); }
 
     void write(std::string text) {
         out = std::move(text);
@@ -66,6 +68,7 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 
     asio::ip::tcp::socket socket;
     AccountStore& store;
+    const OperatorPages& pages;
     asio::steady_timer timer;
     std::shared_ptr<std::size_t> openCount;
     std::array<char, 2048> buf{};
@@ -74,14 +77,16 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 
 } // namespace
 
-WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections)
-    : io_(io), store_(store), maxConnections_(maxConnections), acceptor_(io) {}
+WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections,
+                     OperatorPages operatorPages)
+    : io_(io), store_(store), maxConnections_(maxConnections), pages_(std::move(operatorPages)),
+      acceptor_(io) {}
 
 WebServer::~WebServer() {
     stop();
 }
 
-std::string WebServer::respond(std::string_view req, AccountStore& store) {
+std::string WebServer::respond(std::string_view req, AccountStore& store, const OperatorPages& pages) {
     auto lineEnd = req.find("\r\n");
     std::string_view line = req.substr(0, lineEnd);
     auto sp1 = line.find(' ');
@@ -94,6 +99,14 @@ std::string WebServer::respond(std::string_view req, AccountStore& store) {
     if (method != "GET" && !head)
         return response(405, "Method Not Allowed", "", false, "text/plain; charset=utf-8");
     std::string_view path = target.substr(0, target.find_first_of("?#"));
+    if (path == "/metrics" && pages.metrics)
+        return response(200, "OK", pages.metrics(), head, "text/plain; version=0.0.4; charset=utf-8");
+    if (path == "/health") {
+        bool up = pages.databaseReachable ? pages.databaseReachable() : store.reachable();
+        return up ? response(200, "OK", "ok: the database answers\n", head, "text/plain; charset=utf-8")
+                  : response(503, "Service Unavailable", "failing: the database does not answer\n", head,
+                             "text/plain; charset=utf-8");
+    }
     auto page = renderPage(path, store);
     if (!page)
         return response(404, "Not Found", "<!DOCTYPE html><title>Not found</title><p>Not found.</p>", head);
@@ -136,7 +149,7 @@ void WebServer::acceptNext() {
             asio::error_code ignored;
             socket.close(ignored);
         } else {
-            std::make_shared<WebSession>(std::move(socket), store_, open_)->start();
+            std::make_shared<WebSession>(std::move(socket), store_, pages_, open_)->start();
         }
         acceptNext();
     });

@@ -5,6 +5,7 @@
 #include "server/store/AccountStore.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,16 @@
 
 namespace server {
 
+/// The operator's pages: /metrics (Prometheus text) and /health (whether the database answers).
+struct OperatorPages {
+    std::function<std::string()> metrics;
+    std::function<bool()> databaseReachable;
+};
+
 class WebServer {
 public:
-    WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections = 256);
+    WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections = 256,
+              OperatorPages operatorPages = {});
     ~WebServer();
 
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
@@ -22,7 +30,8 @@ public:
     void stop();
 
     /// The whole response for one request text (status line, headers, body).
-    static std::string respond(std::string_view request, AccountStore& store);
+    static std::string respond(std::string_view request, AccountStore& store,
+                               const OperatorPages& pages = {});
 
 private:
     void acceptNext();
@@ -30,6 +39,7 @@ private:
     asio::io_context& io_;
     AccountStore& store_;
     std::size_t maxConnections_;
+    OperatorPages pages_;
     asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
     std::uint16_t port_ = 0;
