@@ -2,6 +2,7 @@
 // and against a raw peer for the answers a real server never gives.
 #include "LoginSceneTestSupport.hpp"
 
+#include "engine/platform/CredentialStore.hpp"
 #include "engine/platform/SecretServiceSession.hpp"
 #include "net/Grammar.hpp"
 #include "net/TestPeer.hpp"
@@ -249,6 +250,41 @@ TEST_F(LoginSceneTest, TheSecretServiceKeepsThePasswordUntilTheAccountIsRemoved)
     VkLoginSceneController& last = openLogin();
     EXPECT_EQ(last.inputFieldUserPassword->text(), "");
     EXPECT_EQ(last.inputFieldName->text(), "username");
+}
+
+TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneIsRemembered) {
+    testsupport::SecretServiceSession session;
+    servertest::TestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    {
+        servertest::TestClient client(server.port());
+        ASSERT_TRUE(server.registerAndLogin(client, "forgetful", "forget@example.org", "old-password-1"));
+    }
+    useServer(server.port());
+    engine::Prefs::setString("Name", "forgetful");
+    engine::Prefs::setString("Email", "forget@example.org");
+    VkLoginSceneController& c = openLogin();
+    ASSERT_TRUE(connected(c));
+    tap("ForgotPasswordButton");
+    tap("RightButton"); // YES
+    ASSERT_TRUE(dialogTitled(c, "Password Recovery"));
+    tap("CenterButton");
+    auto mails = server.onIo([&] { return server.store().outbox(10); });
+    ASSERT_EQ(mails.size(), 1u);
+    const auto at = mails[0].body.find("code is: ");
+    ASSERT_NE(at, std::string::npos);
+    fill("InputFieldUPasswordCode", mails[0].body.substr(at + 9, 10));
+    fill("InputFieldUserPassword", "brand-new-pass-2");
+    tap("ChangePasswordButton");
+    ASSERT_TRUE(dialogTitled(c, "Password Changed"));
+    EXPECT_EQ(text(c), "Proceed to login with your new password.");
+    tap("CenterButton");
+    if (session.ok()) {
+        EXPECT_EQ(engine::CredentialStore::lookup("Password"), "brand-new-pass-2");
+    }
+    tap("LoginButton");
+    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    EXPECT_EQ(VkPlayerSettings::PlayerName, "forgetful");
 }
 
 /// A raw peer as the account server: it answers what the test writes.
