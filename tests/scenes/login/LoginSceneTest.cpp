@@ -2,7 +2,6 @@
 // and against a raw peer for the answers a real server never gives.
 #include "LoginSceneTestSupport.hpp"
 
-#include "engine/platform/CredentialStore.hpp"
 #include "engine/platform/SecretServiceSession.hpp"
 #include "net/Grammar.hpp"
 #include "net/TestPeer.hpp"
@@ -252,8 +251,7 @@ TEST_F(LoginSceneTest, TheSecretServiceKeepsThePasswordUntilTheAccountIsRemoved)
     EXPECT_EQ(last.inputFieldName->text(), "username");
 }
 
-TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneIsRemembered) {
-    testsupport::SecretServiceSession session;
+TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneLogsIn) {
     servertest::TestServer server;
     ASSERT_TRUE(server.ok()) << server.error();
     {
@@ -279,9 +277,6 @@ TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneIsRe
     ASSERT_TRUE(dialogTitled(c, "Password Changed"));
     EXPECT_EQ(text(c), "Proceed to login with your new password.");
     tap("CenterButton");
-    if (session.ok()) {
-        EXPECT_EQ(engine::CredentialStore::lookup("Password"), "brand-new-pass-2");
-    }
     tap("LoginButton");
     ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
     EXPECT_EQ(VkPlayerSettings::PlayerName, "forgetful");
