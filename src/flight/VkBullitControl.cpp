@@ -1,5 +1,7 @@
 #include "flight/VkBullitControl.hpp"
 
+#include "flight/VkMainCamera.hpp"
+
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
@@ -28,7 +30,7 @@ void VkBullitControl::awake() {
 }
 
 void VkBullitControl::start() {
-    camera_ = scene().findWithTag("MainCamera");
+    camera_ = vkMainCamera(scene());
     loadBelt();
     if (muzzleFlashPrefab.build && maxAltitude <= -1.0f && !groundExplosion)
         vkSpawnEffect(scene(), muzzleFlashPrefab, transform().position(), transform().rotation(), 0.1f);

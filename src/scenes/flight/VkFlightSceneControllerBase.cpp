@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,7 @@ VkFlightSceneControllerBase::VkFlightSceneControllerBase()
     chaseBackDelay.duration = 8000;
     onAccountMessage(net::Command::PL_RES, [this](const net::Incoming& in) { onHandshakeAnswer(in); });
     onAccountMessage(net::Command::GAME_TIME, [this](const net::Incoming& in) { onGameTime(in); });
+    addBaseDotCommands();
 }
 
 VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
@@ -91,14 +94,15 @@ VkFlightCamera* VkFlightSceneControllerBase::getVkCamera() {
 }
 
 const engine::Template* VkFlightSceneControllerBase::templateFor(const std::string& type) const {
-    if (type == "FOKDR1") return FOKDR1;
-    if (type == "CAMEL") return CAMEL;
-    if (type == "FOKD7") return FOKD7;
-    if (type == "SE5A") return SE5A;
-    if (type == "PUP") return PUP;
-    if (type == "ALBD3") return ALBD3;
-    if (type == "FOKE") return FOKE;
-    if (type == "DH2") return DH2;
+    using Slot = const engine::Template* VkFlightSceneControllerBase::*;
+    static constexpr std::pair<std::string_view, Slot> kByType[] = {
+        {"FOKDR1", &VkFlightSceneControllerBase::FOKDR1}, {"CAMEL", &VkFlightSceneControllerBase::CAMEL},
+        {"FOKD7", &VkFlightSceneControllerBase::FOKD7},   {"SE5A", &VkFlightSceneControllerBase::SE5A},
+        {"PUP", &VkFlightSceneControllerBase::PUP},       {"ALBD3", &VkFlightSceneControllerBase::ALBD3},
+        {"FOKE", &VkFlightSceneControllerBase::FOKE},     {"DH2", &VkFlightSceneControllerBase::DH2},
+    };
+    for (const auto& [tag, slot] : kByType)
+        if (type == tag) return this->*slot;
     return PUP_TRN;
 }
 
@@ -462,7 +466,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
     if (_playerVkAircraft) {
         _playerVkAircraft->removeEventListener(this);
-        if (_playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
+        if (_playerVkAircraft->controlsWriter == playerWriter_) _playerVkAircraft->controlsWriter = nullptr;
     }
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
     VkFlightContext& flight = VkFlightContext::of(scene());
@@ -476,11 +480,13 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
 }
 
 void VkFlightSceneControllerBase::setPlayerVkAircraft(VkAircraft* aircraft) {
-    if (_playerVkAircraft && _playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
+    if (_playerVkAircraft && _playerVkAircraft->controlsWriter == playerWriter_)
+        _playerVkAircraft->controlsWriter = nullptr;
     _playerVkAircraft = aircraft;
-    // The player's hands fly it, unless a replay or another writer already does.
-    if (aircraft && !aircraft->controlsWriter) aircraft->controlsWriter = &pilot;
     VkFlightContext& flight = VkFlightContext::of(scene());
+    // The player's hands fly it, unless the flight gives it to a replay (or taps the pilot).
+    playerWriter_ = flight.playerControls ? flight.playerControls(pilot) : &pilot;
+    if (aircraft) aircraft->controlsWriter = playerWriter_;
     if (flight.eventScene == this) flight.playerAircraft = aircraft;
 }
 
