@@ -70,7 +70,7 @@ TEST_F(GoldenFlight, PracticeFlightAtNormal) {
         else
             engine::Input::releaseKey("Space");
     });
-    EXPECT_EQ(line, "flight hash ec8f1e7ef8c27790 after 6000 steps");
+    EXPECT_EQ(line, "flight hash 21271538351e8670 after 6000 steps");
 }
 
 } // namespace

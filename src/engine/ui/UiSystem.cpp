@@ -221,7 +221,8 @@ void UiSystem::update(Scene& scene) {
     // sticks read what they read last frame, and there is no pointer to hover.
     const bool quiet = readInput && captures_.empty() && !mouseWasDown_ && Input::quiet() &&
                        Input::mousePosition() == lastMouse_ && Application::headless();
-    const bool skip = quiet && lastFrameQuiet_;
+    // A stick still easing back from a released key needs its polls until it rests.
+    const bool skip = quiet && lastFrameQuiet_ && !sticksSettling_;
     lastFrameQuiet_ = quiet;
     lastMouse_ = Input::mousePosition();
     if (skip) return;
@@ -234,8 +235,13 @@ void UiSystem::update(Scene& scene) {
         ~EndOfUpdate() { valid = false; }
     } endOfUpdate{cacheValid_};
 
+    bool settling = false;
     for (const Item& item : cache_)
-        if (auto* stick = item.widget->asStick()) stick->pollHardware();
+        if (auto* stick = item.widget->asStick()) {
+            stick->pollHardware();
+            settling = settling || stick->settling();
+        }
+    sticksSettling_ = settling;
     if (!readInput) return;
 
     const Vec2 mouse = screenToCanvas(Input::mousePosition());

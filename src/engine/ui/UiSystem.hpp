@@ -106,6 +106,8 @@ private:
     bool mouseWasDown_ = false;
     Vec2 lastMouse_{0.0f};
     bool lastFrameQuiet_ = false;
+    /// A stick's key deflection had not come back to rest at the last poll.
+    bool sticksSettling_ = false;
     std::int64_t lastFrame_ = -1;
     mutable std::vector<Item> cache_;
     mutable bool cacheValid_ = false;

@@ -36,6 +36,8 @@ public:
     Vec2 forcedInput() const { return forced_; }
 
     bool dragging() const { return dragging_; }
+    /// A key deflection is still ramping or easing back: the stick needs polling every frame.
+    bool settling() const { return keys_ != Vec2(0.0f); }
 
     /// Reads the hardware into the stick (UiSystem calls it every frame).
     void pollHardware();
