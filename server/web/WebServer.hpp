@@ -2,6 +2,7 @@
 // Plain HTTP/1.1 for the web port: GET (and HEAD) of the three pages, one request per connection.
 // Requests are bounded (8 KiB of header, 10 s to arrive) and connections are limited in number.
 
+#include "server/core/Acceptor.hpp"
 #include "server/store/AccountStore.hpp"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
     ~WebServer();
 
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return acceptor_.port(); }
     void stop();
 
     /// The whole response for one request text (status line, headers, body).
@@ -34,16 +35,14 @@ public:
                                const OperatorPages& pages = {});
 
 private:
-    void acceptNext();
+    void take(asio::ip::tcp::socket socket);
 
     asio::io_context& io_;
     AccountStore& store_;
     std::size_t maxConnections_;
     OperatorPages pages_;
-    asio::ip::tcp::acceptor acceptor_;
+    Acceptor acceptor_;
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
-    std::uint16_t port_ = 0;
-    bool stopped_ = false;
 };
 
 } // namespace server

@@ -52,6 +52,8 @@ class VkFlightSceneControllerBase : public engine::Component,
                                     public engine::MessageTarget,
                                     public VkEventHandler,
                                     public VkPlayerDataProvider {
+    friend struct VkFlightMenuActions;
+
 public:
     static constexpr int GAME_MODE_FURBALL = 0;
     static constexpr int GAME_MODE_TEAM_FURBALL = 1;
@@ -265,9 +267,27 @@ public:
     /// One text received on the account connection: runs the handler registered for its command;
     /// a text without one is dropped with a debug line.
     void processMessage(std::string_view text);
-    virtual std::string GetHelp();
-    /// The base's dot commands; false when the command is not one of them.
-    virtual bool ProcessCommand(const std::string& cmd);
+    /// The .HELP text: the help line of every dot command that has one, in table order.
+    std::string GetHelp() const;
+    /// Runs a command line. Rows with a fixed number of words after the key are tried first, in table
+    /// order, then the rows that take any words; a row that refuses its words lets the search go on.
+    /// False when no row took the line.
+    bool ProcessCommand(const std::string& cmd);
+
+    /// One row of the dot commands.
+    struct DotCommand {
+        static constexpr int ANY_ARGUMENTS = -1;
+        /// ".CAMS", matched without regard to case; "" matches every key. `alias` is a second spelling.
+        std::string_view key;
+        std::string_view alias;
+        /// Words after the key, or ANY_ARGUMENTS.
+        int arguments = 0;
+        /// Its lines in the help text ("" keeps it out of the help).
+        std::string_view help;
+        /// Gets the words after the key (split at single blanks) and the whole line; false when it does
+        /// not take them. A row without an action only adds its help lines.
+        std::function<bool(const std::vector<std::string>& args, const std::string& line)> run;
+    };
 
     /// Where the account connection goes: the "server" and "base-port" options when given, else
     /// the built-in host and port.
@@ -290,6 +310,10 @@ protected:
     /// Registers the handler of one account-server message (replacing any earlier one). The base takes
     /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
     void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
+    /// Adds a dot command after the others; the base's rows come from its constructor.
+    void addDotCommand(DotCommand command);
+    /// Gives the first row of `key` another action, keeping its place and help (a scene's own .HELP).
+    void setDotCommandAction(std::string_view key, decltype(DotCommand::run) run);
     void readKeyboard();
     void startHangarReturn(bool logExit);
 
@@ -304,4 +328,6 @@ private:
 
     std::int64_t seenConnectAttempts_ = 0;
     net::Dispatcher<const net::Incoming> accountHandlers_;
+    std::vector<DotCommand> dotCommands_;
+    void addBaseDotCommands();
 };
