@@ -273,19 +273,30 @@ bool PgAccountStore::markMailSent(std::int64_t id) {
 }
 
 bool PgAccountStore::addMissionLog(AccountId id, const MissionLog& l) {
-    return db_
-        .query("INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, "
-               "dmg_state, score, air_kills, ground_kills) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-               id, l.at, l.scene, l.aircraft, l.duration, l.airState, l.dmgState, l.score, l.airKills,
-               l.groundKills)
-        .ok();
+    return transaction([&] {
+        return db_.query("INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, "
+                         "dmg_state, score, air_kills, ground_kills) "
+                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                         id, l.at, l.scene, l.aircraft, l.duration, l.airState, l.dmgState, l.score,
+                         l.airKills, l.groundKills)
+                   .ok() &&
+               db_.query("INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, "
+                         "ground_kills) "
+                         "VALUES ($1, 1, $2, $3, $4, $5) ON CONFLICT (account_id) DO UPDATE SET "
+                         "missions = flight_totals.missions + 1, minutes = flight_totals.minutes + "
+                         "excluded.minutes, "
+                         "score = flight_totals.score + excluded.score, "
+                         "air_kills = flight_totals.air_kills + excluded.air_kills, "
+                         "ground_kills = flight_totals.ground_kills + excluded.ground_kills",
+                         id, l.duration, l.score, l.airKills, l.groundKills)
+                   .ok();
+    });
 }
 
 FlightSummary PgAccountStore::flightSummary(AccountId id) {
     FlightSummary s;
-    auto r = db_.query("SELECT COUNT(*), COALESCE(SUM(duration), 0), COALESCE(SUM(score), 0), "
-                       "COALESCE(SUM(air_kills), 0), COALESCE(SUM(ground_kills), 0) "
-                       "FROM mission_logs WHERE account_id = $1",
+    auto r = db_.query("SELECT missions, minutes, score, air_kills, ground_kills FROM flight_totals "
+                       "WHERE account_id = $1",
                        id);
     if (r.rows() == 1) {
         s.missions = static_cast<int>(r.integer(0, 0));
@@ -305,11 +316,10 @@ std::optional<UnixSeconds> PgAccountStore::lastMissionTime(AccountId id) {
 
 std::vector<PlayerScore> PgAccountStore::topPlayers(int limit) {
     std::vector<PlayerScore> out;
-    auto r = db_.query("SELECT a.name, a.rank, a.score, COALESCE(m.n, 0), COALESCE(m.air, 0), "
-                       "COALESCE(m.ground, 0), COALESCE(s.tag, '') FROM accounts a "
+    auto r = db_.query("SELECT a.name, a.rank, a.score, COALESCE(t.missions, 0), COALESCE(t.air_kills, 0), "
+                       "COALESCE(t.ground_kills, 0), COALESCE(s.tag, '') FROM accounts a "
+                       "LEFT JOIN flight_totals t ON t.account_id = a.id "
                        "LEFT JOIN squads s ON s.id = a.squad_id "
-                       "LEFT JOIN LATERAL (SELECT COUNT(*) AS n, SUM(air_kills) AS air, "
-                       "  SUM(ground_kills) AS ground FROM mission_logs WHERE account_id = a.id) m ON TRUE "
                        "ORDER BY a.score DESC, " NOCASE("a.name") " LIMIT $1",
                        limit);
     for (int i = 0; i < r.rows(); ++i)
@@ -320,19 +330,23 @@ std::vector<PlayerScore> PgAccountStore::topPlayers(int limit) {
 
 bool PgAccountStore::addRaceScore(AccountId id, const std::string& race, const std::string& aircraft,
                                   std::int64_t millis, const std::string& timeText, UnixSeconds at) {
-    return db_
-        .query("INSERT INTO race_scores (account_id, race, aircraft, millis, time_text, at) "
-               "VALUES ($1, $2, $3, $4, $5, $6)",
-               id, race, aircraft, millis, timeText, at)
-        .ok();
+    // The best in that aircraft and the best in any: a time only replaces a slower one.
+    const char* sql =
+        "INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, race, scope) DO UPDATE SET "
+        "aircraft = excluded.aircraft, millis = excluded.millis, time_text = excluded.time_text, "
+        "at = excluded.at WHERE excluded.millis < race_best.millis";
+    return transaction([&] {
+        return db_.query(sql, id, race, aircraft, aircraft, millis, timeText, at).ok() &&
+               db_.query(sql, id, race, "", aircraft, millis, timeText, at).ok();
+    });
 }
 
 std::optional<RaceEntry> PgAccountStore::bestRace(AccountId id, const std::string& race,
                                                   const std::string& aircraft) {
-    auto r = db_.query("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_scores r "
-                       "JOIN accounts a ON a.id = r.account_id "
-                       "WHERE r.account_id = $1 AND r.race = $2 AND r.aircraft = $3 ORDER BY r.millis, r.id "
-                       "LIMIT 1",
+    auto r = db_.query("SELECT a.name, b.aircraft, b.millis, b.time_text FROM race_best b "
+                       "JOIN accounts a ON a.id = b.account_id "
+                       "WHERE b.account_id = $1 AND b.race = $2 AND b.scope = $3",
                        id, race, aircraft);
     if (r.rows() < 1) return std::nullopt;
     return RaceEntry{r.text(0, 0), r.text(0, 1), r.integer(0, 2), r.text(0, 3)};
@@ -342,11 +356,8 @@ std::vector<RaceEntry> PgAccountStore::topRace(const std::string& race, const st
                                                int limit) {
     std::vector<RaceEntry> out;
     // Each player's fastest run (in that aircraft when one is given), fastest players first.
-    auto r = db_.query("SELECT a.name, b.aircraft, b.millis, b.time_text FROM ("
-                       "  SELECT DISTINCT ON (account_id) account_id, aircraft, millis, time_text "
-                       "  FROM race_scores WHERE race = $1 AND ($2 = '' OR aircraft = $2) "
-                       "  ORDER BY account_id, millis, id) b "
-                       "JOIN accounts a ON a.id = b.account_id "
+    auto r = db_.query("SELECT a.name, b.aircraft, b.millis, b.time_text FROM race_best b "
+                       "JOIN accounts a ON a.id = b.account_id WHERE b.race = $1 AND b.scope = $2 "
                        "ORDER BY b.millis, " NOCASE("a.name") " LIMIT $3",
                        race, aircraft, limit);
     for (int i = 0; i < r.rows(); ++i)

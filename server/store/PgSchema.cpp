@@ -155,7 +155,43 @@ CREATE TABLE kill_ledger (
 );
 )SQL";
 
-const std::array<const char*, 2> kSteps = {kStep1, kStep2};
+/// Step 3: each account keeps only its best time per race and aircraft (scope = the aircraft) and its best in
+/// any aircraft (scope = ''), so a ranking reads the first rows of one index; and running flight totals, so
+/// a summary does not add up every mission log. The earlier rows are folded in once.
+const char* const kStep3 = R"SQL(
+CREATE TABLE race_best (
+    account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    race TEXT NOT NULL,
+    scope TEXT NOT NULL,
+    aircraft TEXT NOT NULL,
+    millis BIGINT NOT NULL,
+    time_text TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    PRIMARY KEY (account_id, race, scope)
+);
+CREATE INDEX race_best_rank ON race_best (race, scope, millis);
+INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at)
+    SELECT DISTINCT ON (account_id, race, aircraft) account_id, race, aircraft, aircraft, millis, time_text, at
+    FROM race_scores ORDER BY account_id, race, aircraft, millis, id;
+INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at)
+    SELECT DISTINCT ON (account_id, race) account_id, race, '', aircraft, millis, time_text, at
+    FROM race_scores ORDER BY account_id, race, millis, id;
+DROP TABLE race_scores;
+CREATE TABLE flight_totals (
+    account_id BIGINT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    missions BIGINT NOT NULL DEFAULT 0,
+    minutes BIGINT NOT NULL DEFAULT 0,
+    score BIGINT NOT NULL DEFAULT 0,
+    air_kills BIGINT NOT NULL DEFAULT 0,
+    ground_kills BIGINT NOT NULL DEFAULT 0
+);
+INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, ground_kills)
+    SELECT account_id, COUNT(*), SUM(duration), SUM(score), SUM(air_kills), SUM(ground_kills)
+    FROM mission_logs GROUP BY account_id;
+CREATE INDEX mission_logs_account_at ON mission_logs (account_id, at);
+)SQL";
+
+const std::array<const char*, 3> kSteps = {kStep1, kStep2, kStep3};
 
 /// Any number will do as long as it is the same in every process of this server.
 constexpr std::int64_t kMigrationLock = 0x76656c6b6f72;

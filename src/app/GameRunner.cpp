@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,6 +71,7 @@ struct FlightTape {
 void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* script,
                engine::Frontend* frontend, FlightTape tape) {
     const auto started = Clock::now();
+    const std::clock_t cpuStarted = std::clock();
     auto last = started;
     double simulated = 0.0;
     bool paused = false;
@@ -123,6 +125,13 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
                                      std::chrono::duration<double>(simulated / o.speed));
             std::this_thread::sleep_until(due);
         }
+    }
+    if (!frontend) {
+        // The pace a headless run reached, by the wall clock and by this process's CPU time.
+        const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        const double cpu = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+        std::printf("velkor: simulated %.1f s in %.2f s (%.0fx real time), CPU %.2f s (%.0fx)\n", simulated,
+                    wall, wall > 0 ? simulated / wall : 0.0, cpu, cpu > 0 ? simulated / cpu : 0.0);
     }
 }
 
