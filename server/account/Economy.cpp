@@ -122,67 +122,64 @@ Economy::Decision Economy::absoluteUpdate(Account& a, InventoryField f, std::int
 
     case InventoryField::Fuel:
         if (d > 0 && d <= s.rewardFuel) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.rewardFuel -= d;
-            return {set(a, f, v), "flight reward"};
+            return {true, "flight reward"};
         }
         if (d == kFuelForGoldFuel && a.gold >= kFuelForGoldGold) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Gold, a.gold - kFuelForGoldGold) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Gold, a.gold - kFuelForGoldGold) && set(a, f, v); });
             return {ok, "fuel bought with gold"};
         }
         if (d == -1) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.charges.push_back(now);
-            return {set(a, f, v), "flight charge"};
+            return {true, "flight charge"};
         }
         if (d == 1 && !s.charges.empty()) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.charges.pop_back();
-            return {set(a, f, v), "short flight refund"};
+            return {true, "short flight refund"};
         }
         if (current <= 0 && std::find(config_.adFuelValues.begin(), config_.adFuelValues.end(), v) !=
                                 config_.adFuelValues.end()) {
             if (static_cast<int>(s.adRefills.size()) >= config_.adFuelPerHour)
                 return {false, "too many advert refills"};
+            if (!set(a, f, v)) return {false, "store failed"};
             s.adRefills.push_back(now);
-            return {set(a, f, v), "advert refill"};
+            return {true, "advert refill"};
         }
         return {false, "no operation explains the fuel change"};
 
     case InventoryField::Gold:
         if (d == -kFuelForGoldGold) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Fuel, a.fuel + kFuelForGoldFuel) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Fuel, a.fuel + kFuelForGoldFuel) && set(a, f, v); });
             return {ok, "fuel bought with gold"};
         }
         if (d == 1 && a.funds >= kConvertFunds) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Funds, a.funds - kConvertFunds) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Funds, a.funds - kConvertFunds) && set(a, f, v); });
             return {ok, "funds converted to gold"};
         }
         return {false, "no operation explains the gold change"};
 
     case InventoryField::Funds:
         if (d > 0 && d <= s.rewardFunds) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.rewardFunds -= d;
-            return {set(a, f, v), "flight reward"};
+            return {true, "flight reward"};
         }
         if (d == -kConvertFunds) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Gold, a.gold + 1) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction([&] { return set(a, InventoryField::Gold, a.gold + 1) && set(a, f, v); });
             return {ok, "funds converted to gold"};
         }
         if (d == kChallengeRepeatFunds && a.challanges.find("1|") != std::string::npos &&
             (s.lastChallengeReward == 0 ||
              now - s.lastChallengeReward >= config_.challengeRepeatMinutes * 60)) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.lastChallengeReward = now;
-            return {set(a, f, v), "repeated challenge reward"};
+            return {true, "repeated challenge reward"};
         }
         return {false, "no operation explains the funds change"};
 
