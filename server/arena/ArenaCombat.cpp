@@ -1,5 +1,6 @@
 // Hits between aircraft, the kills the server decides from them, and the scores.
 #include "server/arena/ArenaRoom.hpp"
+#include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
 
@@ -27,8 +28,8 @@ void ArenaRoom::onAircraftDamage(Player& p, std::string_view payload, const Fiel
     }
     // PlayerId, to_id, to_name, from_id, from_name, from_team, from_squadron, part, amount
     int toId = 0, fromId = 0, part = 0, amount = 0;
-    if (f.size() < 9 || !parseInt(f[1], toId) || !parseInt(f[3], fromId) || !parseInt(f[7], part) ||
-        !parseInt(f[8], amount)) {
+    if (!validDamage(payload, f) || !parseInt(f[1], toId) || !parseInt(f[3], fromId) ||
+        !parseInt(f[7], part) || !parseInt(f[8], amount)) {
         log()->debug("arena {}: AC_DMG from {} does not parse; dropped", arenaName(kind_), p.name);
         return;
     }
@@ -39,7 +40,7 @@ void ArenaRoom::onAircraftDamage(Player& p, std::string_view payload, const Fiel
     Player* victim = playerById(toId);
     if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || f[2] != victim->name ||
         amount <= 0 || amount > 100 || part < 0 || part > 4) {
-        log()->debug("arena {}: AC_DMG from {} on {} not accepted", arenaName(kind_), p.name, f[2]);
+        log()->debug("arena {}: AC_DMG from {} on {} not accepted", arenaName(kind_), p.name, loggable(f[2]));
         return;
     }
     ledger_.record(victim->id, p.id, p.name, amount);

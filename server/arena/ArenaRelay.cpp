@@ -1,6 +1,7 @@
 // What players send each other through the arena: flight states, triggers, ground-gun bursts, chat,
 // and the end of a flight.
 #include "server/arena/ArenaRoom.hpp"
+#include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
 
@@ -44,7 +45,12 @@ std::string tailText(const std::vector<std::string>& f, std::size_t first) {
 } // namespace
 
 void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
-    if (f.size() < 9 || !senderMatches(p, f, 0, "AC_UPD")) return;
+    if (!validUpdate(payload, f)) {
+        log()->debug("arena {}: AC_UPD from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     p.name, payload.size());
+        return;
+    }
+    if (!senderMatches(p, f, 0, "AC_UPD")) return;
     const auto identity = net::split(f[1], "|");
     if (identity.size() < 3 || identity[0] != p.name) {
         log()->debug("arena {}: AC_UPD from {} carries another identity; dropped", arenaName(kind_), p.name);
@@ -93,13 +99,23 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
 }
 
 void ArenaRoom::onGun(Player& p, std::string_view payload, const Fields& f) {
-    if (f.size() < 3 || !senderMatches(p, f, 0, "AC_GUN") || !p.flying) return;
+    if (!validGun(payload, f)) {
+        log()->debug("arena {}: AC_GUN from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     p.name, payload.size());
+        return;
+    }
+    if (!senderMatches(p, f, 0, "AC_GUN") || !p.flying) return;
     const ConnId self = p.conn;
     broadcast(Command::AC_GUN, payload, [self](const Player& q) { return q.flying && q.conn != self; });
 }
 
 void ArenaRoom::onFire(Player& p, Command c, std::string_view payload, const Fields& f) {
-    if (f.size() < 4 || !senderMatches(p, f, 0, net::name(c)) || !p.flying) return;
+    if (!validFire(payload, f, c == Command::ARTY_FIRE)) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     net::name(c), p.name, payload.size());
+        return;
+    }
+    if (!senderMatches(p, f, 0, net::name(c)) || !p.flying) return;
     const ConnId self = p.conn;
     broadcast(c, payload, [self](const Player& q) { return q.flying && q.conn != self; });
 }
@@ -108,8 +124,15 @@ void ArenaRoom::onChat(Player& p, Command c, const Fields& f) {
     const std::size_t textField = c == Command::PL_MSGA_REQ ? 2 : 3;
     if (f.size() <= textField || !senderMatches(p, f, 0, net::name(c))) return;
     std::string text = tailText(f, textField);
-    if (text.empty()) return;
-    if (text.size() > MAX_CHAT_BYTES) text.resize(MAX_CHAT_BYTES);
+    // Line breaks and other control bytes would let a line pose as the server's own text.
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    if (text.size() > MAX_CHAT_BYTES) {
+        std::size_t cut = MAX_CHAT_BYTES; // not inside a UTF-8 sequence
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    if (text.find_first_not_of(' ') == std::string::npos) return;
 
     if (c == Command::PL_MSGA_REQ) {
         broadcast(Command::PL_MSGA_RES, p.name + ";;" + text);
