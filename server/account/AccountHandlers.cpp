@@ -59,7 +59,7 @@ void checkCredentials(AccountService& s, AccountRequest& r, Command res, std::st
     std::string address = r.conn->peerAddress();
     std::string key = toLower(name);
     if (!s.throttle().allowed(address, key, s.now())) {
-        log()->info("account: throttled password check for '{}' from {}", name, address);
+        log()->info("account: throttled password check for '{}' from {}", loggableName(name), address);
         AccountService::reply(r.conn, res, failed(err::TOO_MANY_ATTEMPTS));
         return;
     }
@@ -140,7 +140,7 @@ void onLogin(AccountService& s, AccountRequest& r) {
         s, r, Command::LOGIN_RES, name, email, password, [&s, weak, connId, name](std::optional<Account> a) {
             auto conn = weak.lock();
             if (!a) {
-                log()->info("account: log-in refused for '{}'", name);
+                log()->info("account: log-in refused for '{}'", loggableName(name));
                 AccountService::reply(conn, Command::LOGIN_RES, failed(err::LOGIN_FAILED));
                 return;
             }
@@ -277,8 +277,7 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
         s.throttle().recordFailure(address, key, now);
         return reply(err::CODE_INVALID);
     }
-    // The code works once, whatever happens next.
-    s.store().removeResetCode(a->id);
+    // The code is used up together with the new password, so a refusal (busy, a failed write) keeps it.
     if (!beginPasswordJob(s, r, Command::PSWCHANGE_RES)) return;
     auto hash = std::make_shared<std::string>();
     auto limits = s.config().passwordHash;
@@ -286,16 +285,30 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
     auto id = r.conn->id();
     AccountSession* session = &r.session;
     AccountId account = a->id;
+    std::string codeHash = rc->codeHash;
     s.runOffThread([hash, password, limits] { *hash = hashPassword(password, limits); },
-                   [&s, hash, weak, id, session, account] {
+                   [&s, hash, weak, id, session, account, codeHash] {
                        endPasswordJob(s, id, weak, session);
                        auto conn = weak.lock();
-                       if (hash->empty() || !s.store().setPasswordHash(account, *hash)) {
+                       if (hash->empty()) {
                            AccountService::reply(conn, Command::PSWCHANGE_RES, failed(err::SERVER_ERROR));
                            return;
                        }
-                       // Every session of the old password ends.
-                       s.store().removeTokens(account);
+                       // Another change with the same code may have finished while this one hashed.
+                       bool stillValid = false;
+                       bool ok = s.store().transaction([&] {
+                           auto current = s.store().resetCode(account);
+                           stillValid = current && current->codeHash == codeHash;
+                           // Every session of the old password ends.
+                           return stillValid && s.store().setPasswordHash(account, *hash) &&
+                                  s.store().removeResetCode(account) && s.store().removeTokens(account);
+                       });
+                       if (!ok) {
+                           AccountService::reply(conn, Command::PSWCHANGE_RES,
+                                                 failed(stillValid ? err::SERVER_ERROR : err::CODE_INVALID));
+                           return;
+                       }
+                       s.endSessions(account);
                        log()->info("account: password changed for id {}", account);
                        AccountService::reply(conn, Command::PSWCHANGE_RES, net::STATUS_OK);
                    });
@@ -320,15 +333,13 @@ void onRemove(AccountService& s, AccountRequest& r) {
             AccountService::reply(conn, Command::REMOVE_RES, failed(err::LOGIN_FAILED));
             return;
         }
-        bool ok = s.store().transaction([&] {
-            leaveSquad(s, *a);
-            return s.store().removeAccount(a->id);
-        });
+        bool ok = s.store().transaction([&] { return leaveSquad(s, *a) && s.store().removeAccount(a->id); });
         if (!ok) {
             AccountService::reply(conn, Command::REMOVE_RES, failed(err::SERVER_ERROR));
             return;
         }
         s.economy().forget(a->id);
+        s.endSessions(a->id);
         log()->info("account: removed '{}' (id {})", a->name, a->id);
         AccountService::reply(conn, Command::REMOVE_RES, net::STATUS_OK);
     });

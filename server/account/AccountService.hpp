@@ -8,6 +8,7 @@
 #include "server/account/KillLedger.hpp"
 #include "server/account/LoginThrottle.hpp"
 #include "server/account/MailOutbox.hpp"
+#include "server/core/AddressBook.hpp"
 #include "server/core/ArenaPresence.hpp"
 #include "server/core/Dispatcher.hpp"
 #include "server/core/FramedConnection.hpp"
@@ -67,6 +68,8 @@ public:
 
     /// Connection limits from the config.
     ConnectionLimits connectionLimits() const;
+    /// The connections and unfinished bytes of each address, across the account and arena ports.
+    AddressBook& addresses() { return addresses_; }
 
     // Shared by the handler families (and, for tokens and settings updates, the arena servers).
     AccountStore& store() { return store_; }
