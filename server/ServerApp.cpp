@@ -68,7 +68,7 @@ bool ServerApp::start(std::string& error) {
     store_ = std::move(store);
     account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
     accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
-                                                  config_.maxConnections);
+                                                  config_.maxConnections, account_->addresses());
     if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
     if (!arenas_.start(*account_, options_.bind, options_.basePort, db, error)) return false;
     web_ = std::make_unique<WebServer>(io_, *store_);

@@ -61,6 +61,11 @@ struct AccountConfig {
     int unauthenticatedTimeoutSeconds = 300;
     int idleTimeoutSeconds = 600;
     std::size_t maxConnections = 4096;
+    int firstFrameTimeoutSeconds = 10;                ///< a connection must complete a frame by then
+    std::size_t maxConnectionsPerAddress = 64;        ///< all framed ports together; IPv6 by /64
+    std::size_t maxUnauthenticatedPerAddress = 16;    ///< per port; the oldest makes room for a new one
+    std::size_t maxBufferedBytesPerAddress = 4 << 20; ///< unfinished frames of one address
+    std::size_t maxBufferedBytes = 64 << 20;          ///< unfinished frames of all connections
     double chatPerSecond = 1;
     double chatBurst = 5;
 

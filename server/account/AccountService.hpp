@@ -88,6 +88,9 @@ public:
     std::optional<Account> authenticate(AccountRequest& r);
     /// A new token for the account (returned once to the client; only its digest is stored).
     std::string issueToken(AccountId id);
+    /// Ends every session of the account on every port, after its tokens left the store: account
+    /// connections forget the proof (their next request is checked again), arena connections close.
+    void endSessions(AccountId id);
 
     /// One PLAYER_SETTINGS_UPDATE_REQ value (also what an arena server calls for the briefing's fuel
     /// charge). Accepted values are stored; refusals are logged and leave the stored value.
@@ -128,6 +131,7 @@ private:
     Economy economy_;
     LoginThrottle throttle_;
     MailOutbox mail_;
+    AddressBook addresses_;
     std::unique_ptr<asio::thread_pool> workers_;
     Dispatcher<AccountRequest> dispatcher_;
     std::unordered_map<FramedConnection::Id, AccountSession> sessions_;

@@ -49,6 +49,8 @@ public:
     Error error() const { return error_; }
     /// Bytes received but not yet part of a returned message.
     std::size_t pendingBytes() const { return buffer_.size() - offset_; }
+    /// Changes the largest payload accepted from the next frame on.
+    void setMaxPayload(std::int32_t maxPayload) { maxPayload_ = maxPayload; }
     /// Forgets buffered bytes and any error (for a new connection).
     void reset();
 
