@@ -1,10 +1,30 @@
 # velkor_library(NAME SOURCES ... DEPS ...): one static library per source folder, explicit sources.
-# Headers are included by their path below src/ (e.g. #include "engine/core/GameObject.hpp").
+# Headers are included by their path below src/ (e.g. #include "engine/core/GameObject.hpp"), or
+# below the project root for the server ("server/core/Listener.hpp").
+#
+# A library publishes its own folder and nothing else: its include root in the build tree holds
+# one link, include/NAME/<folder> -> the folder, and dependents get that root through DEPS. So a
+# header of a folder a target does not link is not found, and an include that runs up a layer
+# fails to compile. The layer order itself is checked by tools/layercheck (a test).
 function(velkor_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    velkor_publish_folder(${name} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# velkor_publish_folder(TARGET DIR): DIR's include path (relative to src/, or to the project root
+# outside src/) becomes a public include root of TARGET that holds DIR alone.
+function(velkor_publish_folder target dir)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    string(REGEX REPLACE "^src/" "" folder ${folder})
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${folder})
+        file(CREATE_LINK ${dir} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
 # velkor_test(NAME LABEL label SOURCES ... DEPS ... [ENVIRONMENT ...] [TIMEOUT s]):

@@ -13,7 +13,7 @@
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/VkAircraftBodyAdapter.hpp"
-#include "flight/VkAircraftModel.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 #include "tests/flight/VkTestBody.hpp"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkText.hpp"
+#include "flight/model/VkText.hpp"
 
 #include <cmath>
 

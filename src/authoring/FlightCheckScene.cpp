@@ -12,7 +12,7 @@
 #include "engine/physics/HeightfieldCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkText.hpp"
+#include "flight/model/VkText.hpp"
 #include "world/VkTowerControllerAF.hpp"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "scenes/flight/VkFlightMap.hpp"
+#include "maps/VkFlightMap.hpp"
+#include "maps/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
-#include "scenes/flight/VkMissionAreaProvider.hpp"
-#include "scenes/flight/VkTimeOfDay.hpp"
+#include "world/VkTimeOfDay.hpp"
 
 #include <string>
 #include <vector>
@@ -31,7 +31,11 @@ public:
     int aircraftListClears = 0;
 
     void setGameMode(int mode) override { gameMode = mode; }
+    void setSceneULLR(engine::Vec2, engine::Vec2) override {}
+    void setPlayerVkAircraft(VkAircraft*) override {}
     void clearAircraftList() override { ++aircraftListClears; }
+    void addAircraft(VkAircraft*) override {}
+    void removeAircraft(VkAircraft*) override {}
     float getMissionAreaLeft() override { return -halfSize; }
     float getMissionAreaRight() override { return halfSize; }
     float getMissionAreaTop() override { return halfSize; }

@@ -11,7 +11,6 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "flight/CenterOfGravity.hpp"
 #include "flight/VkAircraftContact.hpp"
-#include "flight/VkAircraftModel.hpp"
 #include "flight/VkAircraft_ALBD3.hpp"
 #include "flight/VkAircraft_CAMEL.hpp"
 #include "flight/VkAircraft_DH2.hpp"
@@ -21,6 +20,7 @@
 #include "flight/VkAircraft_PUP.hpp"
 #include "flight/VkAircraft_PUP_TRN.hpp"
 #include "flight/VkAircraft_SE5A.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 
 #include <array>
 #include <string>

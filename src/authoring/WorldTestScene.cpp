@@ -21,8 +21,8 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkAircraftModel.hpp"
 #include "flight/VkDamageController.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 #include "maps/VkInFlightMapLayout.hpp"
 #include "maps/VkMapController.hpp"
 #include "session/VkSessionState.hpp"
@@ -197,7 +197,7 @@ const engine::Template& cloudGroupTemplate() {
 void VkWorldTestCircuit::update() {
     if (!teamsAssigned_) {
         teamsAssigned_ = true;
-        VkTowerControllerBase::updateTowerControllers(GAME_MODE_ADVANCED);
+        VkTowerControllerBase::updateTowerControllers(scene(), GAME_MODE_ADVANCED);
     }
     VkFlightSceneControllerBase* flight = VkSessionState::currentScene;
     VkAircraft* player = flight ? flight->getPlayerVkAircraft() : nullptr;

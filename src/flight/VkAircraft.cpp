@@ -11,6 +11,7 @@
 #include "flight/VkAircraftAutoPilot.hpp"
 #include "flight/VkAircraftBodyAdapter.hpp"
 #include "flight/VkAircraftPresentation.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 
@@ -49,11 +50,6 @@ const float VSPEED_DAMAGE_Y[3] = {100, 0, 0};
 const char* const TYPE_NAMES[] = {"PUP_TRN", "PUP",   "FOKE",  "DH2",   "SE5A",
                                   "FOKD7",   "ALBD3", "CAMEL", "FOKDR1"};
 
-std::vector<VkAircraft*>& registry() {
-    static std::vector<VkAircraft*> all;
-    return all;
-}
-
 engine::GameObject* childOrKeep(engine::GameObject& root, engine::GameObject* current, const char* name) {
     return current ? current : root.findChild(name);
 }
@@ -83,18 +79,16 @@ VkAircraft::VkAircraft()
       speedDamageInterpolator(SPEED_DAMAGE_X, SPEED_DAMAGE_Y),
       vspeedDamageInterpolator(VSPEED_DAMAGE_X, VSPEED_DAMAGE_Y) {
     startTime = engine::Time::wallMillis();
-    registry().push_back(this);
 }
 
 VkAircraft::~VkAircraft() {
-    std::erase(registry(), this);
-}
-
-const std::vector<VkAircraft*>& VkAircraft::allAircraft() {
-    return registry();
+    // The scene deletes its objects before its services, so the context is still there.
+    if (flightContext_) flightContext_->removeAircraft(*this);
 }
 
 void VkAircraft::awake() {
+    flightContext_ = &VkFlightContext::of(scene());
+    flightContext_->addAircraft(*this);
     rigidBody = gameObject().getComponentInChildren<engine::RigidBody>(true);
     if (rigidBody) {
         rigidBody->resetInertiaTensor();
@@ -173,7 +167,7 @@ void VkAircraft::start() {
 }
 
 void VkAircraft::onDestroy() {
-    std::erase(registry(), this);
+    if (flightContext_) flightContext_->removeAircraft(*this);
 }
 
 bool VkAircraft::isOwnAircraft() const {
@@ -225,7 +219,7 @@ void VkAircraft::publish(const std::string& type, const std::string& msg) {
 }
 
 int VkAircraft::airKills() const {
-    return missionAirKills ? missionAirKills() : 0;
+    return flightContext_ ? flightContext_->airKills() : 0;
 }
 
 // ---- every frame -------------------------------------------------------------------------------

@@ -5,11 +5,11 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
 #include "flight/VkAircraftDamage.hpp"
-#include "flight/VkAircraftModel.hpp"
-#include "flight/VkAutoPilot.hpp"
-#include "flight/VkDamageItem.hpp"
 #include "flight/VkEventHandler.hpp"
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkAircraftModel.hpp"
+#include "flight/model/VkAutoPilot.hpp"
+#include "flight/model/VkDamageItem.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -29,6 +29,7 @@ class SphereCollider;
 
 class VkCamera;
 class VkAircraftBodyAdapter;
+class VkFlightContext;
 
 /// One aircraft in a flight scene: the player's own, an AI-flown one or a proxy mirroring a remote
 /// player. Owns its VkAircraftModel and drives its rigid body every physics step (terrain probe,
@@ -108,15 +109,9 @@ public:
     void removeEventListener(VkEventHandler* listener);
     /// The aircraft of the local player (its vkName is VkPlayerSettings' PlayerName).
     bool isOwnAircraft() const;
-    /// Every live aircraft of every scene, in creation order.
-    static const std::vector<VkAircraft*>& allAircraft();
-
-    /// What the aircraft needs of the running flight scene, which lives in a layer above this one:
-    /// the scene layer sets these when a flight starts (VkSessionState::currentScene's game mode and
-    /// the number of air kills in VkSessionState::vkMissionLogg). Unset, the mode counts as furball
-    /// and the kill count as 0.
-    static inline std::function<int()> currentGameMode;
-    static inline std::function<int()> missionAirKills;
+    /// The context of the scene this aircraft flies in (the other aircraft, the airfields, the
+    /// game mode and kill count), from its awake on; null before.
+    VkFlightContext* flightContext() const { return flightContext_; }
 
     // Identity (every type subclass sets the four type texts).
     std::string aircraftTag = "PUP";
@@ -294,6 +289,7 @@ private:
     void explode();
 
     std::unique_ptr<VkAircraftBodyAdapter> _body;
+    VkFlightContext* flightContext_ = nullptr;
     /// The type name the model was built for.
     std::string _modelName;
     bool _firstFrame = true;

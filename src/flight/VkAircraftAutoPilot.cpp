@@ -6,6 +6,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkFlightContext.hpp"
 
 namespace {
 
@@ -29,16 +30,12 @@ bool sameSceneAndLive(const VkAircraft& self, const VkAircraft& other) {
            !other.gameObject().destroyPending();
 }
 
-VkFightCandidateSource& candidateSource() {
-    static VkFightCandidateSource source;
-    return source;
+const std::vector<VkAircraft*>& sceneAircraft(const VkAircraft& a) {
+    static const std::vector<VkAircraft*> none;
+    return a.flightContext() ? a.flightContext()->aircraft : none;
 }
 
 } // namespace
-
-void vkSetFightCandidateSource(VkFightCandidateSource source) {
-    candidateSource() = std::move(source);
-}
 
 VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
     VkAutoPilotInputs in;
@@ -80,12 +77,12 @@ VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& a) {
 
 std::vector<VkFightCandidate> vkFightCandidates(const VkAircraft& self) {
     std::vector<VkFightCandidate> out;
-    if (const VkFightCandidateSource& source = candidateSource()) {
-        for (const VkAircraft* other : source(self))
+    if (self.flightContext() && self.flightContext()->fightCandidates) {
+        for (const VkAircraft* other : self.flightContext()->fightCandidates(self))
             if (other && sameSceneAndLive(self, *other)) out.push_back(candidateOf(*other));
         return out;
     }
-    for (const VkAircraft* other : VkAircraft::allAircraft())
+    for (const VkAircraft* other : sceneAircraft(self))
         if (sameSceneAndLive(self, *other)) out.push_back(candidateOf(*other));
     return out;
 }
@@ -108,7 +105,7 @@ void vkRunAutoPilot(VkAircraft& a) {
     VkAutoPilotHooks hooks;
     hooks.candidates = [&a] { return vkFightCandidates(a); };
     hooks.candidate = [&a](const void* id) -> std::optional<VkFightCandidate> {
-        for (const VkAircraft* other : VkAircraft::allAircraft())
+        for (const VkAircraft* other : sceneAircraft(a))
             if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
         return std::nullopt;
     };
@@ -116,7 +113,7 @@ void vkRunAutoPilot(VkAircraft& a) {
         std::vector<VkTraffic> out;
         // The transforms (synced after every physics step) sort out the far ones cheaply first.
         const float reach = range + 10.0f;
-        for (const VkAircraft* other : VkAircraft::allAircraft()) {
+        for (const VkAircraft* other : sceneAircraft(a)) {
             const engine::Vec3 apart = other->transform().position() - in.position;
             if (glm::dot(apart, apart) > reach * reach) continue;
             if (!sameSceneAndLive(a, *other) || !other->rigidBody) continue;

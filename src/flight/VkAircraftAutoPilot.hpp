@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkAutoPilot.hpp"
+#include "flight/model/VkAutoPilot.hpp"
 
 #include <functional>
 #include <vector>
@@ -13,13 +13,8 @@ class VkAircraft;
 /// The aircraft's flight state for one autopilot frame.
 VkAutoPilotInputs vkAutoPilotInputs(const VkAircraft& aircraft);
 
-/// Where the fight logic looks for targets. The flight scenes set it to "the scene's player aircraft,
-/// then every aircraft of its map controller"; unset (scenes without a controller, tests), every
-/// other live aircraft of the same scene is a candidate, in creation order.
-using VkFightCandidateSource = std::function<std::vector<VkAircraft*>(const VkAircraft& searching)>;
-void vkSetFightCandidateSource(VkFightCandidateSource source);
-
-/// The candidates of a target search by `aircraft`, in the source's order.
+/// The candidates of a target search by `aircraft`, in the order of its scene's
+/// VkFlightContext::fightCandidates (or of the scene's aircraft when that is unset).
 std::vector<VkFightCandidate> vkFightCandidates(const VkAircraft& aircraft);
 
 /// setAutoPilot(ap): selects the mode and seeds its targets from the current flight.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/physics/RigidBody.hpp"
-#include "flight/VkModelBody.hpp"
+#include "flight/model/VkModelBody.hpp"
 
 /// The engine rigid body as the aerodynamic model sees it.
 class VkAircraftBodyAdapter : public VkModelBody {

@@ -4,8 +4,8 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkDamageRules.hpp"
 #include "flight/VkEffect.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 #include <string>
 

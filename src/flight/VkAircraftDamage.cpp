@@ -1,6 +1,6 @@
 #include "flight/VkAircraftDamage.hpp"
 
-#include "flight/VkDamageRules.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 using namespace VkDamageRules;
 

@@ -13,17 +13,15 @@
 #include "flight/VkAircraftBodyAdapter.hpp"
 #include "flight/VkAircraftPresentation.hpp"
 #include "flight/VkBullitControl.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
-#include "world/VkTowerControllerBase.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace {
-constexpr int GAME_MODE_FRIENDLY = 2;
-
 float localHeight(engine::GameObject* o) {
     return o ? o->transform().localPosition().y : 0.0f;
 }
@@ -188,7 +186,8 @@ void VkAircraft::fireBullet(engine::GameObject& gun, bool firstGun) {
     engine::GameObject& bullet = s.instantiate(bullitPrefab, gunPos, gun.transform().rotation());
     if (VkBullitControl* b = bullet.getComponent<VkBullitControl>()) {
         if (inputType == INPUT_TYPE_AUTO && autoType == AUTO_FIGHT) b->damage_amount = 3;
-        if (currentGameMode && currentGameMode() == GAME_MODE_FRIENDLY) b->damage_amount = 0;
+        if (flightContext_ && flightContext_->gameMode == VkFlightContext::GAME_MODE_FRIENDLY)
+            b->damage_amount = 0;
         if (firstGun) b->proxy = proxy;
         b->from_Id = playerid;
         b->from_Name = vkName;
@@ -228,8 +227,8 @@ void VkAircraft::updateAirState() {
 void VkAircraft::landed() {
     if (VkPlayerSettings::PlayerName == "Corvane" || VkPlayerSettings::PlayerName == "Stralheim")
         setDamage(-1, "SYSTEM", "", "", ACPART_ENGINE, 101);
-    if (VkTowerControllerBase::towerControllers.empty()) return;
-    VkTowerControllerBase* tower = VkTowerControllerBase::closeTowerController(rigidBody->position());
+    VkAirfield* tower = flightContext_ ? flightContext_->nearestAirfield(rigidBody->position()) : nullptr;
+    if (!tower) return;
     const bool near = tower->dist <= 100.0f;
     const bool ownTeam = tower->vkTeam == VkPlayerSettings::CurrentTeam;
     const std::string kills = std::to_string(airKills());

@@ -9,9 +9,9 @@
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkDamageRules.hpp"
 #include "flight/VkEffect.hpp"
 #include "flight/VkGroundTarget.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 bool VkBullitControl::useAirblast = true;
 float VkBullitControl::fogRange = 1800.0f;

@@ -3,7 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 #include <string>
 

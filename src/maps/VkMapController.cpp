@@ -7,11 +7,11 @@
 #include "engine/ui/UiRect.hpp"
 #include "engine/ui/UiText.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "maps/VkMapImage.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
-#include "world/VkTowerControllerBase.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -139,11 +139,11 @@ void VkMapController::findObjects() {
 }
 
 void VkMapController::updateAirfieldLabels() {
-    const auto& registry = VkTowerControllerBase::mapIdVkTowerControllerBase;
+    const auto& registry = VkFlightContext::of(scene()).airfieldsById;
     for (int n = 1; n <= 10; ++n) {
         auto it = registry.find(n);
         if (it == registry.end() || !it->second) continue;
-        const VkTowerControllerBase* tower = it->second;
+        const VkAirfield* tower = it->second;
         std::string label = n <= 9 ? "0" : "";
         if (zoomLevel == 1) label.clear();
         if (zoomLevel > 2) label = "AF" + label;

@@ -2,9 +2,9 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
-#include "flight/VkInterpolator.hpp"
-#include "scenes/flight/VkFlightMap.hpp"
-#include "scenes/flight/VkMissionAreaProvider.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "maps/VkFlightMap.hpp"
+#include "maps/VkMissionAreaProvider.hpp"
 
 #include <array>
 #include <memory>
@@ -68,17 +68,17 @@ public:
     /// Image size (canvas units) of each zoom level 1...5.
     static constexpr float ZOOM_SIZES[] = {230.0f, 666.0f, 2222.0f, 6666.0f, 6666.0f};
 
-    void setSceneULLR(engine::Vec2 ul, engine::Vec2 lr);
+    void setSceneULLR(engine::Vec2 ul, engine::Vec2 lr) override;
     float getMissionAreaLeft() override;
     float getMissionAreaRight() override;
     float getMissionAreaTop() override;
     float getMissionAreaBottom() override;
-    void setPlayerVkAircraft(VkAircraft* aircraft) { _playerVkAircraft = aircraft; }
+    void setPlayerVkAircraft(VkAircraft* aircraft) override { _playerVkAircraft = aircraft; }
     std::vector<VkAircraft*>& getAircrafts() { return _aircrafts; }
     void clearAircrafts() { _aircrafts.clear(); }
     void clearAircraftList() override { clearAircrafts(); }
-    void addAircraft(VkAircraft* a) { _aircrafts.push_back(a); }
-    void removeAircraft(VkAircraft* a);
+    void addAircraft(VkAircraft* a) override { _aircrafts.push_back(a); }
+    void removeAircraft(VkAircraft* a) override;
     void setGameMode(int gameMode) override { _gameMode = gameMode; }
     void calculateDimensions();
     /// The tap: the next zoom level.

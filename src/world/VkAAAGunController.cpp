@@ -7,8 +7,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkAircraftModel.hpp"
 #include "flight/VkBullitControl.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 
 #include <glm/geometric.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 #include "world/VkGunControllerBase.hpp"
 
 #include <vector>

@@ -41,5 +41,5 @@ void VkCloudController::measure() {
     const float dy = (a.y - b.y) * 3.0f;
     dist = std::sqrt((a.x - b.x) * (a.x - b.x) + dy * dy + (a.z - b.z) * (a.z - b.z));
     distCounterValue = static_cast<int>(vkInterpolator.calculate(dist));
-    if (dist < 150.0f && VkWorldScene::cloudDistance) VkWorldScene::cloudDistance(dist);
+    if (dist < 150.0f) VkWorldScene::cloudDistance(scene(), dist);
 }

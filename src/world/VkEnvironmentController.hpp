@@ -4,8 +4,8 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
-#include "flight/VkInterpolator.hpp"
-#include "scenes/flight/VkTimeOfDay.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "world/VkTimeOfDay.hpp"
 
 #include <vector>
 

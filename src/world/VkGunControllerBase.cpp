@@ -30,7 +30,7 @@ VkAircraft* VkGunControllerBase::commonUpdate() {
         if (lod2) lod2->setActive(d >= 200.0f && d < 600.0f);
         if (lod3) lod3->setActive(d >= 600.0f);
     }
-    VkAircraft* player = VkWorldScene::player();
+    VkAircraft* player = VkWorldScene::player(scene());
     if (!player || vkTeam.empty()) return nullptr;
     updateDamageDisplay();
     showEffects();
@@ -55,7 +55,7 @@ void VkGunControllerBase::setDamage(int from_id, const std::string& from, const 
     item.part = part;
     item.amount = amount;
     totalDamage = std::min(totalDamage + amount, 100);
-    if (VkEventHandler* events = VkWorldScene::events()) events->OnDamage(item);
+    if (VkEventHandler* events = VkWorldScene::events(scene())) events->OnDamage(item);
     if (hitPrefab.build) scene().destroy(scene().instantiate(hitPrefab, transform().position()), 2.0f);
     if (totalDamage > burnThreshold()) {
         if (!isOnFire && explosionPrefab.build)
@@ -94,7 +94,8 @@ std::string VkGunControllerBase::firePayload(engine::Vec3 p, engine::Quat q) con
 }
 
 void VkGunControllerBase::publish(const std::string& type, const std::string& payload) {
-    if (VkEventHandler* events = VkWorldScene::events()) events->OnMessage(gameObject(), type, payload);
+    if (VkEventHandler* events = VkWorldScene::events(scene()))
+        events->OnMessage(gameObject(), type, payload);
 }
 
 void VkGunControllerBase::playSound(float volume) {
@@ -106,7 +107,7 @@ void VkGunControllerBase::playSound(float volume) {
 void VkGunControllerBase::lateUpdate() {
     if (!text) text = gameObject().getComponentInChildren<engine::TextLabel>(true);
     if (!text) return;
-    VkAircraft* player = VkWorldScene::player();
+    VkAircraft* player = VkWorldScene::player(scene());
     std::string label = vkName;
     if (labelShowsDamage() && totalDamage > 0) label += " " + std::to_string(totalDamage);
     text->color = player && player->vkTeam == vkTeam ? c_white : c_black;

@@ -4,8 +4,8 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
-#include "flight/VkDamageItem.hpp"
 #include "flight/VkGroundTarget.hpp"
+#include "flight/model/VkDamageItem.hpp"
 
 #include <cstdint>
 #include <string>

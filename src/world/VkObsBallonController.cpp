@@ -7,8 +7,8 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkDamageController.hpp"
-#include "flight/VkDamageItem.hpp"
 #include "flight/VkEventHandler.hpp"
+#include "flight/model/VkDamageItem.hpp"
 #include "world/VkLodController.hpp"
 #include "world/VkWorldScene.hpp"
 
@@ -99,7 +99,7 @@ void VkObsBallonController::setDamage(int from_id, const std::string& from, cons
     item.from_squadron = squadron;
     item.part = part;
     item.amount = amount;
-    if (VkEventHandler* events = VkWorldScene::events()) events->OnDamage(item);
+    if (VkEventHandler* events = VkWorldScene::events(scene())) events->OnDamage(item);
 }
 
 void VkObsBallonController::resetDamage() {

@@ -3,7 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "flight/VkGroundTarget.hpp"
-#include "flight/VkPidController.hpp"
+#include "flight/model/VkPidController.hpp"
 
 #include <string>
 

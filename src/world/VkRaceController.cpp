@@ -1,6 +1,7 @@
 #include "world/VkRaceController.hpp"
 
 #include "engine/core/Time.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkWorldScene.hpp"
 
@@ -23,18 +24,18 @@ std::int64_t VkStopwatch::elapsedMilliseconds() const {
 }
 
 namespace {
-// The flight scene's log: the hooks when set, else the running flight scene (its log takes the
-// session's queued lines every frame).
-void raceLog(const std::string& text) {
-    if (VkWorldScene::log)
-        VkWorldScene::log(text);
+// The flight scene's log: the scene's when its flight set one, else the running flight scene (its
+// log takes the session's queued lines every frame).
+void raceLog(engine::Scene& scene, const std::string& text) {
+    if (VkFlightContext::of(scene).log)
+        VkWorldScene::log(scene, text);
     else
         VkSessionState::log.push_back(text);
 }
 
-void raceClearLog() {
-    if (VkWorldScene::clearLog)
-        VkWorldScene::clearLog();
+void raceClearLog(engine::Scene& scene) {
+    if (VkFlightContext::of(scene).clearLog)
+        VkWorldScene::clearLog(scene);
     else
         VkSessionState::log.clear();
 }
@@ -45,8 +46,8 @@ void VkRaceController::GatePassed(const std::string& gateName) {
         currentGate = gateName;
         currentLap = 1;
         stopwatch.restart();
-        raceClearLog();
-        raceLog("RACE STARTED");
+        raceClearLog(scene());
+        raceLog(scene(), "RACE STARTED");
         return;
     }
     for (std::size_t i = 0; i + 1 < std::size(GATES); ++i) {
@@ -60,7 +61,7 @@ void VkRaceController::GatePassed(const std::string& gateName) {
         const int completed = currentLap;
         currentLap += 1;
         if (completed >= 3) {
-            raceLog("RACE FINISHED");
+            raceLog(scene(), "RACE FINISHED");
             stopwatch.stop();
         }
     }

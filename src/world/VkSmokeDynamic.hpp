@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 #include <array>
 #include <memory>

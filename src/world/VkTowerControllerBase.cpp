@@ -4,6 +4,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "world/VkAAAGunController.hpp"
 #include "world/VkARTYGunController.hpp"
@@ -15,29 +16,24 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<VkTowerControllerBase*> VkTowerControllerBase::towerControllers;
-std::map<int, VkTowerControllerBase*> VkTowerControllerBase::mapIdVkTowerControllerBase;
-
-VkTowerControllerBase* VkTowerControllerBase::closeTowerController(engine::Vec3 pos) {
-    for (VkTowerControllerBase* t : towerControllers) {
-        const engine::Vec3 p = t->transform().position();
-        t->dist = std::hypot(p.x - pos.x, p.z - pos.z);
-    }
-    std::stable_sort(
-        towerControllers.begin(), towerControllers.end(),
-        [](const VkTowerControllerBase* a, const VkTowerControllerBase* b) { return a->dist < b->dist; });
-    return towerControllers.empty() ? nullptr : towerControllers.front();
+engine::Vec3 VkTowerControllerBase::airfieldPosition() const {
+    return transform().position();
 }
 
 void VkTowerControllerBase::registerTower() {
-    if (std::find(towerControllers.begin(), towerControllers.end(), this) == towerControllers.end())
-        towerControllers.push_back(this);
+    listedInWorld_ = &VkWorldScene::of(scene());
+    auto& towers = listedInWorld_->towers;
+    if (std::find(towers.begin(), towers.end(), this) == towers.end()) towers.push_back(this);
+    listedInFlight_ = &VkFlightContext::of(scene());
+    listedInFlight_->addAirfield(*this);
 }
 
 void VkTowerControllerBase::unregisterTower() {
-    std::erase(towerControllers, this);
-    for (auto it = mapIdVkTowerControllerBase.begin(); it != mapIdVkTowerControllerBase.end();)
-        it = it->second == this ? mapIdVkTowerControllerBase.erase(it) : std::next(it);
+    // The scene deletes its objects before its services, so both lists are still there.
+    if (listedInWorld_) std::erase(listedInWorld_->towers, this);
+    if (listedInFlight_) listedInFlight_->removeAirfield(*this);
+    listedInWorld_ = nullptr;
+    listedInFlight_ = nullptr;
 }
 
 void VkTowerControllerBase::onDestroy() {
@@ -48,26 +44,26 @@ VkTowerControllerBase::~VkTowerControllerBase() {
     unregisterTower();
 }
 
-void VkTowerControllerBase::updateTowerControllers(int gameMode) {
-    // Game modes as the flight scenes number them: furball 0, team furball 1, friendly 2, advanced 3.
-    constexpr int GAME_MODE_FURBALL = 0;
-    constexpr int GAME_MODE_FRIENDLY = 2;
-    mapIdVkTowerControllerBase.clear();
+void VkTowerControllerBase::updateTowerControllers(engine::Scene& scene, int gameMode) {
+    auto& byId = VkFlightContext::of(scene).airfieldsById;
+    byId.clear();
     VkARTYGunController::controllers.clear();
-    for (VkTowerControllerBase* t : towerControllers) {
-        if (gameMode == GAME_MODE_FURBALL || gameMode == GAME_MODE_FRIENDLY) {
+    for (VkTowerControllerBase* t : VkWorldScene::of(scene).towers) {
+        if (gameMode == VkFlightContext::GAME_MODE_FURBALL ||
+            gameMode == VkFlightContext::GAME_MODE_FRIENDLY) {
             t->vkTeam = VkPlayerSettings::CurrentTeam;
         } else {
             t->vkTeam =
                 t->id >= 3 && t->id <= 7 ? VkPlayerSettings::TEAM_ALPHA : VkPlayerSettings::TEAM_BRAVO;
             t->initiateComponents();
         }
-        mapIdVkTowerControllerBase[t->id] = t;
+        byId[t->id] = t;
     }
 }
 
-void VkTowerControllerBase::updateTowerController(const std::string& name, const std::string& team) {
-    for (VkTowerControllerBase* t : towerControllers) {
+void VkTowerControllerBase::updateTowerController(engine::Scene& scene, const std::string& name,
+                                                  const std::string& team) {
+    for (VkTowerControllerBase* t : VkWorldScene::of(scene).towers) {
         if (t->vkName != name) continue;
         t->vkTeam = team;
         t->updateComponents(team);
@@ -113,7 +109,7 @@ void VkTowerControllerBase::updateComponents(const std::string&) {
 void VkTowerControllerBase::lateUpdate() {
     if (!text) text = gameObject().getComponentInChildren<engine::TextLabel>(true);
     if (!text) return;
-    VkAircraft* player = VkWorldScene::player();
+    VkAircraft* player = VkWorldScene::player(scene());
     text->color = player && player->vkTeam == vkTeam ? c_white : c_black;
     std::string label = vkName;
     if (!player) {

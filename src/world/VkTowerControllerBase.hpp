@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "flight/VkAirfield.hpp"
 
 #include <map>
 #include <string>
@@ -9,31 +10,30 @@
 
 namespace engine {
 class GameObject;
+class Scene;
 class TextLabel;
 } // namespace engine
+class VkFlightContext;
+class VkWorldScene;
 
-/// An airfield's control tower: its number, name and owning team. Towers register themselves
-/// before their first frame; landings find the nearest one. The tower hands its team and a
-/// qualified name ("AF03.AAA01") to the guns and the balloon that defend it, and shows a label.
-class VkTowerControllerBase : public engine::Component {
+/// An airfield's control tower: its number, name and owning team. Towers list themselves in their
+/// scene before their first frame (VkWorldScene's towers, VkFlightContext's airfields, where
+/// landings find the nearest one). The tower hands its team and a qualified name ("AF03.AAA01") to
+/// the guns and the balloon that defend it, and shows a label.
+class VkTowerControllerBase : public engine::Component, public VkAirfield {
 public:
-    /// Every tower of the scene, in registration order (reordered by every nearest-tower query).
-    static std::vector<VkTowerControllerBase*> towerControllers;
-    /// Airfield number -> tower.
-    static std::map<int, VkTowerControllerBase*> mapIdVkTowerControllerBase;
-
-    /// The tower nearest to `pos` horizontally (x and z); leaves each tower's distance in `dist`.
-    /// The caller makes sure the list is not empty.
-    static VkTowerControllerBase* closeTowerController(engine::Vec3 pos);
-
-    /// Assigns the teams for a game mode, once the towers exist: in furball and friendly every
-    /// airfield takes the local player's team; otherwise airfields 3-7 are ALPHA's and 1, 2, 8-10
-    /// BRAVO's, and each tower names and teams its defenders. Rebuilds the number map and the
-    /// artillery list. Scenes call it once (a second call would prefix the names again).
-    static void updateTowerControllers(int gameMode);
+    /// Assigns the teams for a game mode, once the towers of `scene` exist: in furball and
+    /// friendly every airfield takes the local player's team; otherwise airfields 3-7 are ALPHA's
+    /// and 1, 2, 8-10 BRAVO's, and each tower names and teams its defenders. Rebuilds the number
+    /// map (VkFlightContext::airfieldsById) and the artillery list. Scenes call it once (a second
+    /// call would prefix the names again).
+    static void updateTowerControllers(engine::Scene& scene, int gameMode);
     /// The airfield `vkName` changed hands: the first tower of that name takes `vkTeam` and passes
     /// it on to its defenders.
-    static void updateTowerController(const std::string& vkName, const std::string& vkTeam);
+    static void updateTowerController(engine::Scene& scene, const std::string& vkName,
+                                      const std::string& vkTeam);
+
+    engine::Vec3 airfieldPosition() const override;
 
     /// Names the defenders after the tower ("AF03" + "." + own name), gives them its team and lists
     /// the artillery pieces.
@@ -48,14 +48,6 @@ public:
     /// Name label, found among the children on first use.
     engine::TextLabel* text = nullptr;
 
-    /// Airfield number 1...10.
-    int id = 0;
-    /// "AF01" ... "AF10".
-    std::string vkName;
-    /// Owning team.
-    std::string vkTeam;
-    /// Horizontal distance to the point of the last nearest-tower query.
-    float dist = 0.0f;
     /// The defending objects (any may be absent), set by the scene's author.
     engine::GameObject* aaa_01 = nullptr;
     engine::GameObject* aaa_02 = nullptr;
@@ -71,4 +63,8 @@ public:
 protected:
     void registerTower();
     void unregisterTower();
+
+private:
+    VkWorldScene* listedInWorld_ = nullptr;
+    VkFlightContext* listedInFlight_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/Camera.hpp"
+#include "flight/VkFlightContext.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -17,10 +18,22 @@ float VkWorldScene::cameraDistance(engine::Scene& scene, const engine::GameObjec
     return glm::distance(cam->transform().position(), object.transform().position());
 }
 
-VkAircraft* VkWorldScene::player() {
-    return playerAircraft ? playerAircraft() : nullptr;
+VkAircraft* VkWorldScene::player(engine::Scene& scene) {
+    return VkFlightContext::of(scene).player();
 }
 
-VkEventHandler* VkWorldScene::events() {
-    return eventScene ? eventScene() : nullptr;
+VkEventHandler* VkWorldScene::events(engine::Scene& scene) {
+    return VkFlightContext::of(scene).eventScene;
+}
+
+void VkWorldScene::log(engine::Scene& scene, const std::string& text) {
+    VkFlightContext::of(scene).writeLog(text);
+}
+
+void VkWorldScene::clearLog(engine::Scene& scene) {
+    if (auto& clear = VkFlightContext::of(scene).clearLog) clear();
+}
+
+void VkWorldScene::cloudDistance(engine::Scene& scene, float distance) {
+    if (auto& sink = VkFlightContext::of(scene).cloudDistance) sink(distance);
 }

@@ -6,7 +6,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
-#include "flight/VkText.hpp"
+#include "flight/model/VkText.hpp"
 
 #include <gtest/gtest.h>
 

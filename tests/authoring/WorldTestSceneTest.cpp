@@ -7,6 +7,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/ui/UiText.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "maps/VkMapController.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -60,7 +61,7 @@ TEST(WorldTestScene, GunsFireAtTheCirclingPlayerAndTheMapShowsTheAirfields) {
         EXPECT_GE(fire, 2);
         EXPECT_GE(hits, 1);
 
-        auto& registry = VkTowerControllerBase::mapIdVkTowerControllerBase;
+        auto& registry = VkFlightContext::of(scene).airfieldsById;
         ASSERT_EQ(registry.size(), 10u);
         EXPECT_EQ(registry[5]->vkTeam, "ALPHA");
         EXPECT_EQ(registry[8]->vkTeam, "BRAVO");

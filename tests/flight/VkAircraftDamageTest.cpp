@@ -1,5 +1,5 @@
 #include "flight/VkAircraftDamage.hpp"
-#include "flight/VkDamageRules.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 #include <gtest/gtest.h>
 

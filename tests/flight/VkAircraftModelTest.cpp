@@ -1,8 +1,8 @@
-#include "flight/VkAircraftModel.hpp"
-#include "flight/VkAirfoil.hpp"
-#include "flight/VkEngineResponce.hpp"
-#include "flight/VkRho.hpp"
-#include "flight/VkWingSection.hpp"
+#include "flight/model/VkAircraftModel.hpp"
+#include "flight/model/VkAirfoil.hpp"
+#include "flight/model/VkEngineResponce.hpp"
+#include "flight/model/VkRho.hpp"
+#include "flight/model/VkWingSection.hpp"
 #include "tests/flight/VkTestBody.hpp"
 
 #include <gtest/gtest.h>

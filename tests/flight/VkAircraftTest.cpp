@@ -10,6 +10,7 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
 #include "flight/VkAircraft_PUP_TRN.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkTowerControllerAF.hpp"
@@ -49,7 +50,6 @@ protected:
         VkPlayerSettings::PlayerName = "Tester";
         VkPlayerSettings::CurrentTeam = VkPlayerSettings::TEAM_ALPHA;
         VkPlayerSettings::autoPilotMix = 0.5f;
-        VkTowerControllerBase::towerControllers.clear();
         towerTeams.clear();
         scene = &engine.loadEmptyScene("AircraftTest");
         engine::GameObject& ground = scene->createObject("Ground");
@@ -58,7 +58,6 @@ protected:
         ground.addComponent<engine::BoxCollider>(Vec3(20000.0f, 10.0f, 20000.0f)).material() =
             engine::PhysicsMaterial{0.0f, 0.0f, 0.0f};
     }
-    void TearDown() override { VkTowerControllerBase::towerControllers.clear(); }
 
     VkAircraft& spawn(const char* type, Vec3 at, int airState, const char* name = "SYSTEM.TEST") {
         engine::GameObject& o = scene->instantiate(vkAircraftTemplate(type), at);
@@ -95,6 +94,7 @@ struct LandingCase {
     const char* towerTeam;
     std::vector<std::pair<std::string, std::string>> expected;
     bool repaired;
+    int kills = 0; // the flight context's count; unset when 0
 };
 
 TEST_F(AircraftScene, LandingRepairsNearAFriendlyTowerOnly) {
@@ -111,11 +111,18 @@ TEST_F(AircraftScene, LandingRepairsNearAFriendlyTowerOnly) {
          false},
         {"friendly tower 300 units away", 300, "ALPHA", {{"LOG", "DITCHED 0 Kills"}}, false},
         {"no tower", -1, "", {}, false},
+        {"the flight's kill count in the report",
+         60,
+         "ALPHA",
+         {{"LOG", "LANDED AF01 3 Kills"}, {"LOG", "REPAIRED, REARMED, REFUELED"}},
+         true,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         if (c.towerDistance >= 0) tower(Vec3(c.towerDistance, 0.0f, 0.0f), c.towerTeam);
+        if (c.kills) VkFlightContext::of(*scene).missionAirKills = [&c] { return c.kills; };
         // Resting on the ground after an air start: the aircraft comes to a stop and turns ONGROUND.
         VkAircraft& ac = spawn("CAMEL", Vec3(0.0f, VkAircraftGeometry::RESTING_HEIGHT + 0.05f, 0.0f),
                                VkAircraft::STATE_AIR_UNDEFINED);

@@ -1,6 +1,6 @@
-#include "flight/VkAutoPilot.hpp"
-#include "flight/VkInterpolator.hpp"
-#include "flight/VkPidController.hpp"
+#include "flight/model/VkAutoPilot.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "flight/model/VkPidController.hpp"
 
 #include <gtest/gtest.h>
 

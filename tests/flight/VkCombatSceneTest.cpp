@@ -9,8 +9,9 @@
 #include "flight/VkAircraftAutoPilot.hpp"
 #include "flight/VkAircraftContact.hpp"
 #include "flight/VkBullitControl.hpp"
-#include "flight/VkDamageRules.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "flight/VkGroundTarget.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ struct World {
     /// Lets the targets start and ends their spawn protection.
     void settle() {
         engine.tick(0.02f);
-        for (VkAircraft* ac : VkAircraft::allAircraft()) ac->startTime = engine::Time::wallMillis() - 20000;
+        for (VkAircraft* ac : VkFlightContext::of(scene).aircraft)
+            ac->startTime = engine::Time::wallMillis() - 20000;
     }
 
     VkBullitControl& fire(const char* from, const char* team, float speed,
@@ -301,11 +303,11 @@ TEST(VkCombatScene, FightCandidatesComeFromTheSceneOrItsSource) {
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"b", "c"})) << "others of the scene, in creation order";
 
-    vkSetFightCandidateSource([&](const VkAircraft&) {
+    VkFlightContext::of(w.scene).fightCandidates = [&](const VkAircraft&) {
         return std::vector<VkAircraft*>{&c, &self, nullptr, &b};
-    });
+    };
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "b"})) << "the source's order, without self";
-    vkSetFightCandidateSource(nullptr);
+    VkFlightContext::of(w.scene).fightCandidates = nullptr;
 
     const std::vector<VkFightCandidate> k = vkFightCandidates(self);
     ASSERT_EQ(k.size(), 2u);

@@ -1,5 +1,5 @@
-#include "flight/VkDamageRules.hpp"
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkDamageRules.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 #include <gtest/gtest.h>
 

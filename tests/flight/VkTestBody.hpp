@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkModelBody.hpp"
+#include "flight/model/VkModelBody.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

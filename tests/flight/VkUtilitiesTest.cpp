@@ -1,7 +1,7 @@
-#include "flight/VkAirfoil.hpp"
-#include "flight/VkDelay.hpp"
-#include "flight/VkInterpolator.hpp"
-#include "flight/VkPidController.hpp"
+#include "flight/model/VkAirfoil.hpp"
+#include "flight/model/VkDelay.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "flight/model/VkPidController.hpp"
 
 #include <gtest/gtest.h>
 

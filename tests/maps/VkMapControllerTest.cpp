@@ -31,8 +31,6 @@ struct MapFixture {
     VkAircraft* player = nullptr;
 
     explicit MapFixture(bool withTowers = true) {
-        VkTowerControllerBase::towerControllers.clear();
-        VkTowerControllerBase::mapIdVkTowerControllerBase.clear();
         VkSessionState::resetToStartValues();
         using Adder = void (*)(engine::GameObject&);
         const Adder adders[] = {addTower<1>, addTower<2>, addTower<3>, addTower<4>, addTower<5>,
@@ -45,7 +43,7 @@ struct MapFixture {
         }
         player = &aircraft("Player", "ALPHA", Vec3(0.0f, 100.0f, 0.0f), 0.0f);
         engine.tick(0.02f);
-        VkTowerControllerBase::updateTowerControllers(3);
+        VkTowerControllerBase::updateTowerControllers(scene, 3);
         map.clearAircrafts();
         map.setSceneULLR(Vec2(-3765.9f, 3765.9f), Vec2(3765.9f, -3765.9f));
         map.setPlayerVkAircraft(player);

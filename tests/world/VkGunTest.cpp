@@ -1,6 +1,6 @@
 #include "WorldTestSupport.hpp"
 
-#include "flight/VkAircraftModel.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkAAAGunController.hpp"
 #include "world/VkARTYGunController.hpp"

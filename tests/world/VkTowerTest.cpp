@@ -62,22 +62,22 @@ TEST(VkTowerControllerBase, TeamsAndNamesPerGameMode) {
         VkPlayerSettings::CurrentTeam = c.currentTeam;
         WorldFixture w;
         buildTowers(w);
-        ASSERT_EQ(VkTowerControllerBase::towerControllers.size(), 10u);
-        VkTowerControllerBase::updateTowerControllers(c.mode);
-        auto& map = VkTowerControllerBase::mapIdVkTowerControllerBase;
-        ASSERT_EQ(map.size(), 10u);
+        ASSERT_EQ(VkWorldScene::of(w.scene).towers.size(), 10u);
+        ASSERT_EQ(w.flight().airfields.size(), 10u);
+        VkTowerControllerBase::updateTowerControllers(w.scene, c.mode);
+        ASSERT_EQ(w.flight().airfieldsById.size(), 10u);
         for (const auto& [id, team] : c.teams)
-            EXPECT_EQ(map[id]->vkTeam, team) << "mode " << c.mode << " AF" << id;
-        auto* aaa = map[3]->aaa_01->getComponent<VkAAAGunController>();
-        auto* arty = map[8]->arty_01->getComponent<VkARTYGunController>();
-        auto* obb = map[5]->obb_01->getComponent<VkObsBallonController>();
+            EXPECT_EQ(w.tower(id)->vkTeam, team) << "mode " << c.mode << " AF" << id;
+        auto* aaa = w.tower(3)->aaa_01->getComponent<VkAAAGunController>();
+        auto* arty = w.tower(8)->arty_01->getComponent<VkARTYGunController>();
+        auto* obb = w.tower(5)->obb_01->getComponent<VkObsBallonController>();
         EXPECT_EQ(aaa->vkName, c.named ? "AF03.AAA" : "AAA");
         EXPECT_EQ(arty->vkName, c.named ? "AF08.ARTY" : "ARTY");
         EXPECT_EQ(obb->vkName, c.named ? "AF05.OBB" : "OBB");
         EXPECT_EQ(arty->vkTeam, c.named ? "BRAVO" : "");
         EXPECT_EQ(VkARTYGunController::controllers.size(), c.named ? 10u : 0u);
         if (c.named) {
-            VkTowerControllerBase::updateTowerControllers(c.mode);
+            VkTowerControllerBase::updateTowerControllers(w.scene, c.mode);
             EXPECT_EQ(aaa->vkName, "AF03.AF03.AAA");
         }
     }
@@ -88,15 +88,17 @@ TEST(VkTowerControllerBase, TeamsAndNamesPerGameMode) {
 TEST(VkTowerControllerBase, OwnershipChangeAndNearestTower) {
     WorldFixture w;
     buildTowers(w);
-    VkTowerControllerBase::updateTowerControllers(3);
-    VkTowerControllerBase::updateTowerController("AF04", "BRAVO");
-    auto* t4 = VkTowerControllerBase::mapIdVkTowerControllerBase[4];
+    VkTowerControllerBase::updateTowerControllers(w.scene, 3);
+    VkTowerControllerBase::updateTowerController(w.scene, "AF04", "BRAVO");
+    auto* t4 = w.tower(4);
     EXPECT_EQ(t4->vkTeam, "BRAVO");
     EXPECT_EQ(t4->aaa_01->getComponent<VkAAAGunController>()->vkTeam, "BRAVO");
     EXPECT_EQ(t4->obb_01->getComponent<VkObsBallonController>()->vkTeam, "BRAVO");
     // Heights are ignored.
-    VkTowerControllerBase* near = VkTowerControllerBase::closeTowerController(Vec3(6100.0f, 900.0f, 30.0f));
+    VkAirfield* near = w.flight().nearestAirfield(Vec3(6100.0f, 900.0f, 30.0f));
+    ASSERT_NE(near, nullptr);
     EXPECT_EQ(near->vkName, "AF07");
+    EXPECT_EQ(w.flight().airfields.front(), near);
     EXPECT_NEAR(near->dist, std::hypot(100.0f, 30.0f), 1e-3f);
     VkARTYGunController::controllers.clear();
 }

@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/VkEventHandler.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "world/VkTowerControllerBase.hpp"
 #include "world/VkWorldScene.hpp"
 
@@ -31,7 +32,7 @@ struct RecordingScene : VkEventHandler {
     }
 };
 
-/// An empty scene with hooks to a recording flight scene and a held player aircraft.
+/// An empty scene whose flight context reports to a recording flight scene, with a player aircraft.
 struct WorldFixture {
     engine::Engine engine;
     engine::Scene& scene = engine.loadEmptyScene("WorldTest");
@@ -42,14 +43,16 @@ struct WorldFixture {
 
     WorldFixture() {
         engine::Random::seed(1);
-        VkTowerControllerBase::towerControllers.clear();
-        VkTowerControllerBase::mapIdVkTowerControllerBase.clear();
-        VkWorldScene::playerAircraft = [this] { return player; };
-        VkWorldScene::eventScene = [this]() -> VkEventHandler* { return &events; };
-        VkWorldScene::log = [this](const std::string& t) { events.log.push_back(t); };
-        VkWorldScene::clearLog = [this] { ++events.clears; };
+        VkFlightContext& flight = VkFlightContext::of(scene);
+        flight.eventScene = &events;
+        flight.log = [this](const std::string& t) { events.log.push_back(t); };
+        flight.clearLog = [this] { ++events.clears; };
     }
-    ~WorldFixture() { VkWorldScene::clear(); }
+    VkFlightContext& flight() { return VkFlightContext::of(scene); }
+    /// The towers of the scene by airfield number, as the last team assignment numbered them.
+    VkTowerControllerBase* tower(int id) {
+        return dynamic_cast<VkTowerControllerBase*>(flight().airfieldsById.at(id));
+    }
 
     VkAircraft& makePlayer(engine::Vec3 pos, const std::string& team) {
         engine::GameObject& root = scene.createObject("Player");
@@ -57,6 +60,7 @@ struct WorldFixture {
         root.addComponent<engine::RigidBody>().setKinematic(true);
         player = &root.addComponent<VkAircraft>();
         player->vkTeam = team;
+        flight().playerAircraft = player;
         return *player;
     }
 

@@ -8,12 +8,14 @@
 namespace engine {
 
 class Scene;
+class RenderLists;
 
 /// The kinds of components the renderer draws.
 enum class RenderKind { Camera, Light, Mesh, Terrain, Trees, Particles, Trail, Label, Overlay, Count };
 
 /// Base of the renderer's components. While a component is enabled on an active object it is listed
-/// under its scene, so the renderer finds what to draw without walking every object each frame.
+/// in its scene's RenderLists (a scene service), so the renderer finds what to draw without walking every
+/// object each frame.
 class RenderComponent : public Component {
 public:
     ~RenderComponent() override;
@@ -31,7 +33,7 @@ protected:
 private:
     void unlist();
     RenderKind kind_;
-    const Scene* listedIn_ = nullptr;
+    RenderLists* listedIn_ = nullptr;
 };
 
 } // namespace engine

@@ -3,7 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 #include "scenes/flight/VkCameraModes.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 

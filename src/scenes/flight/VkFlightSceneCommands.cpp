@@ -6,10 +6,10 @@
 #include "engine/core/Transform.hpp"
 #include "flight/VkAircraft.hpp"
 #include "net/VkTcpClient.hpp"
-#include "scenes/flight/VkTimeOfDay.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
+#include "world/VkTimeOfDay.hpp"
 
 #include <array>
 #include <cctype>

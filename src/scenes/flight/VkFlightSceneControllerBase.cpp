@@ -15,17 +15,17 @@
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/VirtualStick.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkFlightContext.hpp"
+#include "maps/VkFlightMap.hpp"
+#include "maps/VkMissionAreaProvider.hpp"
 #include "net/VkTcpClient.hpp"
 #include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
-#include "scenes/flight/VkFlightMap.hpp"
-#include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
-#include "scenes/flight/VkTimeOfDay.hpp"
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
-#include "world/VkWorldScene.hpp"
+#include "world/VkTimeOfDay.hpp"
 
 #include <algorithm>
 #include <array>
@@ -85,9 +85,6 @@ VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
 void VkFlightSceneControllerBase::releaseScene() {
     if (VkSessionState::currentScene != this) return;
     VkSessionState::currentScene = nullptr;
-    VkWorldScene::playerAircraft = nullptr;
-    VkWorldScene::eventScene = nullptr;
-    VkWorldScene::clearLog = nullptr;
 }
 
 std::string VkFlightSceneControllerBase::accountHost() {
@@ -194,10 +191,13 @@ void VkFlightSceneControllerBase::setGuiState() {
 void VkFlightSceneControllerBase::StartBase() {
     exiting = false;
     VkSessionState::currentScene = this;
-    // The world's guns, balloons and race course find the player and report through these.
-    VkWorldScene::playerAircraft = [this] { return getPlayerVkAircraft(); };
-    VkWorldScene::eventScene = [this]() -> VkEventHandler* { return this; };
-    VkWorldScene::clearLog = [this] {
+    // The world's guns, balloons and race course find the player and report through the scene's
+    // flight context.
+    VkFlightContext& flight = VkFlightContext::of(scene());
+    flight.playerAircraft = _playerVkAircraft;
+    flight.eventScene = this;
+    flight.gameMode = _gameMode;
+    flight.clearLog = [this] {
         logRows.clear();
         VkSessionState::log.clear();
     };
@@ -443,6 +443,7 @@ void VkFlightSceneControllerBase::applyPilotInputs() {
 
 void VkFlightSceneControllerBase::LateUpdateBase() {
     if (_vkMapController) _vkMapController->setGameMode(_gameMode);
+    VkFlightContext::of(scene()).gameMode = _gameMode;
     if (analogAdvancedScript && !analogAdvancedScript->hasAircraft() && _playerAircraft)
         analogAdvancedScript->setAircraft(_playerAircraft);
     if (analogAdvancedScript && _playerVkAircraft)
@@ -478,7 +479,19 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
     if (_playerVkAircraft) _playerVkAircraft->removeEventListener(this);
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
+    VkFlightContext& flight = VkFlightContext::of(scene());
+    if (flight.eventScene == this) {
+        flight.playerAircraft = nullptr;
+        flight.eventScene = nullptr;
+        flight.clearLog = nullptr;
+    }
     releaseScene();
+}
+
+void VkFlightSceneControllerBase::setPlayerVkAircraft(VkAircraft* aircraft) {
+    _playerVkAircraft = aircraft;
+    VkFlightContext& flight = VkFlightContext::of(scene());
+    if (flight.eventScene == this) flight.playerAircraft = aircraft;
 }
 
 // --- the return to the hangar ---

@@ -3,10 +3,10 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/MessageTarget.hpp"
 #include "engine/core/Routine.hpp"
-#include "flight/VkDelay.hpp"
 #include "flight/VkEventHandler.hpp"
-#include "flight/VkInterpolator.hpp"
-#include "scenes/flight/VkPlayerDataProvider.hpp"
+#include "flight/VkPlayerDataProvider.hpp"
+#include "flight/model/VkDelay.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -208,7 +208,8 @@ public:
     engine::GameObject* getPlayerAircraft() const { return _playerAircraft; }
     void setPlayerAircraft(engine::GameObject* aircraft) { _playerAircraft = aircraft; }
     VkAircraft* getPlayerVkAircraft() const { return _playerVkAircraft; }
-    void setPlayerVkAircraft(VkAircraft* aircraft) { _playerVkAircraft = aircraft; }
+    /// The player's aircraft, also for the world's objects through the scene's flight context.
+    void setPlayerVkAircraft(VkAircraft* aircraft);
 
     /// The template of a type tag: FOKDR1, CAMEL, FOKD7, SE5A, PUP, ALBD3, FOKE and DH2 take their
     /// own; any other text (also "PUP_TRN") the trainer's.

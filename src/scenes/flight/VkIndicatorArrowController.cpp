@@ -5,9 +5,9 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiRect.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkPlayerDataProvider.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
-#include "scenes/flight/VkPlayerDataProvider.hpp"
 #include "session/VkSessionState.hpp"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkKillInfo.hpp"
+#include "flight/model/VkKillInfo.hpp"
 
 #include <cstdint>
 #include <string>

@@ -12,12 +12,12 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiSlider.hpp"
 #include "flight/VkAircraftAutoPilot.hpp"
-#include "maps/VkMapController.hpp"
+#include "flight/VkFlightContext.hpp"
+#include "maps/VkFlightMap.hpp"
+#include "maps/VkMissionAreaProvider.hpp"
 #include "net/Grammar.hpp"
 #include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
-#include "scenes/flight/VkFlightMap.hpp"
-#include "scenes/flight/VkMissionAreaProvider.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "session/VkPlayerSettings.hpp"
@@ -109,9 +109,9 @@ void VkTargetDronesSceneController::start() {
     VkSessionState::vkMissionLogg = mission;
 
     if (_mapController && !_vkMapController) _vkMapController = _mapController->getComponent<VkFlightMap>();
-    if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) {
-        map->setSceneULLR(kMapUL, kMapLR);
-        map->setPlayerVkAircraft(_playerVkAircraft);
+    if (_vkMapController) {
+        _vkMapController->setSceneULLR(kMapUL, kMapLR);
+        _vkMapController->setPlayerVkAircraft(_playerVkAircraft);
     }
     if (!experimental && _mapController && !_vkMissionAreaProvider)
         _vkMissionAreaProvider = _mapController->getComponent<VkMissionAreaProvider>();
@@ -122,13 +122,13 @@ void VkTargetDronesSceneController::start() {
     cloudCover2 = engine::Random::range(5, 50);
 
     // The drones fight the player and each other.
-    vkSetFightCandidateSource([this](const VkAircraft&) {
+    VkFlightContext::of(scene()).fightCandidates = [this](const VkAircraft&) {
         std::vector<VkAircraft*> out;
         if (_playerVkAircraft) out.push_back(_playerVkAircraft);
         for (const TargetDrone& d : targetDrones)
             if (VkAircraft* ac = d.vkAircraft.get()) out.push_back(ac);
         return out;
-    });
+    };
 }
 
 void VkTargetDronesSceneController::createPlayerAircraft() {
@@ -252,7 +252,7 @@ void VkTargetDronesSceneController::lateUpdate() {
     LateUpdateBase();
     if (!experimental && !hasInitiatedTowerControllers) {
         hasInitiatedTowerControllers = true;
-        VkTowerControllerBase::updateTowerControllers(GAME_MODE_FURBALL);
+        VkTowerControllerBase::updateTowerControllers(scene(), GAME_MODE_FURBALL);
     }
     if (scoreMessageCount++ > 2000) {
         scoreMessageCount = 0;
@@ -288,7 +288,7 @@ void VkTargetDronesSceneController::removeFinishedDrones() {
                          std::to_string(ac->currentAirState) + " height " +
                          std::to_string(static_cast<int>(o->transform().position().y)));
         if (auto killer = ac->getKiller()) creditKill(*ac, *killer);
-        if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) map->removeAircraft(ac);
+        if (_vkMapController) _vkMapController->removeAircraft(ac);
         scene().destroy(*o);
     }
     targetDrones = std::move(keep);
@@ -382,7 +382,7 @@ VkAircraft* VkTargetDronesSceneController::createDrone() {
     ac->desiredAutoLoiterPosition = position;
     ac->desiredAutoSpeed = 75.0f;
     targetDrones.push_back(TargetDrone{engine::Ref<engine::GameObject>(&o), engine::Ref<VkAircraft>(ac)});
-    if (auto* map = dynamic_cast<VkMapController*>(_vkMapController)) map->addAircraft(ac);
+    if (_vkMapController) _vkMapController->addAircraft(ac);
     return ac;
 }
 
@@ -484,9 +484,8 @@ void VkTargetDronesSceneController::onDestroy() {
                          std::to_string(mission->duration) + " min");
     }
     OnDestroyBase();
-    vkSetFightCandidateSource(nullptr);
+    VkFlightContext::of(scene()).fightCandidates = nullptr;
     for (TargetDrone& d : targetDrones)
         if (engine::GameObject* o = d.gameObject.get()) scene().destroy(*o);
     targetDrones.clear();
-    VkTowerControllerBase::towerControllers.clear();
 }

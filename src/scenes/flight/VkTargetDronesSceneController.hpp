@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.hpp"
-#include "flight/VkDamageItem.hpp"
+#include "flight/model/VkDamageItem.hpp"
 #include "scenes/flight/TargetDrone.hpp"
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
 

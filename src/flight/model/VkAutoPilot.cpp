@@ -1,8 +1,8 @@
-#include "flight/VkAutoPilot.hpp"
+#include "flight/model/VkAutoPilot.hpp"
 
-#include "flight/VkInterpolator.hpp"
-#include "flight/VkPidController.hpp"
-#include "flight/VkText.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "flight/model/VkPidController.hpp"
+#include "flight/model/VkText.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 VkInterpolator::VkInterpolator(std::span<const float> xs, std::span<const float> ys)
     : _xs(xs), _ys(ys), _is(xs.size(), 0), _ks(xs.size(), 0.0f), _ms(xs.size(), 0.0f) {}

@@ -1,4 +1,4 @@
-#include "flight/VkText.hpp"
+#include "flight/model/VkText.hpp"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
-#include "flight/VkAircraftModel.hpp"
+#include "flight/model/VkAircraftModel.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
-#include "flight/VkEngineResponce.hpp"
-#include "flight/VkRho.hpp"
+#include "flight/model/VkEngineResponce.hpp"
+#include "flight/model/VkRho.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -1,4 +1,4 @@
-#include "flight/VkWingSection.hpp"
+#include "flight/model/VkWingSection.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

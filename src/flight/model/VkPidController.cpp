@@ -1,7 +1,7 @@
-#include "flight/VkPidController.hpp"
+#include "flight/model/VkPidController.hpp"
 
 #include "engine/core/Log.hpp"
-#include "flight/VkText.hpp"
+#include "flight/model/VkText.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "flight/VkAirfoil.hpp"
+#include "flight/model/VkAirfoil.hpp"
 
 // The eleventh x value of the RAF 15 lift table is smaller than the one before it; the
 // interpolator's first-matching-segment rule decides what it yields.

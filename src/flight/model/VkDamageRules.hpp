@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkDamageItem.hpp"
+#include "flight/model/VkDamageItem.hpp"
 
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "flight/VkDelay.hpp"
+#include "flight/model/VkDelay.hpp"
 
 #include "engine/core/Time.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "flight/VkAirfoil.hpp"
-#include "flight/VkModelBody.hpp"
+#include "flight/model/VkAirfoil.hpp"
+#include "flight/model/VkModelBody.hpp"
 
 #include <glm/vec3.hpp>
 

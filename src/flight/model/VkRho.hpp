@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 /// Air density by height in feet (sea level 23.77, model units).
 class VkRho {

@@ -1,4 +1,4 @@
-#include "flight/VkEngineResponce.hpp"
+#include "flight/model/VkEngineResponce.hpp"
 
 const float VkEngineResponce::eng_x[6] = {0, 5000, 10000, 15000, 20000, 25000};
 const float VkEngineResponce::eng_y[6] = {1.0f, 0.9f, 0.8f, 0.55f, 0.3f, 0.2f};

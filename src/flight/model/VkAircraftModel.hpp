@@ -1,9 +1,9 @@
 #pragma once
 
-#include "flight/VkInterpolator.hpp"
-#include "flight/VkModelBody.hpp"
-#include "flight/VkPidController.hpp"
-#include "flight/VkWingSection.hpp"
+#include "flight/model/VkInterpolator.hpp"
+#include "flight/model/VkModelBody.hpp"
+#include "flight/model/VkPidController.hpp"
+#include "flight/model/VkWingSection.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flight/VkInterpolator.hpp"
+#include "flight/model/VkInterpolator.hpp"
 
 /// Engine power factor by the height argument it is given (1.0 at 0, 0.2 at 25000).
 class VkEngineResponce {

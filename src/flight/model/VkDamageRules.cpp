@@ -1,4 +1,4 @@
-#include "flight/VkDamageRules.hpp"
+#include "flight/model/VkDamageRules.hpp"
 
 #include <algorithm>
 #include <vector>
