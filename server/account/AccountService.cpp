@@ -219,7 +219,6 @@ void AccountService::endSessions(AccountId id) {
         if (session.account == id) {
             session.account.reset();
             session.tokenDigest.clear();
-            session.handshaken = false;
         }
     arenas_.endSessions(id);
 }
