@@ -3,6 +3,8 @@
 #include "server/core/ServerLog.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -53,9 +55,13 @@ bool ServerApp::start(std::string& error) {
         // One server per database file.
         std::string lockPath = options_.db + ".lock";
         lock_.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
-            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
-                    " cannot be opened)";
+        if (lock_.fd < 0) {
+            error = "cannot open " + lockPath + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno == EWOULDBLOCK ? "the database " + options_.db + " is in use by another server"
+                                         : "cannot lock " + lockPath + ": " + std::strerror(errno);
             return false;
         }
     }
@@ -65,6 +71,10 @@ bool ServerApp::start(std::string& error) {
         return false;
     }
     SqliteDatabase& db = store->database();
+    if (!db.setFullSync(config_.durability == "full")) {
+        error = "cannot set the database's durability";
+        return false;
+    }
     store_ = std::move(store);
     account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
     accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),

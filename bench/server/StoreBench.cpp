@@ -83,17 +83,30 @@ STORE_BENCH(BM_AccountByEmail, benchmark::DoNotOptimize(s.accountByEmail("p1234@
 STORE_BENCH(BM_TokenAccount, benchmark::DoNotOptimize(s.tokenAccount("token777", 5)));
 STORE_BENCH(BM_Aircraft, benchmark::DoNotOptimize(s.aircraft(f.heavy)));
 STORE_BENCH(BM_Settings, benchmark::DoNotOptimize(s.settings(f.heavy)));
-STORE_BENCH(BM_PutSetting, s.putSetting(f.heavy, {"Camera", "Fov", std::to_string(f.next++ % 90)}));
-STORE_BENCH(BM_SetInventory, s.setInventory(f.heavy, InventoryField::Funds, f.next++));
+/// A write with the commit synced (argument 1, the server's default) or not (0).
+#define WRITE_BENCH(name, body)                                                                              \
+    void name(benchmark::State& state) {                                                                     \
+        Fixture& f = fixture();                                                                              \
+        SqliteAccountStore& s = *f.store;                                                                    \
+        s.database().setFullSync(state.range(0) != 0);                                                       \
+        for (auto _ : state) {                                                                               \
+            body;                                                                                            \
+        }                                                                                                    \
+        s.database().setFullSync(true);                                                                      \
+    }                                                                                                        \
+    BENCHMARK(name)->ArgName("fullSync")->Arg(1)->Arg(0)
+
+WRITE_BENCH(BM_PutSetting, s.putSetting(f.heavy, {"Camera", "Fov", std::to_string(f.next++ % 90)}));
+WRITE_BENCH(BM_SetInventory, s.setInventory(f.heavy, InventoryField::Funds, f.next++));
 STORE_BENCH(BM_FlightSummary, benchmark::DoNotOptimize(s.flightSummary(f.heavy)));
 STORE_BENCH(BM_LastMissionTime, benchmark::DoNotOptimize(s.lastMissionTime(f.heavy)));
-STORE_BENCH(BM_AddMissionLog,
+WRITE_BENCH(BM_AddMissionLog,
             s.addMissionLog(f.heavy, {100000 + f.next++, "Furball", "PUP", 0, "ONGROUND", "NONE", 0, 0, 0}));
 STORE_BENCH(BM_TopPlayers100, benchmark::DoNotOptimize(s.topPlayers(100)));
 STORE_BENCH(BM_BestRace, benchmark::DoNotOptimize(s.bestRace(f.heavy, "RACE1", "PUP")));
 STORE_BENCH(BM_TopRaceAircraft, benchmark::DoNotOptimize(s.topRace("RACE1", "PUP", 10)));
 STORE_BENCH(BM_TopRaceAnyAircraft, benchmark::DoNotOptimize(s.topRace("RACE1", "", 10)));
-STORE_BENCH(BM_AddRaceScore, s.addRaceScore(f.heavy, "RACE1", "PUP", 300000 + f.next++ % 1000, "1", 3));
+WRITE_BENCH(BM_AddRaceScore, s.addRaceScore(f.heavy, "RACE1", "PUP", 300000 + f.next++ % 1000, "1", 3));
 STORE_BENCH(BM_SquadByName, benchmark::DoNotOptimize(s.squadByName("squad 17")));
 STORE_BENCH(BM_SquadByTag, benchmark::DoNotOptimize(s.squadByTag("s17")));
 STORE_BENCH(BM_SquadMembers, benchmark::DoNotOptimize(s.squadMembers(f.squad)));

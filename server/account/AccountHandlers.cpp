@@ -15,6 +15,11 @@ namespace {
 
 using net::Command;
 
+/// What the log-in throttle counts a connection under: its address, an IPv6 peer by its /64.
+std::string throttleAddress(const FramedConnection& c) {
+    return c.addressKey().empty() ? c.peerAddress() : c.addressKey();
+}
+
 /// Pending password jobs beyond this are refused with SERVER_BUSY rather than queued.
 constexpr int kMaxPasswordJobs = 64;
 
@@ -56,7 +61,7 @@ void endPasswordJob(AccountService& s, FramedConnection::Id id, const std::weak_
 /// Unknown names are hashed too, so that the answer takes as long as for a known one.
 void checkCredentials(AccountService& s, AccountRequest& r, Command res, std::string name, std::string email,
                       std::string password, std::function<void(std::optional<Account>)> done) {
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     std::string key = toLower(name);
     if (!s.throttle().allowed(address, key, s.now())) {
         log()->info("account: throttled password check for '{}' from {}", loggableName(name), address);
@@ -170,7 +175,7 @@ void onRegister(AccountService& s, AccountRequest& r) {
     if (!validPassword(password)) return reply(err::PASSWORD_INVALID);
     if (s.store().accountByName(name)) return reply(err::USERNAME_TAKEN);
     if (s.store().accountByEmail(email)) return reply(err::EMAIL_TAKEN);
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     if (!s.throttle().allowed(address, "", s.now())) return reply(err::TOO_MANY_ATTEMPTS);
     // Registrations count against the address like failures, which bounds account creation per address.
     s.throttle().recordFailure(address, "", s.now());
@@ -217,7 +222,7 @@ void onPasswordReset(AccountService& s, AccountRequest& r) {
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::EMAIL_MISSING));
     if (!validEmail(email))
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::EMAIL_INVALID));
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     UnixSeconds now = s.now();
     if (!s.throttle().allowed(address, "reset:" + toLower(email), now))
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::TOO_MANY_ATTEMPTS));
@@ -258,7 +263,7 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
     std::string password(trim(joinFields(r.fields, 1, r.fields.size() - 1)));
     if (email.empty()) return reply(err::EMAIL_MISSING);
     if (!validPassword(password)) return reply(err::PASSWORD_INVALID);
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     UnixSeconds now = s.now();
     std::string key = "code:" + toLower(email);
     if (!s.throttle().allowed(address, key, now)) return reply(err::TOO_MANY_ATTEMPTS);

@@ -112,6 +112,8 @@ public:
 
     /// Password jobs waiting or running on the worker pool (bounded, see AccountHandlers.cpp).
     int passwordJobs = 0;
+    /// When each account was last mailed its squadron's mailing list (at most one per interval).
+    std::unordered_map<AccountId, UnixSeconds> squadListMailed;
 
     /// Active sessions (tests and the arena servers' presence checks).
     std::size_t sessionCount() const { return sessions_.size(); }

@@ -191,6 +191,12 @@ void onMailList(AccountService& s, AccountRequest& r) {
     if (!isOfficer(*a))
         return AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES,
                                      failed("Only the CO or the XO may ask for it."));
+    // Each list is a mail (and a run of the mail command): not one per click.
+    auto last = s.squadListMailed.find(a->id);
+    if (last != s.squadListMailed.end() && s.now() - last->second < s.config().squadMailIntervalSeconds)
+        return AccountService::reply(
+            r.conn, Command::SQUAD_MAIL_LIST_RES,
+            failed("The list was mailed a short while ago; please try again later."));
     auto q = s.store().squadById(*a->squad);
     std::string body = "Members of [" + (q ? q->tag : std::string()) + "] " + (q ? q->name : std::string()) +
                        " who accept mail:\n\n";
@@ -199,6 +205,7 @@ void onMailList(AccountService& s, AccountRequest& r) {
     if (s.mail().send(a->email, "Velkor squad mailing list", body, s.now()) == 0)
         return AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES,
                                      failed("The list could not be mailed."));
+    s.squadListMailed[a->id] = s.now();
     AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES, net::STATUS_OK);
 }
 

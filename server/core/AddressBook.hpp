@@ -16,7 +16,7 @@
 namespace server {
 
 struct AddressLimits {
-    std::size_t connectionsPerAddress = 64;        ///< open connections, all ports together
+    std::size_t connectionsPerAddress = 256;       ///< open connections, all ports together
     std::size_t unauthenticatedPerAddress = 16;    ///< per port, not yet proved an account
     std::size_t bufferedBytesPerAddress = 4 << 20; ///< unfinished frames of one address
     std::size_t bufferedBytesTotal = 64 << 20;     ///< unfinished frames of everybody

@@ -81,9 +81,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_commit_hook(db_, &SqliteDatabase::commitHook, this);
-    // Commits only append to the write-ahead log (no fsync); the checkpoints that copy it into the file
-    // and fsync are left to the store's background checkpointer, so a slow disk never stalls the
-    // service thread.
+    // Commits only append to the write-ahead log (no fsync, unless setFullSync asks for it); the
+    // checkpoints that copy it into the file and sync it are left to the store's background
+    // checkpointer, so a slow disk never stalls the service thread.
     if (!script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
                 "PRAGMA wal_autocheckpoint=0;")) {
         sqlite3_close(db_);
@@ -129,6 +129,10 @@ bool SqliteDatabase::script(const char* sql) {
 std::int64_t SqliteDatabase::lastInsertId() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
+bool SqliteDatabase::setFullSync(bool full) {
+    return script(full ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;");
+}
+
 bool SqliteDatabase::inTransaction() const {
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }

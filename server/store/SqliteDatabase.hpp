@@ -69,6 +69,9 @@ public:
 
     std::int64_t lastInsertId() const;
     int changes() const;
+    /// FULL: a commit returns once the write-ahead log is on the disk, so an acknowledged change
+    /// survives a power loss; NORMAL: it may be lost then (not on a crash of the process).
+    bool setFullSync(bool full);
     /// Whether a transaction is open (a failed COMMIT may already have rolled it back).
     bool inTransaction() const;
     std::string lastError() const;

@@ -1,20 +1,27 @@
 #pragma once
 // Plain HTTP/1.1 for the web port: GET (and HEAD) of the three pages, one request per connection.
-// Requests are bounded (8 KiB of header, 10 s to arrive) and connections are limited in number.
+// Requests are bounded (8 KiB of header, 10 s to arrive) and connections are limited in number. When
+// an address has its most connections waiting for their request, or the port has its most, the oldest
+// waiting one is closed to make room: idle sockets cannot keep the pages from anybody.
 
 #include "server/store/AccountStore.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <asio.hpp>
 
 namespace server {
 
+struct WebSession;
+
 class WebServer {
 public:
-    WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections = 256);
+    WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections = 256,
+              std::size_t maxPerAddress = 8);
     ~WebServer();
 
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
@@ -26,10 +33,16 @@ public:
 
 private:
     void acceptNext();
+    /// Closes the oldest connection still waiting for its request from the list; false when none is.
+    static bool closeOldest(std::deque<std::weak_ptr<WebSession>>& waiting);
+    static void dropFinished(std::deque<std::weak_ptr<WebSession>>& waiting);
 
     asio::io_context& io_;
     AccountStore& store_;
     std::size_t maxConnections_;
+    std::size_t maxPerAddress_;
+    std::deque<std::weak_ptr<WebSession>> waiting_;
+    std::unordered_map<std::string, std::deque<std::weak_ptr<WebSession>>> waitingByAddress_;
     asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
     std::uint16_t port_ = 0;

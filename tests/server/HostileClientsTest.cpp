@@ -56,6 +56,18 @@ TEST(HostileClients, IdleSocketsFromOneAddressLeaveRoomForAClient) {
     EXPECT_LE(open, static_cast<int>(cfg.maxUnauthenticatedPerAddress));
 }
 
+TEST(HostileClients, IdleSocketsDoNotKeepTheWebPagesFromAnybody) {
+    TestServer s;
+    std::vector<TestClient> idle;
+    for (int i = 0; i < 300; ++i) idle.emplace_back(s.webPort());
+    // More idle sockets than the port takes: the page is served instead of being refused.
+    std::string page = httpGet(s.webPort(), "/scores");
+    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK", 0), 0u) << page.substr(0, 80);
+    int open = 0;
+    for (TestClient& c : idle) open += c.waitClosed(20ms) ? 0 : 1;
+    EXPECT_LE(open, 8); // what one address may keep waiting
+}
+
 TEST(HostileClients, AConnectionThatCompletesNoFrameIsClosedSoon) {
     auto cfg = guardedConfig();
     cfg.firstFrameTimeoutSeconds = 1;

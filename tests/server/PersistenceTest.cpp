@@ -61,6 +61,16 @@ TEST(Persistence, ASecondServerOnTheSameFileIsRefused) {
     EXPECT_NE(second.error().find("in use"), std::string::npos);
 }
 
+TEST(Persistence, ADatabaseThatCannotBeOpenedSaysWhy) {
+    TempDir dir;
+    std::ofstream(dir.path() / "plain-file") << "x";
+    // A directory that cannot hold the file (as root, a read-only one would not stop us).
+    TestServer s(testConfig(), dir.path() / "plain-file" / "velkor.db");
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error().find("in use"), std::string::npos) << s.error();
+    EXPECT_NE(s.error().find("Not a directory"), std::string::npos) << s.error();
+}
+
 /// The real executable with a pipe on its standard output.
 struct ServerProcess {
     pid_t pid = -1;
