@@ -135,6 +135,30 @@ INSERT OR IGNORE INTO flight_totals (account_id, missions, minutes, score, air_k
 PRAGMA user_version = 1;
 )SQL";
 
+// Each squadron's score and member count, kept by triggers on the members' rows, so the squadron ranking
+// reads the first rows of an index instead of adding up every account.
+const char* const kAddSquadTotals = R"SQL(
+ALTER TABLE squads ADD COLUMN score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE squads ADD COLUMN members INTEGER NOT NULL DEFAULT 0;
+)SQL";
+const char* const kMigrateToVersion2 = R"SQL(
+UPDATE squads SET score = (SELECT COALESCE(SUM(a.score), 0) FROM accounts a WHERE a.squad_id = squads.id),
+    members = (SELECT COUNT(*) FROM accounts a WHERE a.squad_id = squads.id);
+CREATE INDEX IF NOT EXISTS squads_rank ON squads(score DESC, name);
+CREATE TRIGGER IF NOT EXISTS squad_totals_insert AFTER INSERT ON accounts WHEN NEW.squad_id IS NOT NULL BEGIN
+    UPDATE squads SET score = score + NEW.score, members = members + 1 WHERE id = NEW.squad_id;
+END;
+CREATE TRIGGER IF NOT EXISTS squad_totals_update AFTER UPDATE OF score, squad_id ON accounts BEGIN
+    UPDATE squads SET score = score - OLD.score, members = members - 1 WHERE id = OLD.squad_id;
+    UPDATE squads SET score = score + NEW.score, members = members + 1 WHERE id = NEW.squad_id;
+END;
+CREATE TRIGGER IF NOT EXISTS squad_totals_delete AFTER DELETE ON accounts BEGIN
+    UPDATE squads SET score = score - OLD.score, members = members - 1 WHERE id = OLD.squad_id;
+END;
+CREATE INDEX IF NOT EXISTS mission_logs_account_at ON mission_logs(account_id, at);
+PRAGMA user_version = 2;
+)SQL";
+
 const char* const kAccountColumns =
     "id, name, email, pwhash, created, funds, gold, fuel, rank, score, current_aircraft, email_notification, "
     "flight_school, challanges, squad_id, squad_role";
@@ -179,8 +203,15 @@ bool SqliteAccountStore::migrate() {
         if (!st.row()) return false;
         version = st.integer(0);
     } // finished before the script: a running statement would lock the tables it drops
-    if (version >= 1) return true;
-    bool ok = db_.script("BEGIN IMMEDIATE;") && db_.script(kMigrateToVersion1) && db_.script("COMMIT;");
+    if (version >= 2) return true;
+    bool hasTotals = false;
+    {
+        auto st = db_.prepare("SELECT COUNT(*) FROM pragma_table_info('squads') WHERE name = 'score'");
+        hasTotals = st.row() && st.integer(0) > 0;
+    }
+    bool ok = db_.script("BEGIN IMMEDIATE;") && (version >= 1 || db_.script(kMigrateToVersion1)) &&
+              (hasTotals || db_.script(kAddSquadTotals)) && db_.script(kMigrateToVersion2) &&
+              db_.script("COMMIT;");
     if (!ok) {
         db_.script("ROLLBACK;");
         log()->error("store: cannot bring the database file up to date: {}", db_.lastError());
@@ -690,10 +721,9 @@ std::vector<Squad> SqliteAccountStore::invitesOf(AccountId id) {
 
 std::vector<SquadScore> SqliteAccountStore::squadScores(int limit) {
     std::vector<SquadScore> out;
-    auto st = db_.prepare("SELECT s.tag, s.name, COALESCE(SUM(a.score), 0), COUNT(a.id), "
-                          "COALESCE(MAX(CASE a.squad_role WHEN 'CO' THEN a.name END), '') "
-                          "FROM squads s LEFT JOIN accounts a ON a.squad_id = s.id GROUP BY s.id "
-                          "ORDER BY 3 DESC, s.name LIMIT ?");
+    auto st = db_.prepare("SELECT s.tag, s.name, s.score, s.members, COALESCE((SELECT a.name FROM accounts a "
+                          "WHERE a.squad_id = s.id AND a.squad_role = 'CO' ORDER BY a.name LIMIT 1), '') "
+                          "FROM squads s ORDER BY s.score DESC, s.name LIMIT ?");
     st.bind(limit);
     while (st.row())
         out.push_back({st.text(0), st.text(1), st.integer(2), static_cast<int>(st.integer(3)), st.text(4)});

@@ -89,6 +89,44 @@ void checkMissionLogBound(AccountStore& s) {
     EXPECT_EQ(top[0].airKills, flights);
 }
 
+void checkSquadRanking(AccountStore& s) {
+    AccountId ann = addAccount(s, "ann"), bob = addAccount(s, "bob"), cid = addAccount(s, "cid"),
+              dan = addAccount(s, "dan");
+    SquadId aces = *s.createSquad("ACE", "Aces", 1), hats = *s.createSquad("HAT", "Hats", 1);
+    SquadId empty = *s.createSquad("NIL", "Nobody", 1);
+    (void)empty;
+    auto ranking = [&] {
+        std::vector<std::string> out;
+        for (const SquadScore& q : s.squadScores(10))
+            out.push_back(q.tag + " " + std::to_string(q.score) + " " + std::to_string(q.members) + " " +
+                          q.commander);
+        return out;
+    };
+    ASSERT_TRUE(s.setInventory(ann, InventoryField::Score, 100));
+    ASSERT_TRUE(s.setMembership(ann, aces, "CO"));
+    ASSERT_TRUE(s.setMembership(bob, aces, ""));
+    ASSERT_TRUE(s.setInventory(bob, InventoryField::Score, 30));
+    ASSERT_TRUE(s.setInventory(cid, InventoryField::Score, 120));
+    ASSERT_TRUE(s.setMembership(cid, hats, "CO"));
+    ASSERT_TRUE(s.setMembership(dan, hats, "XO"));
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"ACE 130 2 ann", "HAT 120 2 cid", "NIL 0 0 "}));
+    // A member moves, a score grows, an account goes, a squadron is dissolved.
+    ASSERT_TRUE(s.setMembership(bob, hats, ""));
+    ASSERT_TRUE(s.setInventory(dan, InventoryField::Score, 5));
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"HAT 155 3 cid", "ACE 100 1 ann", "NIL 0 0 "}));
+    ASSERT_TRUE(s.removeAccount(cid));
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"ACE 100 1 ann", "HAT 35 2 ", "NIL 0 0 "}));
+    ASSERT_TRUE(s.removeSquad(aces));
+    EXPECT_FALSE(s.accountById(ann)->squad);
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"HAT 35 2 ", "NIL 0 0 "}));
+    EXPECT_EQ(s.squadScores(1).size(), 1u);
+}
+
+TEST(StoreBounds, SquadScoresFollowEveryChangeOfTheirMembers) {
+    SqliteAccountStore s(":memory:");
+    checkSquadRanking(s);
+}
+
 TEST(StoreBounds, RaceTimesKeepEachPlayersBestPerAircraft) {
     SqliteAccountStore s(":memory:");
     ASSERT_TRUE(s.ok());
@@ -128,6 +166,14 @@ TEST(StoreBounds, AFileFromBeforeTheBoundsIsFoldedOnOpen) {
             "CREATE TABLE race_scores (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id INTEGER NOT NULL, "
             "race TEXT NOT NULL, aircraft TEXT NOT NULL, millis INTEGER NOT NULL, time_text TEXT NOT NULL, "
             "at INTEGER NOT NULL); PRAGMA user_version = 0;"));
+        // Squadron totals as they were before they were kept: nothing.
+        ASSERT_TRUE(
+            db.script("DROP TRIGGER squad_totals_insert; DROP TRIGGER squad_totals_update; "
+                      "DROP TRIGGER squad_totals_delete; DROP INDEX squads_rank; "
+                      "ALTER TABLE squads DROP COLUMN score; ALTER TABLE squads DROP COLUMN members;"));
+        auto squad = db.prepare("INSERT INTO squads (tag, name, created) VALUES ('ACE', 'Aces', 1)");
+        ASSERT_TRUE(squad.exec());
+        ASSERT_TRUE(db.prepare("UPDATE accounts SET squad_id = 1, score = 40").exec());
         const char* insert = "INSERT INTO race_scores (account_id, race, aircraft, millis, time_text, at) "
                              "VALUES (?, ?, ?, ?, ?, 1)";
         db.prepare(insert).bind(ann).bind("RACE1").bind("PUP").bind(64000).bind("1:04.00").exec();
@@ -155,6 +201,10 @@ TEST(StoreBounds, AFileFromBeforeTheBoundsIsFoldedOnOpen) {
     EXPECT_EQ(f.minutes, 11);
     EXPECT_EQ(f.score, 8);
     EXPECT_EQ(s.lastMissionTime(ann), 20);
+    auto squads = s.squadScores(10);
+    ASSERT_EQ(squads.size(), 1u);
+    EXPECT_EQ(squads[0].score, 80);
+    EXPECT_EQ(squads[0].members, 2);
 }
 
 } // namespace
