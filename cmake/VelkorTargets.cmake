@@ -2,10 +2,11 @@
 # Headers are included by their path below src/ (e.g. #include "engine/core/GameObject.hpp"), or
 # below the project root for the server ("server/core/Listener.hpp").
 #
-# A library publishes its own folder and nothing else: its include root in the build tree holds
-# one link, include/NAME/<folder> -> the folder, and dependents get that root through DEPS. So a
-# header of a folder a target does not link is not found, and an include that runs up a layer
-# fails to compile. The layer order itself is checked by tools/layercheck (a test).
+# A library publishes its own folder and nothing else: its public include root in the build tree
+# holds links to the folder's headers and subfolders, so dependents (through DEPS) find those and
+# a target that does not link a library does not find its headers; an include that runs up a
+# layer fails to compile. Subfolders named `detail` are the library's own: only its private root
+# (a link to the whole folder) holds them. The layer order is checked by tools/layercheck (a test).
 function(velkor_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -14,17 +15,38 @@ function(velkor_library name)
 endfunction()
 
 # velkor_publish_folder(TARGET DIR): DIR's include path (relative to src/, or to the project root
-# outside src/) becomes a public include root of TARGET that holds DIR alone.
+# outside src/) in a public root of TARGET without its detail/ folders, and whole in a private one.
 function(velkor_publish_folder target dir)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
     string(REGEX REPLACE "^src/" "" folder ${folder})
-    set(root ${CMAKE_BINARY_DIR}/include/${target})
-    get_filename_component(parent ${root}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    if(NOT IS_SYMLINK ${root}/${folder})
-        file(CREATE_LINK ${dir} ${root}/${folder} SYMBOLIC)
+    set(roots ${CMAKE_BINARY_DIR}/layers)
+    set(public ${roots}/${target}/${folder})
+    set(own ${roots}/${target}.own/${folder})
+    get_filename_component(parent ${own} DIRECTORY)
+    file(MAKE_DIRECTORY ${public} ${parent})
+    # The links are made inside the build tree only, never through a link into the sources.
+    file(REAL_PATH ${public} real)
+    file(REAL_PATH ${CMAKE_BINARY_DIR} bin)
+    if(NOT real STREQUAL "${bin}/layers/${target}/${folder}")
+        message(FATAL_ERROR "include root ${public} is not a plain folder of the build tree")
     endif()
-    target_include_directories(${target} PUBLIC ${root})
+    if(NOT IS_SYMLINK ${own})
+        file(CREATE_LINK ${dir} ${own} SYMBOLIC)
+    endif()
+    file(GLOB entries CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${dir}/${entry})
+            if(entry STREQUAL "detail")
+                continue()
+            endif()
+        elseif(NOT entry MATCHES "\\.(hpp|h)$")
+            continue()
+        endif()
+        if(NOT IS_SYMLINK ${public}/${entry})
+            file(CREATE_LINK ${dir}/${entry} ${public}/${entry} SYMBOLIC)
+        endif()
+    endforeach()
+    target_include_directories(${target} PUBLIC ${roots}/${target} PRIVATE ${roots}/${target}.own)
 endfunction()
 
 # velkor_test(NAME LABEL label SOURCES ... DEPS ... [ENVIRONMENT ...] [TIMEOUT s]):

@@ -197,6 +197,10 @@ void VkFlightSceneControllerBase::StartBase() {
     flight.playerAircraft = _playerVkAircraft;
     flight.eventScene = this;
     flight.gameMode = _gameMode;
+    flight.missionAirKills = [] {
+        const auto& mission = VkSessionState::vkMissionLogg;
+        return mission ? static_cast<int>(mission->airKills.size()) : 0;
+    };
     flight.clearLog = [this] {
         logRows.clear();
         VkSessionState::log.clear();
@@ -484,6 +488,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
         flight.playerAircraft = nullptr;
         flight.eventScene = nullptr;
         flight.clearLog = nullptr;
+        flight.missionAirKills = nullptr;
     }
     releaseScene();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkFlightContext.hpp"
 #include "maps/VkMapController.hpp"
 
 #include <string>
@@ -172,6 +173,10 @@ TEST_F(PractiseScenesTest, KillCreditNeedsMoreThanFourteenDamageByThePlayer) {
         EXPECT_TRUE(capture.contains("Scores: ALPHA 1 BRAVO 0"));
         const auto& mission = *VkSessionState::vkMissionLogg;
         ASSERT_EQ(static_cast<int>(mission.airKills.size()), k.airKills);
+        // The count the player's landing reports comes from the mission log through the flight.
+        EXPECT_EQ(VkFlightContext::of(scene()).airKills(), k.airKills);
+        EXPECT_EQ(VkFlightContext::of(scene()).player(), c.getPlayerVkAircraft());
+        EXPECT_EQ(VkFlightContext::of(scene()).eventScene, &c);
         if (k.airKills) {
             EXPECT_EQ(mission.airKills[0].vkName, "SYSTEM.DRONE");
             EXPECT_EQ(mission.airKills[0].vkTeam, "ALPHA");
