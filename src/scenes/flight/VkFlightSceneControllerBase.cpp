@@ -235,7 +235,12 @@ void VkFlightSceneControllerBase::StartBase() {
 }
 
 void VkFlightSceneControllerBase::drainAccountMessages() {
-    while (auto msg = vkTcpClientAccount->NextMessage()) {
+    // A server that sends faster than a frame handles cannot keep the frame from ending: the rest waits
+    // (the connection's queue is bounded) for the next one.
+    constexpr int kMaxMessagesPerFrame = 1000;
+    for (int handled = 0; handled < kMaxMessagesPerFrame; ++handled) {
+        auto msg = vkTcpClientAccount->NextMessage();
+        if (!msg) break;
         std::string payload;
         const std::string command = splitCommand(*msg, payload);
         if (command == "PL_RES") {
@@ -246,13 +251,20 @@ void VkFlightSceneControllerBase::drainAccountMessages() {
                 if (auto minutes = vknum::parseInt(payload)) {
                     if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
                 } else {
-                    engine::debugLog("GAME_TIME dropped: not a number: " + payload);
+                    noteDroppedMessage("GAME_TIME that is not a number", msg->size());
                 }
             }
         } else {
             processMessage(*msg);
         }
     }
+}
+
+void VkFlightSceneControllerBase::noteDroppedMessage(std::string_view what, std::size_t bytes) {
+    ++droppedMessages_;
+    if (droppedMessages_ == 1 || droppedMessages_ % 1000 == 0)
+        engine::debugLog("account message dropped: " + std::string(what) + " (" + std::to_string(bytes) +
+                         " bytes; " + std::to_string(droppedMessages_) + " dropped so far)");
 }
 
 void VkFlightSceneControllerBase::readKeyboard() {

@@ -260,6 +260,8 @@ public:
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override { return {}; }
     /// An account-server message that the base does not consume.
     virtual void processMessage(const std::string& msg) {}
+    /// Account-server messages that could not be used so far.
+    std::int64_t droppedMessages() const { return droppedMessages_; }
     virtual std::string GetHelp();
     /// The base's dot commands; false when the command is not one of them.
     virtual bool ProcessCommand(const std::string& cmd);
@@ -281,6 +283,9 @@ protected:
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();
+    /// Counts a server message that could not be used; the log gets the first and then every
+    /// thousandth, by their size only (a hostile server could otherwise fill it).
+    void noteDroppedMessage(std::string_view what, std::size_t bytes);
     void readKeyboard();
     void startHangarReturn(bool logExit);
 
@@ -288,6 +293,8 @@ protected:
     static float keyboardRudder();
 
 private:
+    std::int64_t droppedMessages_ = 0;
+
     bool autoPilotCommand(const std::string& word);
 
     std::int64_t seenConnectAttempts_ = 0;

@@ -406,13 +406,13 @@ void VkTargetDronesSceneController::OnMessage(engine::GameObject& sender, const 
 void VkTargetDronesSceneController::processMessage(const std::string& msg) {
     auto parsed = net::parseMessage(msg);
     if (!parsed) {
-        engine::debugLog("account message dropped: " + msg);
+        noteDroppedMessage("malformed", msg.size());
         return;
     }
     const std::vector<std::string> f = net::fields(parsed->payload);
     if (parsed->command == "ONLINE_MAP_INFO") {
         if (f.size() < 2) {
-            engine::debugLog("ONLINE_MAP_INFO dropped: " + parsed->payload);
+            noteDroppedMessage("ONLINE_MAP_INFO without a count", msg.size());
             return;
         }
         const std::string& arena = f[0];
