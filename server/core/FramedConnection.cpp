@@ -79,6 +79,7 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
     if (!closeReason && decoder_.failed()) closeReason = "malformed frame";
     if (!closeReason && !accountBuffered()) closeReason = "too many unfinished bytes from its address";
     const bool handedOver = !messages.empty();
+    if (handedOver) heardFrom_.store(true, std::memory_order_release);
     if (handedOver) {
         // One hand-over per read, in order. The next read waits until the service thread has taken
         // this one, so a client can never send faster than the server handles it and nothing piles
@@ -104,7 +105,6 @@ void FramedConnection::deliver(std::vector<std::string> messages) {
         // Closed by the service (or the server) while handling an earlier message: the rest is moot.
         if (!isOpen() && !closedBySocket_) return;
         lastMessage_ = Clock::now();
-        heardFrom_ = true;
         service_.onMessage(self, m);
     }
 }
@@ -216,7 +216,7 @@ bool FramedConnection::closeIfExpired(Clock::time_point now) {
         close("idle timeout");
         return true;
     }
-    if (!heardFrom_ && now - opened_ > limits_.firstFrameTimeout) {
+    if (!heardFrom() && now - opened_ > limits_.firstFrameTimeout) {
         close("no complete frame in time");
         return true;
     }

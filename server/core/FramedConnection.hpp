@@ -76,8 +76,9 @@ public:
     /// Marks the connection as belonging to a verified player (lifts the unauthenticated timeout).
     void markAuthenticated() { authenticated_.store(true, std::memory_order_release); }
     bool authenticated() const { return authenticated_.load(std::memory_order_acquire); }
-    /// Whether a whole frame has arrived yet. Service thread.
-    bool heardFrom() const { return heardFrom_; }
+    /// Whether a whole frame has arrived yet (set by the socket thread as soon as it decoded one, so a
+    /// client that talks is told from an idle socket before its message reaches the service).
+    bool heardFrom() const { return heardFrom_.load(std::memory_order_acquire); }
     Clock::time_point openedAt() const { return opened_; }
 
     /// Closes the connection when a timeout of its limits has passed; true when it did.
@@ -112,6 +113,7 @@ private:
     std::string addressKey_;
     std::atomic<bool> open_{false};
     std::atomic<bool> authenticated_{false};
+    std::atomic<bool> heardFrom_{false};
     std::atomic<bool> closedBySocket_{false};
 
     // Socket thread only.
@@ -134,7 +136,6 @@ private:
     bool flushPosted_ = false; ///< a flush is already on its way to the socket thread
 
     // Service thread only.
-    bool heardFrom_ = false;
     Clock::time_point opened_;
     Clock::time_point lastMessage_;
 };
