@@ -39,7 +39,7 @@ struct Accounts : ArenaAccounts {
         if (it == known.end()) return std::nullopt;
         return it->second;
     }
-    std::string settingsUpdate(std::int64_t, const std::vector<std::string>&) override { return "OK"; }
+    std::string settingsUpdate(std::int64_t, const net::Incoming&) override { return "OK"; }
     int gameTimeMinutes() const override { return 600; }
 };
 

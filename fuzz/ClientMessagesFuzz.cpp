@@ -2,6 +2,7 @@
 // through the parsers of the payloads it keeps (the settings text, field lists). Nothing crashes.
 #include "net/Framing.hpp"
 #include "net/Grammar.hpp"
+#include "net/Message.hpp"
 #include "session/VkPlayerSettings.hpp"
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 namespace {
 
 void handle(const std::string& text) {
+    // The client's dispatcher view: a known command travelling to the client, its fields by position.
+    if (auto in = net::Incoming::parse(text, net::Side::ToClient)) {
+        for (std::size_t i = 0; i <= in->fieldCount(); ++i) (void)in->at(i);
+        (void)in->complete();
+        (void)in->exact();
+    }
     auto msg = net::parseMessage(text);
     if (!msg) return;
     auto fields = net::fields(msg->payload);

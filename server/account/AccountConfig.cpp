@@ -2,6 +2,8 @@
 
 #include "server/account/Validation.hpp"
 
+#include "net/Grammar.hpp"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -51,7 +53,7 @@ std::string asText(const json& v) {
 
 bool safeTableText(const std::string& s) {
     return s.find('\t') == std::string::npos && s.find('\n') == std::string::npos &&
-           s.find(";;") == std::string::npos && s.find("::") == std::string::npos;
+           s.find(net::SEP_FIELD) == std::string::npos && s.find(net::SEP_COMMAND) == std::string::npos;
 }
 
 } // namespace
@@ -175,8 +177,11 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
         take(j, "arenaInfoIntervalSeconds", c.arenaInfoIntervalSeconds);
         take(j, "gameTimeSpeed", c.gameTimeSpeed);
         take(j, "gameTimeOffsetMinutes", c.gameTimeOffsetMinutes);
-        if (c.version.find(";;") != std::string::npos || c.version.find("::") != std::string::npos ||
-            c.versionInfo.find(";;") != std::string::npos || c.versionInfo.find("::") != std::string::npos)
+        auto holdsSeparator = [](const std::string& t) {
+            return t.find(net::SEP_FIELD) != std::string::npos ||
+                   t.find(net::SEP_COMMAND) != std::string::npos;
+        };
+        if (holdsSeparator(c.version) || holdsSeparator(c.versionInfo))
             throw std::runtime_error("version texts may not hold ';;' or '::'");
         if (c.messagesPerSecond <= 0 || c.messageBurst < 1 || c.maxSendQueueBytes < 4096)
             throw std::runtime_error("connection limits too small");

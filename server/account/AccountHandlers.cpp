@@ -20,6 +20,25 @@ std::string throttleAddress(const FramedConnection& c) {
     return c.addressKey().empty() ? c.peerAddress() : c.addressKey();
 }
 
+constexpr net::Field kLoginName = net::toServer(Command::LOGIN_REQ, "name");
+constexpr net::Field kLoginEmail = net::toServer(Command::LOGIN_REQ, "email");
+constexpr net::Field kLoginPassword = net::toServer(Command::LOGIN_REQ, "password");
+constexpr net::Field kRegName = net::toServer(Command::REG_REQ, "name");
+constexpr net::Field kRegEmail = net::toServer(Command::REG_REQ, "email");
+constexpr net::Field kRegPassword = net::toServer(Command::REG_REQ, "password");
+constexpr net::Field kResetEmail = net::toServer(Command::PSWRESET_REQ, "email");
+constexpr net::Field kChangeEmail = net::toServer(Command::PSWCHANGE_REQ, "email");
+constexpr net::Field kChangePassword = net::toServer(Command::PSWCHANGE_REQ, "newPassword");
+constexpr net::Field kChangeCode = net::toServer(Command::PSWCHANGE_REQ, "resetCode");
+constexpr net::Field kRemoveName = net::toServer(Command::REMOVE_REQ, "name");
+constexpr net::Field kRemoveEmail = net::toServer(Command::REMOVE_REQ, "email");
+constexpr net::Field kRemovePassword = net::toServer(Command::REMOVE_REQ, "password");
+
+/// The password field and everything after it (a password may hold the separator), trimmed.
+std::string passwordFrom(const net::Incoming& in, net::Field f) {
+    return std::string(trim(in.tail(f).value_or("")));
+}
+
 /// Pending password jobs beyond this are refused with SERVER_BUSY rather than queued.
 constexpr int kMaxPasswordJobs = 64;
 
@@ -107,7 +126,7 @@ void onVersionInfo(AccountService& s, AccountRequest& r) {
 }
 
 void onHandshake(AccountService& s, AccountRequest& r) {
-    auto a = r.fields.size() == 2 ? s.authenticate(r) : std::nullopt;
+    auto a = r.in.exact() ? s.authenticate(r) : std::nullopt;
     if (!a) {
         AccountService::reply(r.conn, Command::PL_RES, failed(err::SESSION_INVALID));
         return;
@@ -118,15 +137,15 @@ void onHandshake(AccountService& s, AccountRequest& r) {
 }
 
 void onLogin(AccountService& s, AccountRequest& r) {
-    if (r.fields.size() < 3) {
+    if (!r.in.complete()) {
         AccountService::reply(
             r.conn, Command::LOGIN_RES,
-            failed(trim(r.fields[0]).empty() ? err::USERNAME_MISSING : err::MALFORMED_REQUEST));
+            failed(trimmed(r.in, kLoginName).empty() ? err::USERNAME_MISSING : err::MALFORMED_REQUEST));
         return;
     }
-    std::string name(trim(r.fields[0]));
-    std::string email(trim(r.fields[1]));
-    std::string password(trim(joinFields(r.fields, 2, r.fields.size())));
+    std::string name = trimmed(r.in, kLoginName);
+    std::string email = trimmed(r.in, kLoginEmail);
+    std::string password = passwordFrom(r.in, kLoginPassword);
     if (name.empty()) {
         AccountService::reply(r.conn, Command::LOGIN_RES, failed(err::USERNAME_MISSING));
         return;
@@ -163,10 +182,9 @@ void onLogin(AccountService& s, AccountRequest& r) {
 }
 
 void onRegister(AccountService& s, AccountRequest& r) {
-    std::string name(trim(r.fields[0]));
-    std::string email(r.fields.size() > 1 ? trim(r.fields[1]) : std::string_view());
-    std::string password(r.fields.size() > 2 ? trim(joinFields(r.fields, 2, r.fields.size()))
-                                             : std::string());
+    std::string name = trimmed(r.in, kRegName);
+    std::string email = trimmed(r.in, kRegEmail);
+    std::string password = passwordFrom(r.in, kRegPassword);
     auto reply = [&](std::string_view e) { AccountService::reply(r.conn, Command::REG_RES, failed(e)); };
     if (NameCheck c = checkPlayerName(name); c != NameCheck::Ok) return reply(nameError(c));
     if (email.empty()) return reply(err::EMAIL_MISSING);
@@ -217,7 +235,7 @@ void onRegister(AccountService& s, AccountRequest& r) {
 }
 
 void onPasswordReset(AccountService& s, AccountRequest& r) {
-    std::string email(trim(r.fields[0]));
+    std::string email = trimmed(r.in, kResetEmail);
     if (email.empty())
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::EMAIL_MISSING));
     if (!validEmail(email))
@@ -257,10 +275,11 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
     auto reply = [&](std::string_view e) {
         AccountService::reply(r.conn, Command::PSWCHANGE_RES, failed(e));
     };
-    if (r.fields.size() < 3) return reply(err::MALFORMED_REQUEST);
-    std::string email(trim(r.fields[0]));
-    std::string code(trim(r.fields.back()));
-    std::string password(trim(joinFields(r.fields, 1, r.fields.size() - 1)));
+    if (!r.in.complete()) return reply(err::MALFORMED_REQUEST);
+    std::string email = trimmed(r.in, kChangeEmail);
+    // The code is the last field, so a password may hold the separator.
+    std::string code = trimmed(r.in, kChangeCode.fromEnd());
+    std::string password(trim(r.in.span(kChangePassword, kChangePassword.fromEnd()).value_or("")));
     if (email.empty()) return reply(err::EMAIL_MISSING);
     if (!validPassword(password)) return reply(err::PASSWORD_INVALID);
     std::string address = throttleAddress(*r.conn);
@@ -320,13 +339,13 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
 }
 
 void onRemove(AccountService& s, AccountRequest& r) {
-    if (r.fields.size() < 3) {
+    if (!r.in.complete()) {
         AccountService::reply(r.conn, Command::REMOVE_RES, failed(err::MALFORMED_REQUEST));
         return;
     }
-    std::string name(trim(r.fields[0]));
-    std::string email(trim(r.fields[1]));
-    std::string password(trim(joinFields(r.fields, 2, r.fields.size())));
+    std::string name = trimmed(r.in, kRemoveName);
+    std::string email = trimmed(r.in, kRemoveEmail);
+    std::string password = passwordFrom(r.in, kRemovePassword);
     if (name.empty()) {
         AccountService::reply(r.conn, Command::REMOVE_RES, failed(err::USERNAME_MISSING));
         return;
@@ -352,7 +371,7 @@ void onRemove(AccountService& s, AccountRequest& r) {
 
 } // namespace
 
-void registerAccountHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerAccountHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::VERSION_REQ, [&s](AccountRequest& r) { onVersion(s, r); });
     d.on(Command::VERSION_INFO_REQ, [&s](AccountRequest& r) { onVersionInfo(s, r); });
     d.on(Command::PING_REQ, [](AccountRequest&) {});

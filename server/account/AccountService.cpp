@@ -133,18 +133,20 @@ void AccountService::onClose(FramedConnection& conn) {
 }
 
 void AccountService::onMessage(const std::shared_ptr<FramedConnection>& conn, std::string_view text) {
-    auto in = parseIncoming(text, "account");
-    if (!in) return;
-    const net::CommandInfo& info = net::info(in->command);
-    if (info.dir == net::Dir::ToClient || info.link == net::Link::Arena ||
-        !dispatcher_.handles(in->command)) {
-        log()->debug("account: dropped {} (not an account request)", in->name);
+    net::Drop why = net::Drop::None;
+    const auto in = net::Incoming::parse(text, net::Side::ToServer, &why);
+    if (!in) {
+        log()->debug("account: dropped a {} of {} bytes", net::describe(why), text.size());
+        return;
+    }
+    if (net::info(in->command()).link == net::Link::Arena || !dispatcher_.handles(in->command())) {
+        log()->debug("account: dropped {} (not an account request)", in->name());
         return;
     }
     auto it = sessions_.find(conn->id());
     if (it == sessions_.end()) return;
-    AccountRequest r{conn, it->second, in->command, in->payload, net::fields(in->payload)};
-    dispatcher_.dispatch(in->command, r);
+    AccountRequest r{conn, it->second, in->command(), *in};
+    dispatcher_.dispatch(in->command(), r);
 }
 
 void AccountService::reply(const std::shared_ptr<FramedConnection>& conn, net::Command c,
@@ -180,16 +182,18 @@ std::optional<AccountId> AccountService::verifyToken(std::string_view playerId, 
 }
 
 std::optional<Account> AccountService::authenticate(AccountRequest& r) {
-    if (r.fields.size() < 2) return std::nullopt;
-    auto id = parseInteger(trim(r.fields[0]));
+    const auto playerId = r.in.text(net::kPlayerId);
+    const auto token = r.in.text(net::kPlayerToken);
+    if (!playerId || !token) return std::nullopt;
+    auto id = parseInteger(trim(*playerId));
     if (!id) return std::nullopt;
-    std::string digest = secretDigest(trim(r.fields[1]));
+    std::string digest = secretDigest(trim(*token));
     UnixSeconds now = now_();
     AccountSession& s = r.session;
     bool cached = s.account && *s.account == *id && digestEquals(s.tokenDigest, digest) &&
                   now - s.tokenChecked < kTokenRecheckSeconds;
     if (!cached) {
-        auto owner = verifyToken(r.fields[0], r.fields[1]);
+        auto owner = verifyToken(*playerId, *token);
         if (!owner) {
             log()->debug("account: request {} with an invalid session for id {} from {}",
                          net::name(r.command), *id, r.conn->peerAddress());

@@ -10,10 +10,12 @@
 #include "server/account/MailOutbox.hpp"
 #include "server/core/AddressBook.hpp"
 #include "server/core/ArenaPresence.hpp"
-#include "server/core/Dispatcher.hpp"
 #include "server/core/FramedConnection.hpp"
 #include "server/core/Service.hpp"
 #include "server/store/AccountStore.hpp"
+
+#include "net/Dispatcher.hpp"
+#include "net/Message.hpp"
 
 #include <functional>
 #include <memory>
@@ -44,9 +46,11 @@ struct AccountRequest {
     std::shared_ptr<FramedConnection> conn;
     AccountSession& session;
     net::Command command;
-    std::string_view payload;
-    std::vector<std::string> fields;
+    /// The request, read by field name (net::toServer(command, "name")).
+    const net::Incoming& in;
 };
+
+using AccountDispatcher = net::Dispatcher<AccountRequest>;
 
 class AccountService final : public Service {
 public:
@@ -83,7 +87,7 @@ public:
 
     /// The account of a PlayerId text and token when the token is valid for exactly that account.
     std::optional<AccountId> verifyToken(std::string_view playerId, std::string_view token);
-    /// Checks fields[0] and fields[1] of the request and remembers the account on the session.
+    /// Checks the request's PlayerId and PlayerToken fields and remembers the account on the session.
     /// Nothing when they do not prove the account (the caller answers with its refusal).
     std::optional<Account> authenticate(AccountRequest& r);
     /// A new token for the account (returned once to the client; only its digest is stored).
@@ -135,7 +139,7 @@ private:
     MailOutbox mail_;
     AddressBook addresses_;
     std::unique_ptr<asio::thread_pool> workers_;
-    Dispatcher<AccountRequest> dispatcher_;
+    AccountDispatcher dispatcher_;
     std::unordered_map<FramedConnection::Id, AccountSession> sessions_;
     asio::steady_timer gameTimeTimer_;
     asio::steady_timer arenaTimer_;
@@ -143,11 +147,11 @@ private:
 };
 
 // The handler families, each in its own file.
-void registerAccountHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
-void registerSettingsHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
-void registerEconomyHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
-void registerSquadHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
-void registerLogHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
-void registerRelayHandlers(AccountService& s, Dispatcher<AccountRequest>& d);
+void registerAccountHandlers(AccountService& s, AccountDispatcher& d);
+void registerSettingsHandlers(AccountService& s, AccountDispatcher& d);
+void registerEconomyHandlers(AccountService& s, AccountDispatcher& d);
+void registerSquadHandlers(AccountService& s, AccountDispatcher& d);
+void registerLogHandlers(AccountService& s, AccountDispatcher& d);
+void registerRelayHandlers(AccountService& s, AccountDispatcher& d);
 
 } // namespace server

@@ -13,6 +13,13 @@ namespace {
 
 using net::Command;
 
+constexpr net::Field kPurchaseTag = net::toServer(Command::AC_PURCHASE_REQ, "aircraftTag");
+constexpr net::Field kUpgradeTag = net::toServer(Command::AC_UPGRADE_REQ, "aircraftTag");
+constexpr net::Field kUpgradeKind = net::toServer(Command::AC_UPGRADE_REQ, "kind");
+constexpr net::Field kUpgradeLevel = net::toServer(Command::AC_UPGRADE_REQ, "level");
+constexpr net::Field kUpgradeFunds = net::toServer(Command::AC_UPGRADE_REQ, "priceFunds");
+constexpr net::Field kUpgradeGold = net::toServer(Command::AC_UPGRADE_REQ, "priceGold");
+
 /// Charges funds and gold and runs `change` in one transaction; false when either is short or the
 /// store fails (nothing changes then).
 bool charge(AccountService& s, Account& a, std::int64_t funds, std::int64_t gold,
@@ -34,8 +41,8 @@ void onPurchase(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::AC_PURCHASE_RES);
     auto reply = [&](const std::string& p) { AccountService::reply(r.conn, Command::AC_PURCHASE_RES, p); };
-    if (r.fields.size() != 3) return reply(failed("Malformed purchase request."));
-    std::string tag(trim(r.fields[2]));
+    if (!r.in.exact()) return reply(failed("Malformed purchase request."));
+    std::string tag = trimmed(r.in, kPurchaseTag);
     auto cls = priceClass(tag);
     if (!cls) return reply(failed("Unknown aircraft."));
     for (const OwnedAircraft& o : s.store().aircraft(a->id))
@@ -58,12 +65,12 @@ void onUpgrade(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::AC_UPGRADE_RES);
     auto reply = [&](const std::string& p) { AccountService::reply(r.conn, Command::AC_UPGRADE_RES, p); };
-    if (r.fields.size() != 7) return reply(failed("Malformed upgrade request."));
-    std::string tag(trim(r.fields[2]));
-    std::string kind(trim(r.fields[3]));
-    auto level = parseInteger(trim(r.fields[4]));
-    auto shownFunds = parseInteger(trim(r.fields[5]));
-    auto shownGold = parseInteger(trim(r.fields[6]));
+    if (!r.in.exact()) return reply(failed("Malformed upgrade request."));
+    std::string tag = trimmed(r.in, kUpgradeTag);
+    std::string kind = trimmed(r.in, kUpgradeKind);
+    auto level = parseInteger(trimmed(r.in, kUpgradeLevel));
+    auto shownFunds = parseInteger(trimmed(r.in, kUpgradeFunds));
+    auto shownGold = parseInteger(trimmed(r.in, kUpgradeGold));
     if (!level || !shownFunds || !shownGold) return reply(failed("Malformed upgrade request."));
     std::optional<OwnedAircraft> owned;
     for (const OwnedAircraft& o : s.store().aircraft(a->id))
@@ -108,7 +115,7 @@ void onUpgrade(AccountService& s, AccountRequest& r) {
 
 } // namespace
 
-void registerEconomyHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerEconomyHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::AC_PURCHASE_REQ, [&s](AccountRequest& r) { onPurchase(s, r); });
     d.on(Command::AC_UPGRADE_REQ, [&s](AccountRequest& r) { onUpgrade(s, r); });
 }

@@ -11,13 +11,8 @@ std::string failed(std::string_view error) {
     return std::string("FAILED") + std::string(net::SEP_FIELD) + std::string(error);
 }
 
-std::string joinFields(const std::vector<std::string>& f, std::size_t first, std::size_t end) {
-    std::string out;
-    for (std::size_t i = first; i < end && i < f.size(); ++i) {
-        if (i > first) out += net::SEP_FIELD;
-        out += f[i];
-    }
-    return out;
+std::string trimmed(const net::Incoming& in, net::Field f) {
+    return std::string(trim(in.textOr(f)));
 }
 
 std::string settingsPayload(AccountService& s, const Account& a) {

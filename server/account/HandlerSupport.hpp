@@ -11,8 +11,8 @@ namespace server {
 
 /// "FAILED;;" + error: a refusal whose last field is the text the client shows.
 std::string failed(std::string_view error);
-/// Fields [first, end) joined again with ";;" (a password or chat text may contain the separator).
-std::string joinFields(const std::vector<std::string>& f, std::size_t first, std::size_t end);
+/// A field's text without surrounding blanks; empty when it is missing.
+std::string trimmed(const net::Incoming& in, net::Field f);
 /// The full PLAYER_SETTINGS_RES payload of an account.
 std::string settingsPayload(AccountService& s, const Account& a);
 /// Takes the account out of its squadron. A leaving CO hands command to the XO, or else to the

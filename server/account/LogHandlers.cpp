@@ -17,6 +17,20 @@ namespace {
 
 using net::Command;
 
+constexpr net::Field kLogScene = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "scene");
+constexpr net::Field kLogAircraft = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "aircraft");
+constexpr net::Field kLogDuration = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "duration");
+constexpr net::Field kLogAirState = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "airState");
+constexpr net::Field kLogDamageState = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "damageState");
+constexpr net::Field kLogAirKills = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "airKillCount");
+constexpr net::Field kLogGroundKills = net::toServer(Command::PLAYER_MISSIONLOG_ADD_REQ, "groundKillCount");
+constexpr net::Field kRaceName = net::toServer(Command::PLAYER_RACE_SCORE_REQ, "race");
+constexpr net::Field kRaceAircraft = net::toServer(Command::PLAYER_RACE_SCORE_REQ, "CurrentAircraft");
+constexpr net::Field kAddRace = net::toServer(Command::PLAYER_RACE_SCORE_ADD_REQ, "race");
+constexpr net::Field kAddAircraft = net::toServer(Command::PLAYER_RACE_SCORE_ADD_REQ, "aircraftName");
+constexpr net::Field kAddMillis = net::toServer(Command::PLAYER_RACE_SCORE_ADD_REQ, "elapsedMillis");
+constexpr net::Field kAddTimeText = net::toServer(Command::PLAYER_RACE_SCORE_ADD_REQ, "timeText");
+
 std::string isoDate(UnixSeconds t) {
     std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
@@ -77,15 +91,15 @@ void onPlayerLog(AccountService& s, AccountRequest& r) {
 void onMissionLog(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return;
-    if (r.fields.size() != 10) {
+    if (!r.in.exact()) {
         log()->debug("mission log: malformed report from id {}", a->id);
         return;
     }
-    std::string scene(trim(r.fields[2])), aircraft(trim(r.fields[3])), air(trim(r.fields[5])),
-        dmg(trim(r.fields[6]));
-    auto duration = parseInteger(trim(r.fields[4]));
-    auto airKills = parseInteger(trim(r.fields[8]));
-    auto groundKills = parseInteger(trim(r.fields[9]));
+    std::string scene = trimmed(r.in, kLogScene), aircraft = trimmed(r.in, kLogAircraft),
+                air = trimmed(r.in, kLogAirState), dmg = trimmed(r.in, kLogDamageState);
+    auto duration = parseInteger(trimmed(r.in, kLogDuration));
+    auto airKills = parseInteger(trimmed(r.in, kLogAirKills));
+    auto groundKills = parseInteger(trimmed(r.in, kLogGroundKills));
     if (!knownScene(scene) || !duration || !airKills || !groundKills || *duration < 0 || *airKills < 0 ||
         *groundKills < 0 || (air != "ONGROUND" && air != "AIRBOURNE") ||
         (dmg != "KILLED" && dmg != "DAMAGED" && dmg != "NONE")) {
@@ -136,9 +150,9 @@ void onMissionLog(AccountService& s, AccountRequest& r) {
 void onRaceScores(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::PLAYER_RACE_SCORE_RES);
-    if (r.fields.size() != 4 || !knownRace(std::string(trim(r.fields[2]))))
+    std::string race = trimmed(r.in, kRaceName), aircraft = trimmed(r.in, kRaceAircraft);
+    if (!r.in.exact() || !knownRace(race))
         return AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_RES, failed("Unknown race."));
-    std::string race(trim(r.fields[2])), aircraft(trim(r.fields[3]));
     auto best = s.store().bestRace(a->id, race, aircraft);
     std::string out =
         std::string(net::STATUS_OK) + ";;" + race + ";;" + (best ? best->timeText : std::string("-")) + ";;" +
@@ -148,22 +162,22 @@ void onRaceScores(AccountService& s, AccountRequest& r) {
 
 void onRaceScoreAdd(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
-    if (!a || r.fields.size() != 6) return;
-    std::string race(trim(r.fields[2])), aircraft(trim(r.fields[3]));
-    auto millis = parseInteger(trim(r.fields[4]));
+    if (!a || !r.in.exact()) return;
+    std::string race = trimmed(r.in, kAddRace), aircraft = trimmed(r.in, kAddAircraft);
+    auto millis = parseInteger(trimmed(r.in, kAddMillis));
     bool owned = false;
     for (const OwnedAircraft& o : s.store().aircraft(a->id)) owned = owned || o.tag == aircraft;
     if (!knownRace(race) || !owned || !millis || *millis <= 0 || *millis > 3 * 3600 * 1000) {
         log()->warn("race: refused a time from '{}' (id {})", a->name, a->id);
         return;
     }
-    s.store().addRaceScore(a->id, race, aircraft, *millis,
-                           raceTimeText(std::string(trim(r.fields[5])), *millis), s.now());
+    s.store().addRaceScore(a->id, race, aircraft, *millis, raceTimeText(trimmed(r.in, kAddTimeText), *millis),
+                           s.now());
 }
 
 } // namespace
 
-void registerLogHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerLogHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::PLAYER_LOG_REQ, [&s](AccountRequest& r) { onPlayerLog(s, r); });
     d.on(Command::PLAYER_MISSIONLOG_ADD_REQ, [&s](AccountRequest& r) { onMissionLog(s, r); });
     d.on(Command::PLAYER_RACE_SCORE_REQ, [&s](AccountRequest& r) { onRaceScores(s, r); });

@@ -16,12 +16,15 @@ namespace {
 
 using net::Command;
 
+constexpr net::Field kChatText = net::toServer(Command::OFFLINE_SCENE_CHAT, "text");
+constexpr net::Field kAnnouncementText = net::toServer(Command::PL_MSGA_REQ, "text");
+
 /// How long one presence message keeps a player in the offline chat (they come every ~2 s).
 constexpr UnixSeconds kPresenceSeconds = 30;
 
-/// The sender's account when the session proved the id in field 0.
+/// The sender's account when the session proved the request's player id.
 std::optional<Account> sender(AccountService& s, AccountRequest& r) {
-    auto id = parseInteger(trim(r.fields[0]));
+    auto id = parseInteger(trimmed(r.in, net::kPlayerId));
     if (!id || !r.session.account || *r.session.account != *id) {
         log()->debug("relay: {} for an unproven id from {}", net::name(r.command), r.conn->peerAddress());
         return std::nullopt;
@@ -54,19 +57,21 @@ void onPresence(AccountService& s, AccountRequest& r) {
 }
 
 void onChat(AccountService& s, AccountRequest& r) {
-    if (r.fields.size() < 3) return;
+    const auto said = r.in.tail(kChatText);
+    if (!said) return;
     auto a = sender(s, r);
     if (!a) return;
-    std::string text = cleanChat(joinFields(r.fields, 2, r.fields.size()));
+    std::string text = cleanChat(std::string(*said));
     if (text.empty() || !takeChatToken(s, r.session)) return;
     relay(s, r, a->name, text);
 }
 
 void onAnnouncement(AccountService& s, AccountRequest& r) {
-    if (r.fields.size() < 3) return;
+    const auto said = r.in.tail(kAnnouncementText);
+    if (!said) return;
     auto a = sender(s, r);
     if (!a) return;
-    std::string text = cleanChat(joinFields(r.fields, 2, r.fields.size()));
+    std::string text = cleanChat(std::string(*said));
     if (text.empty() || !takeChatToken(s, r.session)) return;
     relay(s, r, a->name, text);
     s.arenas().announce(a->name, text);
@@ -74,7 +79,7 @@ void onAnnouncement(AccountService& s, AccountRequest& r) {
 
 } // namespace
 
-void registerRelayHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerRelayHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::OFFLINE_SCENE_MSG, [&s](AccountRequest& r) { onPresence(s, r); });
     d.on(Command::OFFLINE_SCENE_CHAT, [&s](AccountRequest& r) { onChat(s, r); });
     d.on(Command::PL_MSGA_REQ, [&s](AccountRequest& r) { onAnnouncement(s, r); });

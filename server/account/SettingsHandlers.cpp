@@ -14,6 +14,10 @@ namespace {
 
 using net::Command;
 
+constexpr net::Field kSection = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "section");
+constexpr net::Field kKey = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "key");
+constexpr net::Field kValue = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "value");
+
 std::optional<InventoryField> inventoryKey(const std::string& key) {
     if (key == "Funds") return InventoryField::Funds;
     if (key == "Gold") return InventoryField::Gold;
@@ -35,11 +39,12 @@ void onSettings(AccountService& s, AccountRequest& r) {
 void onSettingsUpdate(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::PLAYER_SETTINGS_UPDATE_RES);
-    if (r.fields.size() != 5) {
+    if (!r.in.exact()) {
         AccountService::reply(r.conn, Command::PLAYER_SETTINGS_UPDATE_RES, failed(err::MALFORMED_REQUEST));
         return;
     }
-    auto d = s.applySettingsUpdate(*a, r.fields[2], r.fields[3], r.fields[4]);
+    auto d = s.applySettingsUpdate(*a, std::string(r.in.textOr(kSection)), std::string(r.in.textOr(kKey)),
+                                   std::string(r.in.textOr(kValue)));
     AccountService::reply(r.conn, Command::PLAYER_SETTINGS_UPDATE_RES,
                           d.accepted ? std::string(net::STATUS_OK) : failed(d.reason));
 }
@@ -116,7 +121,7 @@ Economy::Decision AccountService::applySettingsUpdate(Account& a, const std::str
     return refuse(isPreference(section, key) ? "value out of range" : "not a client value");
 }
 
-void registerSettingsHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerSettingsHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::PLAYER_SETTINGS_REQ, [&s](AccountRequest& r) { onSettings(s, r); });
     d.on(Command::PLAYER_SETTINGS_UPDATE_REQ, [&s](AccountRequest& r) { onSettingsUpdate(s, r); });
     d.on(Command::GAME_SETTINGS_REQ, [&s](AccountRequest& r) { onGameSettings(s, r); });

@@ -13,6 +13,16 @@ namespace {
 
 using net::Command;
 
+constexpr net::Field kCreateTag = net::toServer(Command::CREATE_SQUAD_REQ, "tag");
+constexpr net::Field kCreateName = net::toServer(Command::CREATE_SQUAD_REQ, "name");
+constexpr net::Field kJoinSquad = net::toServer(Command::PLAYER_JOIN_SQUAD_REQ, "squadron");
+constexpr net::Field kMembersSquad = net::toServer(Command::SQUAD_MEMBERS_REQ, "squadronName");
+constexpr net::Field kInvitePlayer = net::toServer(Command::SQUAD_INVITE_REQ, "playerName");
+/// SQUAD_SET_CO_REQ and SQUAD_SET_XO_REQ share one layout.
+constexpr net::Field kRolePlayer = net::toServer(Command::SQUAD_SET_CO_REQ, "playerName");
+static_assert(kRolePlayer.index == net::toServer(Command::SQUAD_SET_XO_REQ, "playerName").index);
+constexpr net::Field kRemovePlayer = net::toServer(Command::SQUAD_REMOVE_PLAYER_REQ, "playerName");
+
 std::int64_t cost(AccountService& s, const char* key) {
     return s.config().gameSettingInt("Cost", key).value_or(0);
 }
@@ -39,8 +49,8 @@ void onCreate(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::CREATE_SQUAD_RES);
     auto reply = [&](const std::string& p) { AccountService::reply(r.conn, Command::CREATE_SQUAD_RES, p); };
-    if (r.fields.size() != 4) return reply(failed("Malformed request."));
-    std::string tag(trim(r.fields[2])), name(trim(r.fields[3]));
+    if (!r.in.exact()) return reply(failed("Malformed request."));
+    std::string tag = trimmed(r.in, kCreateTag), name = trimmed(r.in, kCreateName);
     if (!validSquadTag(tag)) return reply(failed("The tag must be 2 to 6 letters, digits, '_' or '-'."));
     if (!validSquadName(name))
         return reply(failed("The name must be 3 to 24 characters without ; : | < > \\ or '."));
@@ -76,8 +86,8 @@ void onJoin(AccountService& s, AccountRequest& r) {
     auto reply = [&](const std::string& p) {
         AccountService::reply(r.conn, Command::PLAYER_JOIN_SQUAD_RES, p);
     };
-    if (r.fields.size() != 3) return reply(failed("Malformed request."));
-    auto q = s.store().squadByName(std::string(trim(r.fields[2])));
+    if (!r.in.exact()) return reply(failed("Malformed request."));
+    auto q = s.store().squadByName(trimmed(r.in, kJoinSquad));
     if (!q || !s.store().hasInvite(q->id, a->id))
         return reply(failed("You have no invitation from that squad."));
     std::int64_t gold = cost(s, "JoinSquadGold");
@@ -108,7 +118,8 @@ void onMembers(AccountService& s, AccountRequest& r) {
     if (!a) return refuseSession(r, Command::SQUAD_MEMBERS_RES);
     auto q = a->squad ? s.store().squadById(*a->squad) : std::nullopt;
     // Member lists go to members only.
-    if (!q || (r.fields.size() > 2 && !equalsIgnoreCase(trim(r.fields[2]), q->name)))
+    const auto named = r.in.text(kMembersSquad);
+    if (!q || (named && !equalsIgnoreCase(trim(*named), q->name)))
         return AccountService::reply(r.conn, Command::SQUAD_MEMBERS_RES,
                                      failed("You are not a member of that squad."));
     std::string text = "[" + q->tag + "] " + q->name + "\n";
@@ -121,9 +132,9 @@ void onInvite(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, Command::SQUAD_INVITE_RES);
     auto reply = [&](const std::string& p) { AccountService::reply(r.conn, Command::SQUAD_INVITE_RES, p); };
-    if (r.fields.size() != 3) return reply(failed("Malformed request."));
+    if (!r.in.exact()) return reply(failed("Malformed request."));
     if (!isOfficer(*a)) return reply(failed("Only the CO or the XO may invite players."));
-    std::string name(trim(r.fields[2]));
+    std::string name = trimmed(r.in, kInvitePlayer);
     auto t = s.store().accountByName(name);
     if (!t) return reply(failed("There is no player of that name."));
     if (t->squad == a->squad) return reply(failed("That player is already in your squad."));
@@ -147,9 +158,9 @@ void onSetRole(AccountService& s, AccountRequest& r, Command res, const std::str
     auto a = s.authenticate(r);
     if (!a) return refuseSession(r, res);
     auto reply = [&](const std::string& p) { AccountService::reply(r.conn, res, p); };
-    if (r.fields.size() != 3) return reply(failed("Malformed request."));
+    if (!r.in.exact()) return reply(failed("Malformed request."));
     if (!a->squad || a->squadRole != "CO") return reply(failed("Only the CO may do this."));
-    auto t = memberByName(s, *a, std::string(trim(r.fields[2])));
+    auto t = memberByName(s, *a, trimmed(r.in, kRolePlayer));
     if (!t) return reply(failed("That player is not in your squad."));
     if (t->id == a->id) return reply(failed("You already command the squad."));
     bool ok = s.store().transaction([&] {
@@ -172,8 +183,8 @@ void onRemovePlayer(AccountService& s, AccountRequest& r) {
     auto reply = [&](const std::string& p) {
         AccountService::reply(r.conn, Command::SQUAD_REMOVE_PLAYER_RES, p);
     };
-    if (r.fields.size() != 3) return reply(failed("Malformed request."));
-    auto t = memberByName(s, *a, std::string(trim(r.fields[2])));
+    if (!r.in.exact()) return reply(failed("Malformed request."));
+    auto t = memberByName(s, *a, trimmed(r.in, kRemovePlayer));
     if (!t) return reply(failed("That player is not in your squad."));
     bool self = t->id == a->id;
     // The CO may remove anybody, the XO plain members; everybody may remove themselves.
@@ -220,7 +231,7 @@ void onScores(AccountService& s, AccountRequest& r) {
 
 } // namespace
 
-void registerSquadHandlers(AccountService& s, Dispatcher<AccountRequest>& d) {
+void registerSquadHandlers(AccountService& s, AccountDispatcher& d) {
     d.on(Command::CREATE_SQUAD_REQ, [&s](AccountRequest& r) { onCreate(s, r); });
     d.on(Command::PLAYER_INVITE_REQ, [&s](AccountRequest& r) { onInvitations(s, r); });
     d.on(Command::PLAYER_JOIN_SQUAD_REQ, [&s](AccountRequest& r) { onJoin(s, r); });

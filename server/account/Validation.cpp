@@ -1,5 +1,7 @@
 #include "server/account/Validation.hpp"
 
+#include "net/Grammar.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -109,7 +111,7 @@ std::string cleanChat(std::string_view text, std::size_t maxBytes) {
     // Removing one separator can join the halves of another (":;;:"), so repeat until none is left.
     for (bool changed = true; changed;) {
         changed = false;
-        for (std::string_view sep : {std::string_view("::"), std::string_view(";;")}) {
+        for (std::string_view sep : {net::SEP_COMMAND, net::SEP_FIELD}) {
             std::size_t p;
             while ((p = out.find(sep)) != std::string::npos) {
                 out.erase(p, sep.size());

@@ -19,33 +19,48 @@ bool parseInt(std::string_view s, int& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+constexpr net::Field kToId = net::toServer(Command::AC_DMG, "to_id");
+constexpr net::Field kToName = net::toServer(Command::AC_DMG, "to_name");
+constexpr net::Field kFromId = net::toServer(Command::AC_DMG, "from_id");
+constexpr net::Field kFromName = net::toServer(Command::AC_DMG, "from_name");
+constexpr net::Field kPart = net::toServer(Command::AC_DMG, "part");
+constexpr net::Field kAmount = net::toServer(Command::AC_DMG, "amount");
+
+bool parseField(const net::Incoming& in, net::Field f, int& out) {
+    const auto t = in.text(f);
+    return t && parseInt(*t, out);
+}
+
 } // namespace
 
-void ArenaRoom::onAircraftDamage(Player& p, std::string_view payload, const Fields& f) {
+void ArenaRoom::onAircraftDamage(Player& p, const In& in) {
     if (!relaysDamage(kind_)) {
-        log()->debug("arena {}: guns do no damage here; AC_DMG from {} dropped", arenaName(kind_), p.name);
+        log()->debug("arena {}: guns do no damage here; {} from {} dropped", arenaName(kind_), in.name(),
+                     p.name);
         return;
     }
-    // PlayerId, to_id, to_name, from_id, from_name, from_team, from_squadron, part, amount
     int toId = 0, fromId = 0, part = 0, amount = 0;
-    if (!validDamage(payload, f) || !parseInt(f[1], toId) || !parseInt(f[3], fromId) ||
-        !parseInt(f[7], part) || !parseInt(f[8], amount)) {
-        log()->debug("arena {}: AC_DMG from {} does not parse; dropped", arenaName(kind_), p.name);
+    if (!validDamage(in.payload()) || !parseField(in, kToId, toId) || !parseField(in, kFromId, fromId) ||
+        !parseField(in, kPart, part) || !parseField(in, kAmount, amount)) {
+        log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
         return;
     }
-    if (!senderMatches(p, f, 0, "AC_DMG") || fromId != p.id || f[4] != p.name) {
-        log()->debug("arena {}: AC_DMG from {} names another attacker; dropped", arenaName(kind_), p.name);
+    const std::string_view toName = in.textOr(kToName);
+    if (!senderMatches(p, in) || fromId != p.id || in.textOr(kFromName) != p.name) {
+        log()->debug("arena {}: {} from {} names another attacker; dropped", arenaName(kind_), in.name(),
+                     p.name);
         return;
     }
     Player* victim = playerById(toId);
-    if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || f[2] != victim->name ||
+    if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || toName != victim->name ||
         amount <= 0 || amount > 100 || part < 0 || part > 4) {
-        log()->debug("arena {}: AC_DMG from {} on {} not accepted", arenaName(kind_), p.name, loggable(f[2]));
+        log()->debug("arena {}: {} from {} on {} not accepted", arenaName(kind_), in.name(), p.name,
+                     loggable(toName));
         return;
     }
     ledger_.record(victim->id, p.id, p.name, amount);
     const ConnId self = p.conn;
-    broadcast(Command::AC_DMG, payload, [self](const Player& q) { return q.flying && q.conn != self; });
+    broadcast(Command::AC_DMG, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
 }
 
 void ArenaRoom::decideDeath(Player& victim) {
@@ -69,8 +84,8 @@ void ArenaRoom::decideDeath(Player& victim) {
     broadcast(Command::SCORE, net::join(scores_.scoreLines(), "\n"));
 }
 
-void ArenaRoom::onScoresRequest(Player& p, Command c) {
-    if (c == Command::SCORES_REQ) {
+void ArenaRoom::onScoresRequest(Player& p, const In& in) {
+    if (in.command() == Command::SCORES_REQ) {
         send(p.conn, Command::SCORES_RES,
              ScoreBoard::entriesText(scores_.monthly(monthOf(unixNow_()), rules_.monthlyEntries)));
     } else {
@@ -79,7 +94,7 @@ void ArenaRoom::onScoresRequest(Player& p, Command c) {
     }
 }
 
-void ArenaRoom::onTeamInfo(Player& p) {
+void ArenaRoom::onTeamInfo(Player& p, const In&) {
     send(p.conn, Command::TEAM_INFO_RES,
          "OK;;" + std::to_string(flyingCount("ALPHA")) + ";;" + std::to_string(flyingCount("BRAVO")));
 }

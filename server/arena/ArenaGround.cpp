@@ -32,6 +32,14 @@ Command reportCommand(GroundKind k) {
     return Command::AAA_DMG_RPT;
 }
 
+/// AAA_DMG, ARTY_DMG and OBB_DMG share one layout.
+constexpr net::Field kObject = net::toServer(Command::AAA_DMG, "to_name");
+constexpr net::Field kFromId = net::toServer(Command::AAA_DMG, "from_id");
+constexpr net::Field kAmount = net::toServer(Command::AAA_DMG, "amount");
+static_assert(net::toServer(Command::ARTY_DMG, "amount").index == kAmount.index &&
+              net::toServer(Command::OBB_DMG, "amount").index == kAmount.index);
+constexpr net::Field kAirfield = net::toServer(Command::PL_LANDED_REQ, "airfield");
+
 } // namespace
 
 void ArenaRoom::sendGroundReport(const GroundReport& r, std::optional<ConnId> to) {
@@ -43,7 +51,8 @@ void ArenaRoom::sendGroundReport(const GroundReport& r, std::optional<ConnId> to
         broadcast(reportCommand(r.kind), payload);
 }
 
-void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
+void ArenaRoom::onGroundDamage(Player& p, const In& in) {
+    const Command c = in.command();
     if (!hasGroundWar(kind_)) {
         log()->debug("arena {}: ground objects keep no damage here; {} dropped", arenaName(kind_),
                      net::name(c));
@@ -54,15 +63,17 @@ void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
         auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && ptr == s.data() + s.size();
     };
-    if (f.size() < 9 || !parse(f[3], fromId) || !parse(f[8], amount)) {
+    const auto fromText = in.text(kFromId);
+    const auto amountText = in.text(kAmount);
+    if (!fromText || !amountText || !parse(*fromText, fromId) || !parse(*amountText, amount)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), net::name(c), p.name);
         return;
     }
-    if (!senderMatches(p, f, 0, net::name(c)) || fromId != p.id || !p.flying || amount <= 0 || amount > 100) {
+    if (!senderMatches(p, in) || fromId != p.id || !p.flying || amount <= 0 || amount > 100) {
         log()->debug("arena {}: {} from {} not accepted", arenaName(kind_), net::name(c), p.name);
         return;
     }
-    const std::string& name = f[2];
+    const std::string name(in.textOr(kObject));
     auto airfield = GroundWar::airfieldIndex(std::string_view(name).substr(0, name.find('.')));
     if (!airfield || ground_.owner(*airfield) == p.team) {
         log()->debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), loggable(name),
@@ -84,11 +95,12 @@ void ArenaRoom::onGroundDamage(Player& p, Command c, const Fields& f) {
     }
 }
 
-void ArenaRoom::onLanded(Player& p, const Fields& f) {
-    if (!senderMatches(p, f, 0, "PL_LANDED_REQ")) return;
+void ArenaRoom::onLanded(Player& p, const In& in) {
+    if (!senderMatches(p, in)) return;
     auto refuse = [&](const std::string& why) { send(p.conn, Command::PL_LANDED_RES, "NOK;;" + why); };
     if (!hasGroundWar(kind_)) return refuse("Airfields cannot be taken in this arena.");
-    auto airfield = f.size() >= 4 ? GroundWar::airfieldIndex(f[3]) : std::nullopt;
+    const auto named = in.text(kAirfield);
+    auto airfield = named ? GroundWar::airfieldIndex(*named) : std::nullopt;
     if (!airfield) return refuse("Unknown airfield.");
     const std::string af = GroundWar::airfieldName(*airfield);
     if (!p.flying || p.dead) return refuse("You must be flying to take over " + af + ".");
@@ -109,8 +121,8 @@ void ArenaRoom::onLanded(Player& p, const Fields& f) {
     log()->info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);
 }
 
-void ArenaRoom::onBriefingRequest(Player& p, Command c) {
-    switch (c) {
+void ArenaRoom::onBriefingRequest(Player& p, const In& in) {
+    switch (in.command()) {
     case Command::AC_UPD_REQ: {
         std::vector<std::string> updates;
         for (const auto& [conn, q] : players_)

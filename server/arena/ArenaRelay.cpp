@@ -29,45 +29,67 @@ bool parseLeadingInt(std::string_view s, int& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-/// Fields from `first` on, joined again: chat text may itself contain ";;". The sender's closing
-/// separator leaves an empty last field, which is not part of the text.
-std::string tailText(const std::vector<std::string>& f, std::size_t first) {
-    std::size_t end = f.size();
-    if (end > first && f[end - 1].empty()) --end;
-    std::string text;
-    for (std::size_t i = first; i < end; ++i) {
-        if (i > first) text += ";;";
-        text += f[i];
-    }
-    return text;
+constexpr net::Field kUpdateName = net::toServer(Command::AC_UPD, "name");
+constexpr net::Field kUpdateAircraft = net::toServer(Command::AC_UPD, "aircraft");
+constexpr net::Field kUpdateTeam = net::toServer(Command::AC_UPD, "team");
+constexpr net::Field kUpdatePosition = net::toServer(Command::AC_UPD, "px").whole();
+constexpr net::Field kUpdateDamage = net::toServer(Command::AC_UPD, "totalDamage");
+constexpr net::Field kGunTrigger = net::toServer(Command::AC_GUN, "trigger");
+/// AAA_FIRE and ARTY_FIRE begin alike; a burst without its rotation is not relayed.
+constexpr net::Field kFireRotation = net::toServer(Command::AAA_FIRE, "rx").whole();
+static_assert(kFireRotation.index == net::toServer(Command::ARTY_FIRE, "rx").index);
+constexpr net::Field kAllText = net::toServer(Command::PL_MSGA_REQ, "text");
+constexpr net::Field kTeamText = net::toServer(Command::PL_MSGT_REQ, "text");
+constexpr net::Field kTeamName = net::toServer(Command::PL_MSGT_REQ, "CurrentTeam");
+constexpr net::Field kSquadText = net::toServer(Command::PL_MSGS_REQ, "text");
+constexpr net::Field kResultMinutes = net::toServer(Command::AC_RES, "minutes");
+constexpr net::Field kResultAirState = net::toServer(Command::AC_RES, "airState");
+constexpr net::Field kResultDamageState = net::toServer(Command::AC_RES, "damageState");
+constexpr net::Field kResultAirKills = net::toServer(Command::AC_RES, "airKills");
+constexpr net::Field kResultGroundKills = net::toServer(Command::AC_RES, "groundKills");
+
+/// The chat text from its field on: it may itself contain ";;". The sender's closing separator is
+/// not part of the text.
+std::optional<std::string> chatText(const net::Incoming& in, net::Field first) {
+    auto tail = in.tail(first);
+    if (!tail) return std::nullopt;
+    std::string_view text = *tail;
+    if (text.size() >= net::SEP_FIELD.size() &&
+        text.substr(text.size() - net::SEP_FIELD.size()) == net::SEP_FIELD)
+        text.remove_suffix(net::SEP_FIELD.size());
+    return std::string(text);
 }
 
 } // namespace
 
-void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
-    if (!validUpdate(payload, f)) {
-        log()->debug("arena {}: AC_UPD from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
-                     p.name, payload.size());
+void ArenaRoom::onUpdate(Player& p, const In& in) {
+    if (!validUpdate(in.payload())) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     in.name(), p.name, in.payload().size());
         return;
     }
-    if (!senderMatches(p, f, 0, "AC_UPD")) return;
-    const auto identity = net::split(f[1], "|");
-    if (identity.size() < 3 || identity[0] != p.name) {
-        log()->debug("arena {}: AC_UPD from {} carries another identity; dropped", arenaName(kind_), p.name);
+    const auto damageText = in.text(kUpdateDamage);
+    if (!damageText || !senderMatches(p, in)) return;
+    const auto name = in.text(kUpdateName);
+    const auto aircraft = in.text(kUpdateAircraft);
+    const auto team = in.text(kUpdateTeam);
+    if (!team || name != p.name) {
+        log()->debug("arena {}: {} from {} carries another identity; dropped", arenaName(kind_), in.name(),
+                     p.name);
         return;
     }
-    const auto pos = net::split(f[2], "|");
+    const auto pos = net::split(in.textOr(kUpdatePosition), net::SEP_VALUE);
     float x, y, z;
     int damage = 0;
     if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
-        !parseLeadingInt(f[8], damage)) {
-        log()->debug("arena {}: AC_UPD from {} does not parse; dropped", arenaName(kind_), p.name);
+        !parseLeadingInt(*damageText, damage)) {
+        log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
         return;
     }
     const Millis now = now_();
     while (!p.recentUpdates.empty() && now - p.recentUpdates.front() >= 1000) p.recentUpdates.pop_front();
     if (static_cast<int>(p.recentUpdates.size()) >= rules_.maxUpdatesPerSecond) {
-        log()->debug("arena {}: AC_UPD from {} above {} per second; dropped", arenaName(kind_), p.name,
+        log()->debug("arena {}: {} from {} above {} per second; dropped", arenaName(kind_), in.name(), p.name,
                      rules_.maxUpdatesPerSecond);
         return;
     }
@@ -78,8 +100,8 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
         p.flying = true;
         p.dead = false;
         p.damage = 0;
-        p.aircraft = identity[1];
-        p.team = identity[2];
+        p.aircraft = std::string(*aircraft);
+        p.team = std::string(*team);
         p.flightStart = now;
         ledger_.clear(p.id);
         broadcast(Command::PL_JOIN, std::to_string(p.id) + ";;" + p.name + ";;" + p.aircraft + ";;" + p.team,
@@ -89,8 +111,8 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     p.x = x;
     p.y = y;
     p.z = z;
-    p.lastUpdate = net::makeMessage(net::cmd::AC_UPD, payload);
-    broadcast(Command::AC_UPD, payload, [self](const Player& q) { return q.flying && q.conn != self; });
+    p.lastUpdate = net::message(Command::AC_UPD, in.payload());
+    broadcast(Command::AC_UPD, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
 
     if (damage < p.damage) ledger_.clear(p.id); // repaired: a new account of who hurt it
     if (damage < 100) p.dead = false;
@@ -98,32 +120,36 @@ void ArenaRoom::onUpdate(Player& p, std::string_view payload, const Fields& f) {
     if (damage >= 100 && !p.dead) decideDeath(p);
 }
 
-void ArenaRoom::onGun(Player& p, std::string_view payload, const Fields& f) {
-    if (!validGun(payload, f)) {
-        log()->debug("arena {}: AC_GUN from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
-                     p.name, payload.size());
-        return;
-    }
-    if (!senderMatches(p, f, 0, "AC_GUN") || !p.flying) return;
-    const ConnId self = p.conn;
-    broadcast(Command::AC_GUN, payload, [self](const Player& q) { return q.flying && q.conn != self; });
-}
-
-void ArenaRoom::onFire(Player& p, Command c, std::string_view payload, const Fields& f) {
-    if (!validFire(payload, f, c == Command::ARTY_FIRE)) {
+void ArenaRoom::onGun(Player& p, const In& in) {
+    if (!validGun(in.payload())) {
         log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
-                     net::name(c), p.name, payload.size());
+                     in.name(), p.name, in.payload().size());
         return;
     }
-    if (!senderMatches(p, f, 0, net::name(c)) || !p.flying) return;
+    if (!in.text(kGunTrigger) || !senderMatches(p, in) || !p.flying) return;
     const ConnId self = p.conn;
-    broadcast(c, payload, [self](const Player& q) { return q.flying && q.conn != self; });
+    broadcast(Command::AC_GUN, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
 }
 
-void ArenaRoom::onChat(Player& p, Command c, const Fields& f) {
-    const std::size_t textField = c == Command::PL_MSGA_REQ ? 2 : 3;
-    if (f.size() <= textField || !senderMatches(p, f, 0, net::name(c))) return;
-    std::string text = tailText(f, textField);
+void ArenaRoom::onFire(Player& p, const In& in) {
+    if (!validFire(in.payload(), in.command() == Command::ARTY_FIRE)) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     in.name(), p.name, in.payload().size());
+        return;
+    }
+    if (!in.text(kFireRotation) || !senderMatches(p, in) || !p.flying) return;
+    const ConnId self = p.conn;
+    broadcast(in.command(), in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
+}
+
+void ArenaRoom::onChat(Player& p, const In& in) {
+    const Command c = in.command();
+    const net::Field textField = c == Command::PL_MSGA_REQ   ? kAllText
+                                 : c == Command::PL_MSGT_REQ ? kTeamText
+                                                             : kSquadText;
+    auto said = chatText(in, textField);
+    if (!said || !senderMatches(p, in)) return;
+    std::string text = std::move(*said);
     // Line breaks and other control bytes would let a line pose as the server's own text.
     for (char& ch : text)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
@@ -138,7 +164,7 @@ void ArenaRoom::onChat(Player& p, Command c, const Fields& f) {
         broadcast(Command::PL_MSGA_RES, p.name + ";;" + text);
     } else if (c == Command::PL_MSGT_REQ) {
         // A flying player's team is the one it joined with; in the briefing, the one it names.
-        const std::string team = p.flying ? p.team : f[2];
+        const std::string team = p.flying ? p.team : std::string(in.textOr(kTeamName));
         if (team.empty()) return;
         const ConnId self = p.conn;
         broadcast(Command::PL_MSGT_RES, p.name + ";;" + team + ";;" + text,
@@ -152,17 +178,17 @@ void ArenaRoom::onChat(Player& p, Command c, const Fields& f) {
     }
 }
 
-void ArenaRoom::onResult(Player& p, const Fields& f) {
-    if (f.size() < 7 || !senderMatches(p, f, 0, "AC_RES")) return;
+void ArenaRoom::onResult(Player& p, const In& in) {
+    if (!in.text(kResultGroundKills) || !senderMatches(p, in)) return;
     ArenaFlight flight;
     flight.account = p.account;
     flight.aircraft = p.aircraft;
     int v = 0;
-    if (parseLeadingInt(f[2], v)) flight.minutes = v;
-    flight.airState = f[3];
-    flight.damageState = f[4];
-    if (parseLeadingInt(f[5], v)) flight.reportedAirKills = v;
-    if (parseLeadingInt(f[6], v)) flight.reportedGroundKills = v;
+    if (parseLeadingInt(in.textOr(kResultMinutes), v)) flight.minutes = v;
+    flight.airState = std::string(in.textOr(kResultAirState));
+    flight.damageState = std::string(in.textOr(kResultDamageState));
+    if (parseLeadingInt(in.textOr(kResultAirKills), v)) flight.reportedAirKills = v;
+    if (parseLeadingInt(in.textOr(kResultGroundKills), v)) flight.reportedGroundKills = v;
     if (auto it = verifiedKills_.find(p.account); it != verifiedKills_.end()) {
         flight.verifiedAirKills = it->second.first;
         flight.verifiedGroundKills = it->second.second;

@@ -12,7 +12,30 @@ using net::Command;
 ArenaRoom::ArenaRoom(ArenaKind kind, ArenaLink& link, ArenaAccounts& accounts, ArenaScoreStore& scores,
                      ArenaRules rules, NowFn now, UnixNowFn unixNow)
     : kind_(kind), link_(link), accounts_(accounts), rules_(std::move(rules)), now_(std::move(now)),
-      unixNow_(std::move(unixNow)), scores_(kind, scores), ground_(rules_.ground) {}
+      unixNow_(std::move(unixNow)), scores_(kind, scores), ground_(rules_.ground) {
+    registerHandlers();
+}
+
+void ArenaRoom::registerHandlers() {
+    using Handler = void (ArenaRoom::*)(Player&, const In&);
+    auto on = [this](std::initializer_list<Command> commands, Handler h) {
+        for (Command c : commands) handlers_.on(c, [this, h](Player& p, const In& in) { (this->*h)(p, in); });
+    };
+    on({Command::AC_UPD}, &ArenaRoom::onUpdate);
+    on({Command::AC_GUN}, &ArenaRoom::onGun);
+    on({Command::AAA_FIRE, Command::ARTY_FIRE}, &ArenaRoom::onFire);
+    on({Command::AC_DMG}, &ArenaRoom::onAircraftDamage);
+    on({Command::AAA_DMG, Command::ARTY_DMG, Command::OBB_DMG}, &ArenaRoom::onGroundDamage);
+    on({Command::PL_LANDED_REQ}, &ArenaRoom::onLanded);
+    on({Command::PL_MSGA_REQ, Command::PL_MSGT_REQ, Command::PL_MSGS_REQ}, &ArenaRoom::onChat);
+    on({Command::PL_LAG_WARN_REQ}, &ArenaRoom::onLagWarning);
+    on({Command::AC_RES}, &ArenaRoom::onResult);
+    on({Command::SCORES_REQ, Command::CURR_SCORES_REQ}, &ArenaRoom::onScoresRequest);
+    on({Command::TEAM_INFO_REQ}, &ArenaRoom::onTeamInfo);
+    on({Command::AC_UPD_REQ, Command::AF_UPD_REQ, Command::OBB_UPD_REQ, Command::ARTY_UPD_REQ},
+       &ArenaRoom::onBriefingRequest);
+    on({Command::PLAYER_SETTINGS_UPDATE_REQ}, &ArenaRoom::onSettingsUpdate);
+}
 
 ArenaRoom::Player* ArenaRoom::playerOf(ConnId conn) {
     auto it = players_.find(conn);
@@ -39,10 +62,9 @@ void ArenaRoom::broadcast(Command c, std::string_view payload,
     for (ConnId to : targets) link_.send(to, frame);
 }
 
-bool ArenaRoom::senderMatches(const Player& p, const Fields& f, std::size_t idField,
-                              std::string_view what) const {
-    if (f.size() > idField && f[idField] == std::to_string(p.id)) return true;
-    log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), what, p.name);
+bool ArenaRoom::senderMatches(const Player& p, const In& in) const {
+    if (in.text(net::kPlayerId) == std::to_string(p.id)) return true;
+    log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), in.name(), p.name);
     return false;
 }
 
@@ -54,69 +76,37 @@ void ArenaRoom::onOpen(ConnId conn) {
 void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
     Player* p = playerOf(conn);
     if (!p) return;
-    auto msg = net::parseMessage(text);
-    auto command = msg ? net::commandFromName(msg->command) : std::nullopt;
-    if (!command) {
-        log()->debug("arena {}: malformed or unknown message dropped ({} bytes)", arenaName(kind_),
-                     text.size());
+    net::Drop why = net::Drop::None;
+    const auto in = net::Incoming::parse(text, net::Side::ToServer, &why);
+    if (!in) {
+        log()->debug("arena {}: dropped a {} of {} bytes", arenaName(kind_), net::describe(why), text.size());
         return;
     }
-    const Fields f = net::fields(msg->payload);
-    const Command c = *command;
+    const Command c = in->command();
     if (c == Command::PING_REQ) return;
-    if (c == Command::PL_REQ) return onPlayerRequest(conn, f);
+    if (c == Command::PL_REQ) return onPlayerRequest(conn, *in);
     if (!p->authenticated) {
         send(conn, Command::AUT_RES, "NOK");
         return;
     }
-    switch (c) {
-    case Command::AC_UPD:
-        return onUpdate(*p, msg->payload, f);
-    case Command::AC_GUN:
-        return onGun(*p, msg->payload, f);
-    case Command::AAA_FIRE:
-    case Command::ARTY_FIRE:
-        return onFire(*p, c, msg->payload, f);
-    case Command::AC_DMG:
-        return onAircraftDamage(*p, msg->payload, f);
-    case Command::AAA_DMG:
-    case Command::ARTY_DMG:
-    case Command::OBB_DMG:
-        return onGroundDamage(*p, c, f);
-    case Command::PL_LANDED_REQ:
-        return onLanded(*p, f);
-    case Command::PL_MSGA_REQ:
-    case Command::PL_MSGT_REQ:
-    case Command::PL_MSGS_REQ:
-        return onChat(*p, c, f);
-    case Command::PL_LAG_WARN_REQ:
-        log()->info("arena {}: lag warning from {}: {}", arenaName(kind_), p->name,
-                    loggable(f.size() > 2 ? f[2] : std::string(), 120));
-        return;
-    case Command::AC_RES:
-        return onResult(*p, f);
-    case Command::SCORES_REQ:
-    case Command::CURR_SCORES_REQ:
-        return onScoresRequest(*p, c);
-    case Command::TEAM_INFO_REQ:
-        return onTeamInfo(*p);
-    case Command::AC_UPD_REQ:
-    case Command::AF_UPD_REQ:
-    case Command::OBB_UPD_REQ:
-    case Command::ARTY_UPD_REQ:
-        return onBriefingRequest(*p, c);
-    case Command::PLAYER_SETTINGS_UPDATE_REQ:
-        send(conn, Command::PLAYER_SETTINGS_UPDATE_RES, accounts_.settingsUpdate(p->account, f));
-        return;
-    default:
-        log()->debug("arena {}: {} is not an arena request; dropped", arenaName(kind_), msg->command);
-        return;
-    }
+    if (handlers_.dispatch(c, *p, *in) == net::Drop::NoHandler)
+        log()->debug("arena {}: {} is not an arena request; dropped", arenaName(kind_), in->name());
 }
 
-void ArenaRoom::onPlayerRequest(ConnId conn, const Fields& f) {
+void ArenaRoom::onLagWarning(Player& p, const In& in) {
+    log()->info("arena {}: lag warning from {}: {}", arenaName(kind_), p.name,
+                loggable(in.textOr(net::toServer(Command::PL_LAG_WARN_REQ, "warning")), 120));
+}
+
+void ArenaRoom::onSettingsUpdate(Player& p, const In& in) {
+    send(p.conn, Command::PLAYER_SETTINGS_UPDATE_RES, accounts_.settingsUpdate(p.account, in));
+}
+
+void ArenaRoom::onPlayerRequest(ConnId conn, const In& in) {
     Player* p = playerOf(conn);
-    auto identity = f.size() >= 2 ? accounts_.verify(f[0], f[1]) : std::nullopt;
+    const auto playerId = in.text(net::kPlayerId);
+    const auto token = in.text(net::kPlayerToken);
+    auto identity = playerId && token ? accounts_.verify(*playerId, *token) : std::nullopt;
     if (!identity) {
         log()->info("arena {}: handshake refused", arenaName(kind_));
         send(conn, Command::PL_RES, "NOK;;Not logged in;;");

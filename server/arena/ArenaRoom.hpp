@@ -10,6 +10,8 @@
 #include "server/arena/ScoreBoard.hpp"
 #include "server/core/SharedFrame.hpp"
 
+#include "net/Dispatcher.hpp"
+#include "net/Message.hpp"
 #include "net/Protocol.hpp"
 
 #include <cstdint>
@@ -48,9 +50,9 @@ public:
     virtual ~ArenaAccounts() = default;
     /// The player a PL_REQ names, when its token is valid for exactly that account.
     virtual std::optional<Identity> verify(std::string_view playerId, std::string_view token) = 0;
-    /// PLAYER_SETTINGS_UPDATE_REQ fields on an arena connection (the briefing's fuel charge), decided by
-    /// the account server; returns the reply payload.
-    virtual std::string settingsUpdate(std::int64_t account, const std::vector<std::string>& fields) = 0;
+    /// PLAYER_SETTINGS_UPDATE_REQ on an arena connection (the briefing's fuel charge), decided by the
+    /// account server; returns the reply payload.
+    virtual std::string settingsUpdate(std::int64_t account, const net::Incoming& request) = 0;
     virtual int gameTimeMinutes() const = 0;
 };
 
@@ -117,37 +119,42 @@ private:
         Millis flightStart = 0;
     };
 
-    using Fields = std::vector<std::string>;
+    using In = net::Incoming;
     Player* playerOf(ConnId conn);
     Player* playerById(int id);
     void send(ConnId to, net::Command c, std::string_view payload);
     /// To every authenticated connection for which `pick` holds (all when empty).
     void broadcast(net::Command c, std::string_view payload,
                    const std::function<bool(const Player&)>& pick = {});
-    bool senderMatches(const Player& p, const Fields& f, std::size_t idField, std::string_view what) const;
+    /// Whether the message's sender id (its first field) is the player's own; a debug line when not.
+    bool senderMatches(const Player& p, const In& in) const;
+    /// The handlers of an authenticated player's requests, by command.
+    void registerHandlers();
 
     // Handshake and presence (ArenaRoom.cpp).
-    void onPlayerRequest(ConnId conn, const Fields& f);
+    void onPlayerRequest(ConnId conn, const In& in);
+    void onLagWarning(Player& p, const In& in);
+    void onSettingsUpdate(Player& p, const In& in);
     void leave(Player& p, bool reportedResult);
 
     // Flight relay and chat (ArenaRelay.cpp).
-    void onUpdate(Player& p, std::string_view payload, const Fields& f);
-    void onGun(Player& p, std::string_view payload, const Fields& f);
-    void onFire(Player& p, net::Command c, std::string_view payload, const Fields& f);
-    void onChat(Player& p, net::Command c, const Fields& f);
-    void onResult(Player& p, const Fields& f);
+    void onUpdate(Player& p, const In& in);
+    void onGun(Player& p, const In& in);
+    void onFire(Player& p, const In& in);
+    void onChat(Player& p, const In& in);
+    void onResult(Player& p, const In& in);
 
     // Hits, kills and scores (ArenaCombat.cpp).
-    void onAircraftDamage(Player& p, std::string_view payload, const Fields& f);
+    void onAircraftDamage(Player& p, const In& in);
     void decideDeath(Player& victim);
-    void onScoresRequest(Player& p, net::Command c);
-    void onTeamInfo(Player& p);
+    void onScoresRequest(Player& p, const In& in);
+    void onTeamInfo(Player& p, const In& in);
 
     // The ground war and briefing refreshes (ArenaGround.cpp).
-    void onGroundDamage(Player& p, net::Command c, const Fields& f);
-    void onLanded(Player& p, const Fields& f);
+    void onGroundDamage(Player& p, const In& in);
+    void onLanded(Player& p, const In& in);
     void sendGroundReport(const GroundReport& r, std::optional<ConnId> to);
-    void onBriefingRequest(Player& p, net::Command c);
+    void onBriefingRequest(Player& p, const In& in);
 
     ArenaKind kind_;
     ArenaLink& link_;
@@ -160,6 +167,7 @@ private:
     GroundWar ground_;
     std::map<ConnId, Player> players_; ///< ordered, so broadcasts go out in connection order
     std::unordered_map<std::int64_t, std::pair<int, int>> verifiedKills_;
+    net::Dispatcher<Player, const In> handlers_;
 };
 
 } // namespace server

@@ -25,13 +25,19 @@ public:
         return who;
     }
 
-    std::string settingsUpdate(std::int64_t account, const std::vector<std::string>& f) override {
+    std::string settingsUpdate(std::int64_t account, const net::Incoming& in) override {
+        using net::Command;
+        constexpr net::Field kSection = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "section");
+        constexpr net::Field kKey = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "key");
+        constexpr net::Field kValue = net::toServer(Command::PLAYER_SETTINGS_UPDATE_REQ, "value");
         // The request carries the session again; it must be this connection's own account.
-        auto id = f.size() == 5 ? accounts_.verifyToken(f[0], f[1]) : std::nullopt;
+        auto id = in.exact() ? accounts_.verifyToken(in.textOr(net::kPlayerId), in.textOr(net::kPlayerToken))
+                             : std::nullopt;
         if (!id || *id != account) return failed("Session expired, please log in again.");
         auto a = accounts_.store().accountById(*id);
         if (!a) return failed("Session expired, please log in again.");
-        auto d = accounts_.applySettingsUpdate(*a, f[2], f[3], f[4]);
+        auto d = accounts_.applySettingsUpdate(*a, std::string(in.textOr(kSection)),
+                                               std::string(in.textOr(kKey)), std::string(in.textOr(kValue)));
         return d.accepted ? std::string(net::STATUS_OK) : failed(d.reason);
     }
 

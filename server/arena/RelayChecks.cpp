@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace server {
 
@@ -27,7 +28,7 @@ bool integer(std::string_view s) {
 }
 
 bool numbers(std::string_view field, std::size_t count) {
-    auto parts = net::splitView(field, "|");
+    auto parts = net::splitView(field, net::SEP_VALUE);
     if (parts.size() != count) return false;
     for (std::string_view p : parts)
         if (!number(p)) return false;
@@ -42,20 +43,26 @@ bool shortText(std::string_view s, std::size_t max = kMaxNameText) {
     return true;
 }
 
-/// The field count, not counting the empty field a closing ";;" leaves.
-std::size_t count(const RelayFields& f) {
-    return !f.empty() && f.back().empty() ? f.size() - 1 : f.size();
+using Fields = std::vector<std::string_view>;
+
+/// The fields of a payload that is within the bound (nothing is split otherwise).
+bool split(std::string_view payload, Fields& f) {
+    if (payload.size() > kMaxRelayedPayload) return false;
+    f = net::splitView(payload, net::SEP_FIELD);
+    return true;
 }
 
-bool fits(std::string_view payload) {
-    return payload.size() <= kMaxRelayedPayload;
+/// The field count, not counting the empty field a closing ";;" leaves.
+std::size_t count(const Fields& f) {
+    return !f.empty() && f.back().empty() ? f.size() - 1 : f.size();
 }
 
 } // namespace
 
-bool validUpdate(std::string_view payload, const RelayFields& f) {
-    if (!fits(payload) || count(f) != 9 || !integer(f[0])) return false;
-    auto identity = net::splitView(f[1], "|");
+bool validUpdate(std::string_view payload) {
+    Fields f;
+    if (!split(payload, f) || count(f) != 9 || !integer(f[0])) return false;
+    auto identity = net::splitView(f[1], net::SEP_VALUE);
     if (identity.size() < 3 || identity.size() > 5) return false;
     for (std::string_view part : identity)
         if (!shortText(part)) return false;
@@ -63,26 +70,29 @@ bool validUpdate(std::string_view payload, const RelayFields& f) {
         return false;
     if (f[7] != "0" && f[7] != "1") return false;
     // The damage total, possibly followed by per-part figures.
-    auto damage = net::splitView(f[8], "|");
+    auto damage = net::splitView(f[8], net::SEP_VALUE);
     if (damage.empty() || damage.size() > 8) return false;
     for (std::string_view d : damage)
         if (!integer(d)) return false;
     return true;
 }
 
-bool validGun(std::string_view payload, const RelayFields& f) {
-    return fits(payload) && count(f) == 3 && integer(f[0]) && shortText(f[1], 8) &&
+bool validGun(std::string_view payload) {
+    Fields f;
+    return split(payload, f) && count(f) == 3 && integer(f[0]) && shortText(f[1], 8) &&
            (f[2] == "0" || f[2] == "1");
 }
 
-bool validFire(std::string_view payload, const RelayFields& f, bool artillery) {
-    if (!fits(payload) || count(f) != (artillery ? 5u : 4u) || !integer(f[0])) return false;
+bool validFire(std::string_view payload, bool artillery) {
+    Fields f;
+    if (!split(payload, f) || count(f) != (artillery ? 5u : 4u) || !integer(f[0])) return false;
     if (f[1].empty() || !shortText(f[1]) || !numbers(f[2], 3) || !numbers(f[3], 4)) return false;
     return !artillery || number(f[4]);
 }
 
-bool validDamage(std::string_view payload, const RelayFields& f) {
-    if (!fits(payload) || count(f) != 9) return false;
+bool validDamage(std::string_view payload) {
+    Fields f;
+    if (!split(payload, f) || count(f) != 9) return false;
     for (std::size_t i : {2u, 4u, 5u, 6u})
         if (!shortText(f[i])) return false;
     return true;

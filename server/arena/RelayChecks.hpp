@@ -4,9 +4,7 @@
 // the other players' send queues or hand their clients junk.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace server {
 
@@ -14,17 +12,15 @@ namespace server {
 /// well-formed one is far shorter (a few dozen numbers and short names).
 inline constexpr std::size_t kMaxRelayedPayload = 512;
 
-using RelayFields = std::vector<std::string>;
-
 /// AC_UPD: id; name|aircraft|team[|squad tag|squad name]; position (3); rotation (4); velocity (3);
 /// angular velocity (3); inputs (4); engine 0/1; damage.
-bool validUpdate(std::string_view payload, const RelayFields& f);
+bool validUpdate(std::string_view payload);
 /// AC_GUN: id; anything short; trigger 0/1.
-bool validGun(std::string_view payload, const RelayFields& f);
+bool validGun(std::string_view payload);
 /// AAA_FIRE: id; gun name; position (3); rotation (4). ARTY_FIRE adds the burst height.
-bool validFire(std::string_view payload, const RelayFields& f, bool artillery);
+bool validFire(std::string_view payload, bool artillery);
 /// AC_DMG: id; to id; to name; from id; from name; team; squadron; part; amount (numbers checked by the
 /// combat rules); here the texts and the size.
-bool validDamage(std::string_view payload, const RelayFields& f);
+bool validDamage(std::string_view payload);
 
 } // namespace server

@@ -203,6 +203,8 @@ std::optional<Command> commandFromName(std::string_view text);
 /// Well-known constant payloads and ports.
 inline constexpr std::string_view KEEP_ALIVE = "KEEP_ALIVE";
 inline constexpr std::string_view STATUS_OK = "OK";
+/// The constant key field of OFFLINE_SCENE_MSG before the player's name.
+inline constexpr std::string_view PLAYER_NAME_KEY = "PLAYER_NAME";
 /// The game's version text: what VERSION_RES answers and what the log-in scene shows.
 inline constexpr std::string_view GAME_VERSION = "3.1";
 inline constexpr std::int32_t ACCOUNT_SERVER_PORT = 54020;

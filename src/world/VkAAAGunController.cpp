@@ -9,6 +9,7 @@
 #include "flight/VkAircraft.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "flight/model/VkAircraftModel.hpp"
+#include "net/Protocol.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -103,7 +104,7 @@ void VkAAAGunController::update() {
     playSound(0.7f);
     if (!burstMessageSent) {
         burstMessageSent = true;
-        publish("AAA_FIRE", firePayload(spawn, r));
+        publish(std::string(net::cmd::AAA_FIRE), firePayload(spawn, r));
     }
     // The next burst reports its first bullet; clearing the flag only after this burst's last
     // bullet has gone keeps it to one report per burst.

@@ -10,6 +10,7 @@
 #include "flight/VkAircraft.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "flight/model/VkAircraftModel.hpp"
+#include "net/Protocol.hpp"
 #include "session/VkSessionState.hpp"
 
 #include <charconv>
@@ -136,7 +137,7 @@ void VkARTYGunController::update() {
     playSound(engine::Prefs::getFloat("ArtyVolume", 1.0f));
     if (!burstMessageSent) {
         burstMessageSent = true;
-        publish("ARTY_FIRE", firePayload(spawn, r) + ";;" + shortestText(burstHeight));
+        publish(std::string(net::cmd::ARTY_FIRE), firePayload(spawn, r) + ";;" + shortestText(burstHeight));
     }
     if (burstEnds) burstMessageSent = false;
 }

@@ -3,9 +3,9 @@
 // accepted kind is still found.
 
 #include "net/Framing.hpp"
+#include "net/Message.hpp"
 #include "server/account/SettingsText.hpp"
 #include "server/account/Validation.hpp"
-#include "server/core/Dispatcher.hpp"
 
 #include <random>
 
@@ -29,9 +29,9 @@ TEST(RandomInput, FrameReaderAndParserSurviveNoise) {
             at += k;
             while (auto m = d.next()) {
                 ASSERT_LE(m->size(), 64u * 1024u);
-                if (auto in = parseIncoming(*m, "random")) {
-                    EXPECT_EQ(net::commandFromName(in->name), in->command);
-                    EXPECT_EQ(in->payload.find("::"), std::string_view::npos);
+                if (auto in = net::Incoming::parse(*m, net::Side::ToServer)) {
+                    EXPECT_EQ(net::commandFromName(in->name()), in->command());
+                    EXPECT_EQ(in->payload().find("::"), std::string_view::npos);
                 }
                 normalisePreference("StickSetting", "PUP", *m);
                 cleanChat(*m);

@@ -5,6 +5,7 @@
 
 #include "net/Framing.hpp"
 #include "net/Grammar.hpp"
+#include "net/Message.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -68,25 +69,26 @@ public:
         s.connect(account, ec);
         if (ec) return error = "account server: " + ec.message(), false;
         net::FrameDecoder dec;
-        auto ask = [&](const std::string& text, std::string_view answer) -> std::optional<std::string> {
+        auto ask = [&](const std::string& text, net::Command answer) -> std::optional<std::string> {
             std::string frame = net::encodeFrame(text);
             asio::write(s, asio::buffer(frame), ec);
             if (ec) return std::nullopt;
             char buf[4096];
             for (;;) {
                 while (auto m = dec.next()) {
-                    auto msg = net::parseMessage(*m);
-                    if (msg && msg->command == answer) return msg->payload;
+                    auto msg = net::Incoming::parse(*m, net::Side::ToClient);
+                    if (msg && msg->command() == answer) return std::string(msg->payload());
                 }
                 std::size_t n = s.read_some(asio::buffer(buf), ec);
                 if (ec) return std::nullopt;
                 dec.feed(buf, n);
             }
         };
-        const std::string creds = name_ + ";;" + name_ + "@loadgen.invalid;;" + password;
-        ask("REG_REQ::" + creds, "REG_RES");
-        auto res = ask("LOGIN_REQ::" + creds, "LOGIN_RES");
-        if (!res) return error = "no LOGIN_RES", false;
+        const std::string email = name_ + "@loadgen.invalid";
+        ask(net::message(net::Command::REG_REQ, {name_, email, password}), net::Command::REG_RES);
+        auto res =
+            ask(net::message(net::Command::LOGIN_REQ, {name_, email, password}), net::Command::LOGIN_RES);
+        if (!res) return error = "no log-in answer", false;
         auto f = net::fields(*res);
         if (f.size() < 3 || f[0] != "OK") return error = "log-in refused: " + *res, false;
         id_ = f[1];
@@ -99,7 +101,7 @@ public:
         socket_.connect(arena, ec);
         if (ec) return error = "arena: " + ec.message(), false;
         socket_.set_option(tcp::no_delay(true));
-        send("PL_REQ::" + id_ + ";;" + token_);
+        send(net::message(net::Command::PL_REQ, {id_, token_}));
         readMore();
         return true;
     }
@@ -110,14 +112,15 @@ public:
         const double a = t * 0.3 + index_;
         const double x = std::cos(a) * 300 + (index_ % 16) * 40, z = std::sin(a) * 300 + (index_ / 16) * 40;
         ++seq_;
-        send(fmt::format(
-            "AC_UPD::{};;{}|CAMEL|ALPHA|t{}|{};;{:.4f}|{:.4f}|{:.4f};;1.0000|0.0000|0.0000|0.0000;;"
-            "{:.4f}|0.0000|{:.4f};;0.0000|0.0000|0.0000;;0.0|0.0|0.0|1.0;;1;;0;;",
-            id_, name_, nowMicros(), seq_, x, 150.0, z, -std::sin(a) * 40, std::cos(a) * 40));
+        send(net::message(
+            net::Command::AC_UPD,
+            fmt::format("{};;{}|CAMEL|ALPHA|t{}|{};;{:.4f}|{:.4f}|{:.4f};;1.0000|0.0000|0.0000|0.0000;;"
+                        "{:.4f}|0.0000|{:.4f};;0.0000|0.0000|0.0000;;0.0|0.0|0.0|1.0;;1;;0;;",
+                        id_, name_, nowMicros(), seq_, x, 150.0, z, -std::sin(a) * 40, std::cos(a) * 40)));
         sent_.fetch_add(1, std::memory_order_relaxed);
         if (seq_ % 25 == 0) {
             gun_ = !gun_;
-            send("AC_GUN::" + id_ + ";;1;;" + (gun_ ? "1" : "0"));
+            send(net::message(net::Command::AC_GUN, {id_, "1", gun_ ? "1" : "0"}));
         }
     }
 
@@ -166,20 +169,23 @@ private:
         });
     }
     void onMessage(const std::string& text, std::int64_t now) {
-        if (text.rfind("AC_UPD::", 0) == 0) {
-            // id;;name|type|team|t<micros>|<seq>;;...
-            auto f = net::splitView(std::string_view(text).substr(8), ";;");
-            if (f.size() < 2) return;
-            auto ident = net::splitView(f[1], "|");
-            if (ident.size() < 5 || ident[3].empty() || ident[3][0] != 't') return;
-            latencies_.push_back(now - toInt(ident[3].substr(1)));
-            SenderTrack& tr = tracks_[std::string(f[0])];
-            const std::int64_t seq = toInt(ident[4]);
+        using net::Command;
+        const auto in = net::Incoming::parse(text, net::Side::ToClient);
+        if (!in) return;
+        if (in->command() == Command::AC_UPD) {
+            // The squadron tag and name carry t<micros> and the sequence number.
+            const auto sender = in->text(net::toClient(Command::AC_UPD, "senderId"));
+            const auto stamp = in->text(net::toClient(Command::AC_UPD, "squadTag"));
+            const auto seqText = in->text(net::toClient(Command::AC_UPD, "squadName"));
+            if (!sender || !stamp || !seqText || stamp->empty() || stamp->front() != 't') return;
+            latencies_.push_back(now - toInt(stamp->substr(1)));
+            SenderTrack& tr = tracks_[std::string(*sender)];
+            const std::int64_t seq = toInt(*seqText);
             if (tr.firstSeq < 0) tr.firstSeq = seq;
             tr.lastSeq = std::max(tr.lastSeq, seq);
             ++tr.count;
-        } else if (text.rfind("PL_RES::OK", 0) == 0) {
-            authenticated_ = true;
+        } else if (in->command() == Command::PL_RES) {
+            if (in->text(net::toClient(Command::PL_RES, "status")) == net::STATUS_OK) authenticated_ = true;
         }
     }
 

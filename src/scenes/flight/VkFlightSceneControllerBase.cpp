@@ -58,16 +58,6 @@ void setText(engine::UiText* t, std::string s) {
     if (t) t->setText(std::move(s));
 }
 
-std::string splitCommand(const std::string& msg, std::string& payload) {
-    const auto at = msg.find("::");
-    if (at == std::string::npos) {
-        payload.clear();
-        return msg;
-    }
-    payload = msg.substr(at + 2);
-    return msg.substr(0, at);
-}
-
 } // namespace
 
 VkFlightSceneControllerBase::VkFlightSceneControllerBase()
@@ -76,6 +66,8 @@ VkFlightSceneControllerBase::VkFlightSceneControllerBase()
       vkStickInterpolator(kStickX, kStickY), vkTiltElevatorInterpolator(kTiltX, kTiltElevatorY),
       vkTiltAileronInterpolator(kTiltX, kTiltAileronY), vkInterpolatorExponentialInput(kExpoX, kExpoY) {
     chaseBackDelay.duration = 8000;
+    onAccountMessage(net::Command::PL_RES, [this](const net::Incoming& in) { onHandshakeAnswer(in); });
+    onAccountMessage(net::Command::GAME_TIME, [this](const net::Incoming& in) { onGameTime(in); });
 }
 
 VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
@@ -234,30 +226,14 @@ void VkFlightSceneControllerBase::StartBase() {
     OnMessage("calibrate");
 }
 
-void VkFlightSceneControllerBase::drainAccountMessages() {
-    // A server that sends faster than a frame handles cannot keep the frame from ending: the rest waits
-    // (the connection's queue is bounded) for the next one.
-    constexpr int kMaxMessagesPerFrame = 1000;
-    for (int handled = 0; handled < kMaxMessagesPerFrame; ++handled) {
-        auto msg = vkTcpClientAccount->NextMessage();
-        if (!msg) break;
-        std::string payload;
-        const std::string command = splitCommand(*msg, payload);
-        if (command == "PL_RES") {
-            const std::string first = payload.substr(0, payload.find(";;"));
-            if (first == "OK") autenticationStatusAccount = net::VkTcpClient::AUT_STATE_OK;
-        } else if (command == "GAME_TIME") {
-            if (setCurrentTimeBlocked && !hasSetCurrentTime) {
-                if (auto minutes = vknum::parseInt(payload)) {
-                    if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
-                } else {
-                    noteDroppedMessage("GAME_TIME that is not a number", msg->size());
-                }
-            }
-        } else {
-            processMessage(*msg);
-        }
-    }
+void VkFlightSceneControllerBase::onAccountMessage(net::Command c,
+                                                   std::function<void(const net::Incoming&)> handler) {
+    accountHandlers_.on(c, std::move(handler));
+}
+
+void VkFlightSceneControllerBase::processMessage(std::string_view text) {
+    const net::Drop d = net::dispatchText(accountHandlers_, text, net::Side::ToClient);
+    if (d != net::Drop::None) noteDroppedMessage(net::describe(d), text.size());
 }
 
 void VkFlightSceneControllerBase::noteDroppedMessage(std::string_view what, std::size_t bytes) {
@@ -265,6 +241,32 @@ void VkFlightSceneControllerBase::noteDroppedMessage(std::string_view what, std:
     if (droppedMessages_ == 1 || droppedMessages_ % 1000 == 0)
         engine::debugLog("account message dropped: " + std::string(what) + " (" + std::to_string(bytes) +
                          " bytes; " + std::to_string(droppedMessages_) + " dropped so far)");
+}
+
+void VkFlightSceneControllerBase::onHandshakeAnswer(const net::Incoming& in) {
+    if (in.textOr(net::toClient(net::Command::PL_RES, "status")) == net::STATUS_OK)
+        autenticationStatusAccount = net::VkTcpClient::AUT_STATE_OK;
+}
+
+void VkFlightSceneControllerBase::onGameTime(const net::Incoming& in) {
+    if (!setCurrentTimeBlocked || hasSetCurrentTime) return;
+    const std::string_view text = in.textOr(net::toClient(net::Command::GAME_TIME, "minutesSinceMidnight"));
+    if (auto minutes = vknum::parseInt(text)) {
+        if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
+    } else {
+        noteDroppedMessage(std::string(in.name()) + " that is not a number", in.payload().size());
+    }
+}
+
+void VkFlightSceneControllerBase::drainAccountMessages() {
+    // A server that sends faster than a frame handles cannot keep the frame from ending: the rest waits
+    // (the connection's queue is bounded) for the next one.
+    constexpr int kMaxMessagesPerFrame = 1000;
+    for (int handled = 0; handled < kMaxMessagesPerFrame; ++handled) {
+        auto msg = vkTcpClientAccount->NextMessage();
+        if (!msg) break;
+        processMessage(*msg);
+    }
 }
 
 void VkFlightSceneControllerBase::readKeyboard() {
@@ -323,7 +325,8 @@ void VkFlightSceneControllerBase::UpdateBase() {
     if (connectionStatusAccount == net::VkTcpClient::CONNECTED) {
         if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_NOT) {
             autenticationStatusAccount = net::VkTcpClient::AUT_STATE_SENT;
-            sendAccount("PL_REQ::" + VkPlayerSettings::PlayerId + ";;" + VkPlayerSettings::PlayerToken);
+            sendAccount(net::message(net::Command::PL_REQ,
+                                     {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
         }
         drainAccountMessages();
         if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_OK) {
@@ -335,7 +338,7 @@ void VkFlightSceneControllerBase::UpdateBase() {
     }
     if (pingCounter++ > 5000) {
         pingCounter = 0;
-        sendAccount("PING_REQ::KEEP_ALIVE");
+        sendAccount(net::message(net::Command::PING_REQ, net::KEEP_ALIVE));
     }
 
     while (!VkSessionState::log.empty()) {

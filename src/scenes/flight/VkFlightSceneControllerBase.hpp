@@ -7,11 +7,14 @@
 #include "flight/VkPlayerDataProvider.hpp"
 #include "flight/model/VkDelay.hpp"
 #include "flight/model/VkInterpolator.hpp"
+#include "net/Dispatcher.hpp"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -258,8 +261,9 @@ public:
 
     // --- what derived scenes refine ---
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override { return {}; }
-    /// An account-server message that the base does not consume.
-    virtual void processMessage(const std::string& msg) {}
+    /// One text received on the account connection: runs the handler registered for its command;
+    /// a text without one is dropped with a debug line.
+    void processMessage(std::string_view text);
     /// Account-server messages that could not be used so far.
     std::int64_t droppedMessages() const { return droppedMessages_; }
     virtual std::string GetHelp();
@@ -283,6 +287,9 @@ protected:
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();
+    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
+    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
+    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     /// Counts a server message that could not be used; the log gets the first and then every
     /// thousandth, by their size only (a hostile server could otherwise fill it).
     void noteDroppedMessage(std::string_view what, std::size_t bytes);
@@ -297,5 +304,9 @@ private:
 
     bool autoPilotCommand(const std::string& word);
 
+    void onHandshakeAnswer(const net::Incoming& in);
+    void onGameTime(const net::Incoming& in);
+
     std::int64_t seenConnectAttempts_ = 0;
+    net::Dispatcher<const net::Incoming> accountHandlers_;
 };

@@ -15,7 +15,7 @@
 #include "flight/VkFlightContext.hpp"
 #include "maps/VkFlightMap.hpp"
 #include "maps/VkMissionAreaProvider.hpp"
-#include "net/Grammar.hpp"
+#include "net/Message.hpp"
 #include "scenes/flight/VkDeviceRotation.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
@@ -82,6 +82,12 @@ int VkTargetDronesSceneController::dronesForLevel(const std::string& level, bool
 }
 
 // --- start ---
+
+VkTargetDronesSceneController::VkTargetDronesSceneController() {
+    onAccountMessage(net::Command::ONLINE_MAP_INFO, [this](const net::Incoming& in) { onArenaCount(in); });
+    onAccountMessage(net::Command::OFFLINE_SCENE_CHAT,
+                     [this](const net::Incoming& in) { onOfflineChat(in); });
+}
 
 void VkTargetDronesSceneController::placeSpawnPoint() {
     if (playerSpawnPosition) playerSpawnPosition->transform().setPosition(Vec3(100, 120, -600));
@@ -260,9 +266,9 @@ void VkTargetDronesSceneController::lateUpdate() {
     }
     if (accountServerMessagesCount++ > 100) {
         accountServerMessagesCount = 0;
-        enqueueAccountServerMessage(net::makeMessage(
-            "OFFLINE_SCENE_MSG", std::vector<std::string>{PS::PlayerId, PS::PlayerToken, MISSION_SCENE,
-                                                          "PLAYER_NAME", PS::PlayerName}));
+        enqueueAccountServerMessage(
+            net::message(net::Command::OFFLINE_SCENE_MSG, {PS::PlayerId, PS::PlayerToken, MISSION_SCENE,
+                                                           net::PLAYER_NAME_KEY, PS::PlayerName}));
     }
     if (_playerVkAircraft && _playerVkAircraft->currentAirState == VkAircraft::STATE_AIR_ONGROUND)
         friendliesCount = 0;
@@ -403,31 +409,27 @@ void VkTargetDronesSceneController::OnMessage(engine::GameObject& sender, const 
     }
 }
 
-void VkTargetDronesSceneController::processMessage(const std::string& msg) {
-    auto parsed = net::parseMessage(msg);
-    if (!parsed) {
-        noteDroppedMessage("malformed", msg.size());
+void VkTargetDronesSceneController::onArenaCount(const net::Incoming& in) {
+    const auto arena = in.text(net::toClient(net::Command::ONLINE_MAP_INFO, "arena"));
+    const auto count = in.text(net::toClient(net::Command::ONLINE_MAP_INFO, "playerCount"));
+    if (!arena || !count) {
+        noteDroppedMessage(std::string(in.name()) + " without a count", in.payload().size());
         return;
     }
-    const std::vector<std::string> f = net::fields(parsed->payload);
-    if (parsed->command == "ONLINE_MAP_INFO") {
-        if (f.size() < 2) {
-            noteDroppedMessage("ONLINE_MAP_INFO without a count", msg.size());
-            return;
-        }
-        const std::string& arena = f[0];
-        const std::string& count = f[1];
-        int* counter = arena == "Furball"       ? &onlineFurballCount
-                       : arena == "TeamFurball" ? &onlineTeamFurballCount
-                                                : nullptr;
-        if (!counter || count == "0") return;
-        if ((*counter)++ > 3) {
-            *counter = 0;
-            Log("Play Online in " + arena + ", " + count + " players");
-        }
-    } else if (parsed->command == "OFFLINE_SCENE_CHAT") {
-        if (f.size() >= 2) Log(f[0] + ": " + f[1]);
+    int* counter = *arena == "Furball"       ? &onlineFurballCount
+                   : *arena == "TeamFurball" ? &onlineTeamFurballCount
+                                             : nullptr;
+    if (!counter || *count == "0") return;
+    if ((*counter)++ > 3) {
+        *counter = 0;
+        Log("Play Online in " + std::string(*arena) + ", " + std::string(*count) + " players");
     }
+}
+
+void VkTargetDronesSceneController::onOfflineChat(const net::Incoming& in) {
+    const auto sender = in.text(net::toClient(net::Command::OFFLINE_SCENE_CHAT, "senderName"));
+    const auto text = in.text(net::toClient(net::Command::OFFLINE_SCENE_CHAT, "text"));
+    if (sender && text) Log(std::string(*sender) + ": " + std::string(*text));
 }
 
 std::string VkTargetDronesSceneController::GetHelp() {
@@ -444,8 +446,8 @@ bool VkTargetDronesSceneController::ProcessCommand(const std::string& cmd) {
         for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
         if (text.empty()) return true;
         Log(PS::PlayerName + ": " + text);
-        enqueueAccountServerMessage(net::makeMessage(
-            "OFFLINE_SCENE_CHAT", std::vector<std::string>{PS::PlayerId, PS::PlayerName, text}));
+        enqueueAccountServerMessage(
+            net::message(net::Command::OFFLINE_SCENE_CHAT, {PS::PlayerId, PS::PlayerName, text}));
         return true;
     }
     if (key == ".HELP") {

@@ -63,6 +63,9 @@ public:
     static constexpr engine::Vec2 kSceneUL{-2500.0f, 2500.0f};
     static constexpr engine::Vec2 kSceneLR{2500.0f, -2500.0f};
 
+    /// Takes the arena counts and offline chat from the account connection.
+    VkTargetDronesSceneController();
+
     void start() override;
     void update() override;
     void lateUpdate() override;
@@ -78,7 +81,6 @@ public:
 
     std::string GetHelp() override;
     bool ProcessCommand(const std::string& cmd) override;
-    void processMessage(const std::string& msg) override;
     void OnMessage(engine::GameObject& sender, const std::string& type, const std::string& msg) override;
     /// The n nearest drones (by camera distance) of the other team that are not badly damaged
     /// (totalDamage 74 or less), for the padlock view and the indicator arrow.
@@ -93,6 +95,11 @@ public:
 
 protected:
     bool experimental = false;
+
+    /// ONLINE_MAP_INFO: every fifth count of a populated arena becomes a log row inviting online play.
+    void onArenaCount(const net::Incoming& in);
+    /// OFFLINE_SCENE_CHAT: the sender's text as a log row.
+    void onOfflineChat(const net::Incoming& in);
 
     /// Where the player starts; the practice scene moves the spawn point first.
     virtual void placeSpawnPoint();
