@@ -19,6 +19,8 @@ if(VELKOR_BUILD_GAME)
     pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
     pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
     pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+    # The desktop's secret store for the remembered password.
+    pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 endif()
 
 if(VELKOR_BUILD_TESTS)

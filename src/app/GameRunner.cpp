@@ -17,6 +17,8 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Script.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/Browser.hpp"
+#include "engine/ui/UiScriptActions.hpp"
 
 namespace app {
 
@@ -39,6 +41,9 @@ void publishOptions(const Options& o, const std::string& scene) {
     if (o.basePort) engine::Application::setOption("base-port", std::to_string(*o.basePort));
     if (o.seed) engine::Application::setOption("seed", std::to_string(*o.seed));
     if (!o.playerAutopilot.empty()) engine::Application::setOption("player-autopilot", o.playerAutopilot);
+    if (!o.contentUrl.empty()) engine::Application::setOption("content-url", o.contentUrl);
+    if (!o.contentCa.empty()) engine::Application::setOption("content-ca", o.contentCa);
+    if (!o.contentDir.empty()) engine::Application::setOption("content-dir", o.contentDir);
 }
 
 std::int64_t systemMillis() {
@@ -117,6 +122,9 @@ int runGame(const Options& o) {
     engine::Prefs::open(engine::DataDir::path());
     if (!o.practiseLevel.empty()) engine::Prefs::setString("PractiseLevel", o.practiseLevel);
 
+    engine::installUiScriptActions();
+    // A headless run opens no browser: the address goes to the log.
+    engine::Browser::setHeadless(o.headless);
     std::unique_ptr<engine::Frontend> frontend;
     if (!o.headless) {
         frontend = engine::createFrontend();

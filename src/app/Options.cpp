@@ -44,6 +44,12 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
     cli.add_option("--player-autopilot", out.playerAutopilot,
                    "Testing: the practice flight's player aircraft flies on this autopilot mode")
         ->check(CLI::IsMember({"level", "loiter", "fight"}));
+    cli.add_option("--content-url", out.contentUrl,
+                   "Address of the folder holding the five terrain bundles (https://, http:// or file://); "
+                   "empty reads the picture folder");
+    cli.add_option("--content-ca", out.contentCa, "Certificate authorities (PEM) to trust for --content-url");
+    cli.add_option("--content-dir", out.contentDir,
+                   "The terrain picture folder (default: terrain beside the game)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

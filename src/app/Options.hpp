@@ -11,6 +11,7 @@ namespace app {
 /// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
+///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -31,6 +32,10 @@ struct Options {
     /// Testing: "level", "loiter" or "fight" puts the practice flight's own aircraft on that
     /// autopilot mode (published as the option "player-autopilot").
     std::string playerAutopilot;
+    /// Where the terrain bundles come from (published as "content-url", "content-ca", "content-dir").
+    std::string contentUrl;
+    std::string contentCa;
+    std::string contentDir;
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };

@@ -6,9 +6,11 @@
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
 
 void registerAuthoringScenes() {
+    vkterrain::registerPicturePainter();
     registerFlightCheckScene();
     registerAircraftPreviewScenes();
     registerDuelScene();

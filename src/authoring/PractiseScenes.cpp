@@ -34,7 +34,7 @@ constexpr std::array<const char*, 9> kTypes{"ALBD3", "PUP",   "FOKE",  "DH2",   
                                             "SE5A",  "FOKD7", "CAMEL", "FOKDR1"};
 
 /// Sun, fog, the terrain with its woods and water, and the world's airfields, guns and balloons.
-void buildWorld(engine::Scene& scene) {
+void buildWorld(engine::Scene& scene, bool fetchInScene) {
     engine::RenderSettings& settings = engine::RenderSettings::current();
     settings = engine::RenderSettings();
     settings.fogStart = 350;
@@ -43,15 +43,16 @@ void buildWorld(engine::Scene& scene) {
     sun.transform().setRotation(engine::eulerToQuat(Vec3(45, 35, 0)));
     sun.addComponent<engine::Light>().intensity = 0.95f;
     vkterrain::Options terrain;
+    terrain.fetchInScene = fetchInScene;
     // Headless runs draw nothing: the tiles keep their default texture.
-    if (engine::Application::option("headless")) terrain.texturePixels = 0;
+    if (engine::Application::option("headless")) terrain.textures = false;
     vkterrain::buildTerrain(scene, terrain);
     vkBuildWorldObjects(scene, vkWorldLayout());
 }
 
 /// Everything both practice scenes share, around a controller of type T.
-template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt) {
-    buildWorld(scene);
+template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt, bool fetchInScene = false) {
+    buildWorld(scene, fetchInScene);
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -102,7 +103,8 @@ void buildTargetDronesScene(engine::Scene& scene) {
 }
 
 void buildExScene(engine::Scene& scene) {
-    buildPractiseWorld<VkExSceneController>(scene, Vec3(0.0f, 150.0f, 0.0f));
+    // The experimental scene fetches its terrain textures itself.
+    buildPractiseWorld<VkExSceneController>(scene, Vec3(0.0f, 150.0f, 0.0f), true);
 }
 
 void registerPractiseScenes() {

@@ -2,7 +2,9 @@
 
 #include "authoring/MeshKit.hpp"
 #include "authoring/VkWorldLayout.hpp"
-#include "engine/core/DataDir.hpp"
+#include "content/VkAssetController.hpp"
+#include "content/VkDownloadAssetBundle.hpp"
+#include "content/VkTerrainContent.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -245,10 +247,6 @@ std::vector<Tile> tiles() {
     return out;
 }
 
-std::filesystem::path textureCacheFolder(int pixels) {
-    return engine::DataDir::path() / "terrain" / ("v1_" + std::to_string(pixels));
-}
-
 bool writeJpeg(const engine::Image& image, const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -358,32 +356,6 @@ engine::Image tileImage(const Tile& tile, int pixels) {
 
 namespace {
 
-/// The tile pictures of this process, by tile and size. Missing ones are read from the JPEG cache
-/// in the data directory, or drawn (all at once, in parallel) and written there for the next run.
-std::vector<std::shared_ptr<engine::Texture>> tileTextures(int pixels) {
-    static std::map<int, std::vector<std::shared_ptr<engine::Texture>>> cache;
-    auto& slot = cache[pixels];
-    if (!slot.empty()) return slot;
-    const std::vector<Tile> all = tiles();
-    const std::filesystem::path folder = textureCacheFolder(pixels);
-    std::vector<std::future<engine::Image>> drawing;
-    for (const Tile& tile : all) {
-        const std::filesystem::path file = folder / tile.assetPath();
-        drawing.push_back(std::async(std::launch::async, [tile, file, pixels] {
-            std::error_code ec;
-            if (std::filesystem::exists(file, ec)) {
-                engine::Image cached = engine::Image::load(file.string());
-                if (cached.width == pixels && cached.height == pixels) return cached;
-            }
-            engine::Image image = tileImage(tile, pixels);
-            writeJpeg(image, file);
-            return image;
-        }));
-    }
-    for (auto& f : drawing) slot.push_back(std::make_shared<engine::Texture>(f.get(), false));
-    return slot;
-}
-
 std::vector<float> tileHeights(const Tile& tile, int samples, bool surrounding) {
     const VkWorldLayout& l = vkWorldLayout();
     const Vec2 origin = tile.origin();
@@ -470,10 +442,16 @@ std::vector<engine::TreeInstances::Tree> forestTrees() {
 
 } // namespace
 
+void registerPicturePainter() {
+    vkcontent::setPicturePainter([](const std::string& path) {
+        for (const Tile& tile : tiles())
+            if (vkcontent::TERRAIN_FOLDER + tile.assetPath() == path) return tileImage(tile, kPicturePixels);
+        return engine::Image();
+    });
+}
+
 engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
     const VkWorldLayout& l = vkWorldLayout();
-    std::vector<std::shared_ptr<engine::Texture>> textures;
-    if (options.texturePixels > 0) textures = tileTextures(options.texturePixels);
     const std::vector<Tile> all = tiles();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Tile& tile = all[i];
@@ -484,7 +462,6 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
         auto& t = o.addComponent<engine::TerrainTile>();
         const int samples = tile.column == 0 ? SURROUND_SAMPLES : DETAIL_SAMPLES;
         t.setHeights(samples, Vec2(tile.size(), tile.size()), tileHeights(tile, samples, tile.column == 0));
-        if (!textures.empty()) t.setDiffuseTexture(textures[i]);
     }
 
     // The ground the physics sees: one grid over the whole world on the detail tiles' lattice.
@@ -520,6 +497,11 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
     auto& waterBox =
         water.addComponent<engine::BoxCollider>(Vec3(2.0f * l.halfSize, 2.0f, 2.0f * l.halfSize));
     waterBox.setCenter(Vec3(0, -1.0f, 0));
+
+    if (options.textures && options.fetchInScene)
+        scene.createObject("DownloadAssetBundle").addComponent<VkDownloadAssetBundle>();
+    else if (options.textures)
+        scene.createObject("AssetController").addComponent<VkAssetController>();
 
     if (options.trees) {
         static const std::shared_ptr<engine::Mesh> tree = std::make_shared<engine::Mesh>(treeMesh());

@@ -48,17 +48,20 @@ engine::Image tileImage(const Tile& tile, int pixels = 512);
 /// Writes a picture as a JPEG file (quality 90), creating its folder; false with a debug line when
 /// it cannot.
 bool writeJpeg(const engine::Image& image, const std::filesystem::path& file);
-/// Where the tile pictures of that size are kept between runs: the data directory's
-/// "terrain/v1_<pixels>/" followed by each tile's asset path.
-std::filesystem::path textureCacheFolder(int pixels);
+/// Side in pixels of the pictures the game draws when its content step finds none on the device.
+inline constexpr int kPicturePixels = 512;
+/// Lets the content step draw the tile pictures it finds nowhere on the device (at kPicturePixels).
+void registerPicturePainter();
 
 /// What buildTerrain puts into a scene.
 struct Options {
-    /// Colour pictures per tile side (0: the tiles keep the default texture). Pictures are drawn
-    /// once per process and kept as JPEG files in the data directory (textureCacheFolder).
-    int texturePixels = 512;
+    /// A VkAssetController that puts the content step's pictures onto the tiles (false: the tiles
+    /// keep the default texture).
+    bool textures = true;
     /// Trees in the woods, and village houses.
     bool trees = true;
+    /// With textures: a VkDownloadAssetBundle that fetches them in the scene instead.
+    bool fetchInScene = false;
 };
 
 /// Adds the 17 tile objects (tagged "terrain"), the physics heightfield "TerrainCollider" (tagged

@@ -129,7 +129,7 @@ TEST(VkTerrainTest, SeventeenTilesNamedAsTheBundlesExpect) {
 TEST(VkTerrainTest, TheSceneGroundIsTerrainAndWaterForRays) {
     engine::Engine engine;
     engine::Scene& scene = engine.loadEmptyScene("TerrainTest");
-    vkterrain::buildTerrain(scene, vkterrain::Options{0, false});
+    vkterrain::buildTerrain(scene, vkterrain::Options{false, false});
     engine.tick(0.02f);
     for (const auto& t : vkterrain::tiles()) {
         engine::GameObject* o = scene.find(t.objectName());

@@ -70,6 +70,7 @@ void Engine::tick(float dt) {
                 guarded("physics step", [&] { physics->step(static_cast<float>(fixed)); });
                 guarded("physics events", [&] { physics->dispatchEvents(); });
             }
+            s->runFixedStepObservers();
         }
         Time::endFixedStep();
         fixedAccumulator_ -= fixed;

@@ -23,7 +23,8 @@ namespace engine {
 ///     previous frame start here, before their first fixedUpdate or update.
 ///  3. Zero or more fixed steps, one per Time::fixedDeltaTime of accumulated game time; each step:
 ///     every fixedUpdate, then the scene's PhysicsHook::step(fixedDeltaTime), then
-///     PhysicsHook::dispatchEvents (contact and trigger callbacks collected during the step).
+///     PhysicsHook::dispatchEvents (contact and trigger callbacks collected during the step), then
+///     the scene's fixed-step observers (Scene::addFixedStepObserver).
 ///  4. `start` for components created during the fixed steps.
 ///  5. Every update.
 ///  6. Routines resume (those whose wait is over), the scene's first, then the engine's.

@@ -212,6 +212,14 @@ void Scene::runFixedUpdate() {
     });
 }
 
+void Scene::runFixedStepObservers() {
+    // By index and by copy: an observer may add another.
+    for (std::size_t i = 0; i < fixedStepObservers_.size(); ++i) {
+        std::function<void()> observer = fixedStepObservers_[i];
+        guarded("fixed-step observer", observer);
+    }
+}
+
 void Scene::runUpdate() {
     forEachLive(GameObject::kUpdateHook, [](Component& c) {
         if (c.started_ && c.enabled_) guarded(c, "update", [&] { c.update(); });

@@ -91,6 +91,13 @@ public:
     void setPhysicsHook(std::unique_ptr<PhysicsHook> hook) { physics_ = std::move(hook); }
     PhysicsHook* physicsHook() const { return physics_.get(); }
 
+    /// Calls `observer` at the end of every fixed step, after the physics step and its contact
+    /// callbacks, so it sees the state that step produced (the flight hash, the flight recorder).
+    /// Observers run in the order they were added and live as long as the scene.
+    void addFixedStepObserver(std::function<void()> observer) {
+        fixedStepObservers_.push_back(std::move(observer));
+    }
+
     /// The scene's T (derived from SceneService), created on first use from `Scene&` if T has such
     /// a constructor, otherwise default-constructed.
     template <class T> T& service() {
@@ -131,6 +138,7 @@ private:
     void queueStart(Component& c);
     void runStarts();
     void runFixedUpdate();
+    void runFixedStepObservers();
     void runUpdate();
     void runRoutines();
     void runLateUpdate();
@@ -157,6 +165,7 @@ private:
     int buildDepth_ = 0;
     MessageTarget* controller_ = nullptr;
     std::unique_ptr<PhysicsHook> physics_;
+    std::vector<std::function<void()>> fixedStepObservers_;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
 };
 

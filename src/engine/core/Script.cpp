@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/Input.hpp"
@@ -85,6 +86,12 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
             a.verb = ScriptAction::Verb::Axis;
         } else if (verb == "screenshot") {
             a.verb = ScriptAction::Verb::Screenshot;
+        } else if (verb == "fill") {
+            a.verb = ScriptAction::Verb::Fill;
+        } else if (verb == "tap") {
+            a.verb = ScriptAction::Verb::Tap;
+        } else if (verb == "wait") {
+            a.verb = ScriptAction::Verb::Wait;
         } else {
             return fail("unknown verb '" + std::string(verb) + "'");
         }
@@ -95,6 +102,12 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
                 return fail("axis index must be 0.." + std::to_string(Input::kAxisCount - 1));
             if (!parseNumber(valueText, a.value) || a.value < -1.0f || a.value > 1.0f)
                 return fail("axis value must be a number in -1..1");
+        } else if (a.verb == ScriptAction::Verb::Fill) {
+            std::string_view value;
+            std::string_view name = firstWord(args, value);
+            if (name.empty()) return fail("fill needs a field name");
+            a.text = std::string(name);
+            a.argument = std::string(value);
         } else {
             if (args.empty()) return fail(std::string(verb) + " needs an argument");
             a.text = std::string(args);
@@ -137,14 +150,79 @@ bool Script::load(const std::string& path, Script& out, std::string& error) {
     return parse(text, path, out, error);
 }
 
+namespace {
+ScriptPlayer::UiActionFn& uiActions() {
+    static ScriptPlayer::UiActionFn fn;
+    return fn;
+}
+} // namespace
+
+/// Which wait texts have appeared in the log, by line number (written by the log's listener,
+/// which may run on any thread).
+struct ScriptPlayer::WaitState {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> lastSeen;
+    std::int64_t lines = 0;
+    /// Line count when the previous action was applied.
+    std::int64_t mark = 0;
+};
+
+void ScriptPlayer::setUiActions(UiActionFn fn) {
+    uiActions() = std::move(fn);
+}
+
+ScriptPlayer::ScriptPlayer(Script script)
+    : script_(std::move(script)), waits_(std::make_shared<WaitState>()) {
+    for (const ScriptAction& a : script_.actions)
+        if (a.verb == ScriptAction::Verb::Wait &&
+            std::find(waits_->texts.begin(), waits_->texts.end(), a.text) == waits_->texts.end())
+            waits_->texts.push_back(a.text);
+    waits_->lastSeen.assign(waits_->texts.size(), -1);
+    if (!waits_->texts.empty()) {
+        std::shared_ptr<WaitState> state = waits_;
+        listener_ = addLogListener([state](LogLevel, std::string_view line) {
+            std::lock_guard lock(state->mutex);
+            ++state->lines;
+            for (std::size_t i = 0; i < state->texts.size(); ++i)
+                if (line.find(state->texts[i]) != std::string_view::npos) state->lastSeen[i] = state->lines;
+        });
+    }
+}
+
+ScriptPlayer::~ScriptPlayer() {
+    if (listener_ >= 0) removeLogListener(listener_);
+}
+
 double ScriptPlayer::endTime() const {
-    return script_.actions.empty() ? 0.0 : script_.actions.back().time;
+    return script_.actions.empty() ? 0.0 : script_.actions.back().time + delay_;
 }
 
 void ScriptPlayer::applyUpTo(double time, Scene* scene, const ScreenshotFn& screenshot) {
     // Half a millisecond of slack: "2.5" is due in the frame that ends at 2.5 s.
-    while (next_ < script_.actions.size() && script_.actions[next_].time <= time + 5e-4) {
-        const ScriptAction& a = script_.actions[next_++];
+    while (next_ < script_.actions.size() && script_.actions[next_].time + delay_ <= time + 5e-4) {
+        const ScriptAction& a = script_.actions[next_];
+        if (a.verb == ScriptAction::Verb::Wait) {
+            bool seen = false;
+            {
+                std::lock_guard lock(waits_->mutex);
+                const auto i =
+                    std::find(waits_->texts.begin(), waits_->texts.end(), a.text) - waits_->texts.begin();
+                seen = waits_->lastSeen[static_cast<std::size_t>(i)] > waits_->mark;
+            }
+            if (!seen) {
+                if (waitingSince_ < 0.0) waitingSince_ = time;
+                return;
+            }
+            if (waitingSince_ >= 0.0)
+                delay_ += std::max(0.0, time - std::max(waitingSince_, a.time + delay_));
+            waitingSince_ = -1.0;
+        }
+        ++next_;
+        {
+            std::lock_guard lock(waits_->mutex);
+            waits_->mark = waits_->lines;
+        }
         switch (a.verb) {
         case ScriptAction::Verb::OnMessage:
             if (scene && scene->controller())
@@ -168,6 +246,15 @@ void ScriptPlayer::applyUpTo(double time, Scene* scene, const ScreenshotFn& scre
             else
                 debugLog("script line " + std::to_string(a.line) + ": screenshot " + a.text +
                          " skipped (no window)");
+            break;
+        case ScriptAction::Verb::Fill:
+        case ScriptAction::Verb::Tap: {
+            std::string why = "no interface";
+            if (!scene || !uiActions() || !uiActions()(a, *scene, why))
+                debugLog("script line " + std::to_string(a.line) + ": " + why);
+            break;
+        }
+        case ScriptAction::Verb::Wait:
             break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +12,14 @@ class Scene;
 
 /// One action of a play script, due at a simulated time in seconds.
 struct ScriptAction {
-    enum class Verb { OnMessage, Key, Type, Axis, Screenshot };
+    enum class Verb { OnMessage, Key, Type, Axis, Screenshot, Fill, Tap, Wait };
     double time = 0.0;
     Verb verb = Verb::OnMessage;
-    /// Message text, key name, typed text or screenshot file.
+    /// Message text, key name, typed text, screenshot file, widget name (fill, tap) or the text of
+    /// the log line to wait for.
     std::string text;
+    /// The text a `fill` puts into its field.
+    std::string argument;
     int axis = 0;
     float value = 0.0f;
     /// 1-based line in the script file.
@@ -29,6 +33,11 @@ struct ScriptAction {
 ///     4   type .CT 12               # a line of text entered and submitted
 ///     5   axis 0 -0.5               # stick axis 0..3 (right x, right y, left x, left y) to -1..1
 ///     9   screenshot shot.png       # a PNG of this frame (window runs only)
+///     10  fill InputFieldName pilot # the named input field's text becomes "pilot" (may be empty)
+///     11  tap LoginButton           # a tap at the centre of the named widget, through the hit test
+///     12  wait LoadNextScene        # later actions wait until a log line containing the text has
+///                                   # appeared since the previous action (their times move on by
+///                                   # the time waited), so a real server's answer comes first
 ///
 /// '#' at the start of a line or after white space starts a comment; blank lines are ignored.
 /// Actions run in time order (lines with equal times in file order).
@@ -48,8 +57,15 @@ struct Script {
 class ScriptPlayer {
 public:
     using ScreenshotFn = std::function<void(const std::string& file)>;
+    /// Carries out `fill` and `tap` on the scene's interface (the UI layer installs it); returns
+    /// false with a reason when the named widget is missing.
+    using UiActionFn = std::function<bool(const ScriptAction& action, Scene& scene, std::string& why)>;
+    static void setUiActions(UiActionFn fn);
 
-    explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+    explicit ScriptPlayer(Script script);
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     /// Applies every action due at or before `time` (seconds) that has not run yet. OnMessage goes
     /// to `scene`'s controller (a debug line when there is none); key strokes and typed lines go
@@ -59,9 +75,18 @@ public:
     /// Time of the last action (0 for an empty script).
     double endTime() const;
 
+    /// True while a `wait` holds the later actions back.
+    bool waiting() const { return waitingSince_ >= 0.0; }
+
 private:
+    struct WaitState;
     Script script_;
     std::size_t next_ = 0;
+    /// Seconds the actions have been held back by waits so far.
+    double delay_ = 0.0;
+    double waitingSince_ = -1.0;
+    std::shared_ptr<WaitState> waits_;
+    int listener_ = -1;
 };
 
 } // namespace engine

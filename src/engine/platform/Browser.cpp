@@ -1,5 +1,7 @@
 #include "engine/platform/Browser.hpp"
 
+#include "engine/core/Log.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <signal.h>
@@ -23,6 +25,11 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+bool& headlessFlag() {
+    static bool flag = false;
+    return flag;
+}
+
 std::vector<pid_t>& openers() {
     static std::vector<pid_t> pids;
     return pids;
@@ -36,6 +43,14 @@ void reapOpeners() {
 }
 
 } // namespace
+
+void Browser::setHeadless(bool headless) {
+    headlessFlag() = headless;
+}
+
+bool Browser::headless() {
+    return headlessFlag();
+}
 
 bool Browser::isOpenableUrl(std::string_view url) {
     std::string_view rest;
@@ -55,6 +70,10 @@ bool Browser::openUrl(std::string_view url, std::string* error) {
     if (!isOpenableUrl(url)) {
         if (error) *error = "refused to open \"" + std::string(url) + "\": not an http or https address";
         return false;
+    }
+    if (headlessFlag()) {
+        debugLog("open URL " + std::string(url));
+        return true;
     }
     reapOpeners();
     std::string program = "xdg-open";

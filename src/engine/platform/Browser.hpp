@@ -16,6 +16,11 @@ public:
     /// no shell is involved. Does not wait for the browser. Returns false with `error` set when the
     /// address is refused or the opener cannot be started.
     static bool openUrl(std::string_view url, std::string* error = nullptr);
+
+    /// Headless runs open nothing: the address is written to the debug log as "open URL <address>"
+    /// instead (tests and scripted runs read it there).
+    static void setHeadless(bool headless);
+    static bool headless();
 };
 
 } // namespace engine

@@ -4,7 +4,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -72,8 +74,32 @@ Image Image::load(const std::string& path, std::string* error) {
 
 Image Image::decode(const std::uint8_t* data, std::size_t size, std::string* error) {
     int w = 0, h = 0, n = 0;
+    // Outside data (a downloaded bundle) may claim any size: refuse before allocating for it.
+    if (size > static_cast<std::size_t>(INT_MAX) ||
+        !stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n)) {
+        if (error) *error = "cannot decode image: not a PNG or JPEG picture";
+        return Image();
+    }
+    if (w > kMaxDecodedSide || h > kMaxDecodedSide) {
+        if (error)
+            *error = "cannot decode image: " + std::to_string(w) + "x" + std::to_string(h) + " is too large";
+        return Image();
+    }
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
     return fromStb(pixels, w, h, error);
+}
+
+std::vector<std::uint8_t> Image::encodeJpeg(int quality) const {
+    std::vector<std::uint8_t> out;
+    if (empty()) return out;
+    auto append = [](void* ctx, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(ctx);
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size);
+    };
+    if (!stbi_write_jpg_to_func(append, &out, width, height, 4, rgba.data(), std::clamp(quality, 1, 100)))
+        out.clear();
+    return out;
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {

@@ -1,5 +1,7 @@
 #include "scenes/flight/VkFlightSceneControllerBase.hpp"
 
+#include "session/VkServerAddress.hpp"
+
 #include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
@@ -80,14 +82,11 @@ void VkFlightSceneControllerBase::releaseScene() {
 }
 
 std::string VkFlightSceneControllerBase::accountHost() {
-    if (auto host = engine::Application::option("server"); host && !host->empty()) return *host;
-    return net::VkTcpClient::ACCOUNT_SERVER_HOST;
+    return VkServerAddress::host();
 }
 
 int VkFlightSceneControllerBase::accountPort() {
-    if (auto base = engine::Application::option("base-port"))
-        if (auto p = vknum::parseInt(*base); p && *p > 0 && *p < 65536) return *p;
-    return net::VkTcpClient::ACCOUNT_SERVER_PORT;
+    return VkServerAddress::accountPort();
 }
 
 void VkFlightSceneControllerBase::awake() {

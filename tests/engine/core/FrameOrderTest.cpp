@@ -41,7 +41,7 @@ Routine everyFrame(Recorder& r) {
 } // namespace
 
 // Two frames with fixed steps, a delayed destroy, an object instantiated in an update and a
-// component added during a physics callback pin the documented order of Engine::tick.
+// component added during a physics callback (and a fixed-step observer) pin the documented order of Engine::tick.
 TEST(FrameOrder, TwoFramesWithFixedStepsAndDelayedDestroy) {
     CallLog log;
     Engine engine;
@@ -67,11 +67,13 @@ TEST(FrameOrder, TwoFramesWithFixedStepsAndDelayedDestroy) {
         scene.destroy(b, 0.02f);
     };
     fake.onFirstEvents = [&] { a.addComponent<Recorder>(log, "D"); };
+    scene.addFixedStepObserver([&] { log.push_back("observer"); });
 
     engine.tick(0.04f);                   // two fixed steps
     CallLog frame1{"A.start",  "B.start", //
                    "A.fixed",  "B.fixed", "physics.step", "physics.events", "D.awake",  "D.enable", //
-                   "A.fixed",  "B.fixed", "physics.step", "physics.events",                         //
+                   "observer",                                                                      //
+                   "A.fixed",  "B.fixed", "physics.step", "physics.events", "observer",             //
                    "D.start",                                                                       //
                    "A.update", "C.awake", "C.enable",     "D.update",       "B.update",             //
                    "A.late",   "D.late",  "B.late",                                                 //
@@ -82,6 +84,7 @@ TEST(FrameOrder, TwoFramesWithFixedStepsAndDelayedDestroy) {
     engine.tick(0.02f);       // one fixed step; B's destroy falls due at the end of this frame
     CallLog frame2{"C.start", //
                    "A.fixed",   "D.fixed",  "B.fixed",  "C.fixed",  "physics.step", "physics.events", //
+                   "observer",                                                                        //
                    "A.update",  "D.update", "B.update", "C.update",                                   //
                    "A.routine",                                                                       //
                    "A.late",    "D.late",   "B.late",   "C.late",                                     //

@@ -158,3 +158,48 @@ TEST(ScriptPlay, WithoutControllerOrWindowItLogsInsteadOfFailing) {
     EXPECT_TRUE(capture.contains("script line 1: no scene controller for OnMessage hi"));
     EXPECT_TRUE(capture.contains("script line 2: screenshot s.png skipped (no window)"));
 }
+
+TEST(ScriptParse, FillTapAndWait) {
+    Script s = parseOk("1 fill NameField  pilot one  # a comment\n"
+                       "1 fill EmptyField\n"
+                       "2 tap LoginButton\n"
+                       "3 wait LoadNextScene\n");
+    ASSERT_EQ(s.actions.size(), 4u);
+    EXPECT_EQ(s.actions[0].verb, ScriptAction::Verb::Fill);
+    EXPECT_EQ(s.actions[0].text, "NameField");
+    EXPECT_EQ(s.actions[0].argument, "pilot one");
+    EXPECT_EQ(s.actions[1].argument, "");
+    EXPECT_EQ(s.actions[2].verb, ScriptAction::Verb::Tap);
+    EXPECT_EQ(s.actions[2].text, "LoginButton");
+    EXPECT_EQ(s.actions[3].verb, ScriptAction::Verb::Wait);
+    EXPECT_EQ(s.actions[3].text, "LoadNextScene");
+    Script bad;
+    std::string error;
+    EXPECT_FALSE(Script::parse("1 tap\n", "t", bad, error));
+    EXPECT_FALSE(Script::parse("1 fill\n", "t", bad, error));
+    EXPECT_FALSE(Script::parse("1 wait\n", "t", bad, error));
+}
+
+TEST(ScriptPlay, WaitHoldsLaterActionsUntilTheLineAppearsAndShiftsThem) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("Script");
+    auto& controller = scene.createObject("Controller").addComponent<Controller>();
+    // The line logged before the previous action does not count: only one logged after it.
+    debugLog("answer arrived");
+    ScriptPlayer player(parseOk("0.1 OnMessage ask\n0.2 wait answer arrived\n0.3 OnMessage next\n"));
+    std::vector<std::pair<double, std::string>> seen;
+    double t = 0.0;
+    for (int frame = 0; frame < 100; ++frame) {
+        t += 0.02;
+        const std::size_t before = controller.got.size();
+        player.applyUpTo(t, &scene, nullptr);
+        if (controller.got.size() > before) seen.emplace_back(t, controller.got.back());
+        if (frame == 49) debugLog("the answer arrived at last");
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NEAR(seen[0].first, 0.1, 1e-9);
+    // Released at 1.02 s (the frame after the line), then "next" keeps its 0.1 s after the wait.
+    EXPECT_NEAR(seen[1].first, 1.12, 0.021);
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.waiting());
+}

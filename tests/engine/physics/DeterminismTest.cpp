@@ -86,10 +86,19 @@ std::uint64_t simulate(int steps, float push) {
 
 } // namespace
 
+// The stored value pins the physics world bit for bit, in the sanitizer Debug build and in Release
+// alike (the build turns off floating-point contraction and fast-math). A change to the wrapper
+// or to Bullet's settings that alters the pile's motion changes it: run
+//     build/debug/bin/engine_physics_test --gtest_filter='Determinism.*'
+// take the value from the failure message, and store it in a commit that says why the motion
+// changed. A change that only reorganises code keeps it.
+constexpr std::uint64_t kPileHash = 0x79781708ed207646ull;
+
 TEST(Determinism, SameRunSameState) {
     const std::uint64_t a = simulate(300, 2.0f);
     const std::uint64_t b = simulate(300, 2.0f);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, kPileHash) << std::hex << "pile hash 0x" << a;
     // The hash does see the simulation: a slightly different push ends elsewhere.
     EXPECT_NE(a, simulate(300, 2.001f));
 }
