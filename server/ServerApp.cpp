@@ -1,6 +1,7 @@
 #include "server/ServerApp.hpp"
 
 #include "server/core/ServerLog.hpp"
+#include "server/store/PgAccountStore.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
 #include <cerrno>
@@ -51,6 +52,70 @@ bool ServerApp::start(std::string& error) {
         error = "base port out of range";
         return false;
     }
+    std::unique_ptr<ArenaScoreStore> scores;
+    if (isPostgresUrl(options_.db)) {
+        auto store = std::make_unique<PgAccountStore>(options_.db);
+        if (!store->ok()) {
+            error = store->error();
+            return false;
+        }
+        scores = openPgArenaScores(store->database());
+        pg_ = &store->database();
+        store_ = std::move(store);
+        log()->info("account store: {}", PgConnection::redacted(options_.db));
+    } else if (options_.role != ServerRole::All) {
+        error = "--role account and --role arena need a shared PostgreSQL database (--db postgresql://…)";
+        return false;
+    } else if (!openSqlite(scores, error)) {
+        return false;
+    }
+    const ServerRole role = options_.role;
+    if (role == ServerRole::Account) {
+        remoteArenas_ = std::make_unique<ClusterArenas>(*pg_);
+        account_ =
+            std::make_unique<AccountService>(io_, *store_, config_, *remoteArenas_, *remoteArenas_, now_);
+    } else if (role == ServerRole::Arena) {
+        // Only for the arenas' token checks and briefing charges: no account port in this process.
+        account_ = std::make_unique<AccountService>(io_, *store_, config_, noArenas_, noKills_, now_);
+    } else {
+        account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
+    }
+    if (role != ServerRole::Arena) {
+        accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
+                                                      config_.maxConnections, account_->addresses());
+        if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
+        accountPort_ = accountListener_->port();
+    }
+    if (role != ServerRole::Account) {
+        auto which = role == ServerRole::Arena ? options_.arenas
+                                               : std::vector<ArenaKind>(ALL_ARENAS.begin(), ALL_ARENAS.end());
+        if (!arenas_.start(*account_, options_.bind, options_.basePort, std::move(scores), error, which))
+            return false;
+    }
+    if (role == ServerRole::Arena) {
+        arenaLink_ = std::make_unique<ArenaProcessLink>(io_, arenas_, *pg_);
+        if (!arenaLink_->start(options_.db, options_.bind, error)) return false;
+    }
+    OperatorPages pages;
+    pages.metrics = [this] { return metricsPage(); };
+    web_ = std::make_unique<WebServer>(io_, *store_, 256, std::move(pages));
+    if (!web_->listen(options_.bind, portAt(options_.basePort, WEB_PORT_OFFSET), error)) return false;
+    webPort_ = web_->port();
+    if (role != ServerRole::Arena) account_->start();
+    if (options_.handleSignals) {
+        signals_ = std::make_unique<asio::signal_set>(io_, SIGINT, SIGTERM);
+        signals_->async_wait([this](const asio::error_code& ec, int sig) {
+            if (ec) return;
+            log()->info("signal {}: stopping", sig);
+            shutdown();
+        });
+    }
+    if (accountListener_) log()->info("account server on {}:{}", options_.bind, accountPort_);
+    log()->info("web pages on {}:{}", options_.bind, webPort_);
+    return true;
+}
+
+bool ServerApp::openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error) {
     if (options_.db != ":memory:") {
         // One server per database file.
         std::string lockPath = options_.db + ".lock";
@@ -70,33 +135,25 @@ bool ServerApp::start(std::string& error) {
         error = "cannot open the database " + options_.db;
         return false;
     }
-    SqliteDatabase& db = store->database();
-    if (!db.setFullSync(config_.durability == "full")) {
+    if (!store->database().setFullSync(config_.durability == "full")) {
         error = "cannot set the database's durability";
         return false;
     }
+    scores = openSqliteArenaScores(store->database());
     store_ = std::move(store);
-    account_ = std::make_unique<AccountService>(io_, *store_, config_, arenas_, arenas_, now_);
-    accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
-                                                  config_.maxConnections, account_->addresses());
-    if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
-    if (!arenas_.start(*account_, options_.bind, options_.basePort, db, error)) return false;
-    web_ = std::make_unique<WebServer>(io_, *store_);
-    if (!web_->listen(options_.bind, portAt(options_.basePort, WEB_PORT_OFFSET), error)) return false;
-    accountPort_ = accountListener_->port();
-    webPort_ = web_->port();
-    account_->start();
-    if (options_.handleSignals) {
-        signals_ = std::make_unique<asio::signal_set>(io_, SIGINT, SIGTERM);
-        signals_->async_wait([this](const asio::error_code& ec, int sig) {
-            if (ec) return;
-            log()->info("signal {}: stopping", sig);
-            shutdown();
-        });
-    }
-    log()->info("account server on {}:{}, web pages on {}:{}", options_.bind, accountPort_, options_.bind,
-                webPort_);
     return true;
+}
+
+std::string ServerApp::metricsPage() {
+    MetricsSnapshot s;
+    // The account role counts every arena process's players; the others count their own.
+    auto counts = remoteArenas_ ? remoteArenas_->arenaCounts() : arenas_.arenaCounts();
+    for (const ArenaCount& c : counts)
+        if (remoteArenas_ || arenas_.serves(*arenaByName(c.arena)))
+            s.players.emplace_back(c.arena, c.players);
+    s.databaseUp = store_->reachable();
+    s.databaseErrors = store_->errorCount();
+    return Metrics::process().render(s);
 }
 
 void ServerApp::run() {
@@ -115,6 +172,7 @@ void ServerApp::shutdown() {
     }
     if (accountListener_) accountListener_->stop();
     arenas_.stop();
+    if (arenaLink_) arenaLink_->stop();
     if (web_) web_->stop();
     if (account_) account_->stop();
     // Closes are told through posted handlers; give them a moment, then end the loop.

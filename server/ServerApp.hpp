@@ -7,6 +7,8 @@
 #include "server/account/AccountConfig.hpp"
 #include "server/account/AccountService.hpp"
 #include "server/arena/ArenaServers.hpp"
+#include "server/cluster/ArenaProcessLink.hpp"
+#include "server/cluster/ClusterArenas.hpp"
 #include "server/core/Listener.hpp"
 #include "server/store/AccountStore.hpp"
 #include "server/web/WebServer.hpp"
@@ -19,12 +21,24 @@
 
 namespace server {
 
+/// Which parts of the server one process runs: everything (one machine), or on several machines sharing
+/// a PostgreSQL database, the account server or some of the arenas.
+enum class ServerRole { All, Account, Arena };
+
 struct ServerOptions {
     std::string bind = "127.0.0.1";
     int basePort = 54020;
-    std::string db = "velkor.db";
+    std::string db = "velkor.db"; ///< a SQLite file, or a postgresql:// URL
+
     bool handleSignals = false; ///< stop on SIGINT and SIGTERM (the executable)
+    ServerRole role = ServerRole::All;
+    std::vector<ArenaKind> arenas{ALL_ARENAS.begin(), ALL_ARENAS.end()}; ///< the arena role's arenas
 };
+
+/// Whether `db` names a PostgreSQL server (postgresql://… or postgres://…) rather than a SQLite file.
+inline bool isPostgresUrl(const std::string& db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
 
 /// Port offsets from the base port.
 inline constexpr int WEB_PORT_OFFSET = 10;
@@ -53,6 +67,8 @@ public:
 
 private:
     void shutdown();
+    bool openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error);
+    std::string metricsPage();
 
     /// The lock on the database's companion file; declared first so that it is released last.
     struct FileLock {
@@ -67,7 +83,12 @@ private:
     SocketThreads sockets_; ///< declared before io_: the sockets must outlive every handler holding one
     asio::io_context io_;
     std::unique_ptr<AccountStore> store_;
+    PgConnection* pg_ = nullptr; ///< the store's connection when it is PostgreSQL
     ArenaServers arenas_;
+    std::unique_ptr<ClusterArenas> remoteArenas_; ///< the account role's view of the arena processes
+    std::unique_ptr<ArenaProcessLink> arenaLink_; ///< the arena role's heartbeat, kills and announcements
+    NoArenas noArenas_;
+    NoKillLedger noKills_;
     std::unique_ptr<AccountService> account_;
     std::unique_ptr<Listener> accountListener_;
     std::unique_ptr<WebServer> web_;

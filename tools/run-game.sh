@@ -3,9 +3,10 @@
 #
 # The server keeps its database in the game's data directory (--data-dir when given, else
 # $XDG_DATA_HOME/velkor or ~/.local/share/velkor) and is stopped when the game exits. When it cannot
-# start (its ports are taken, or it was not built) the game still runs: the flight needs no server.
-# Without arguments the game opens its window into the practice flight; without a display it runs
-# 30 simulated seconds headless and exits.
+# start (its ports are taken, or it was not built) the game still runs: fly offline from the log-in scene.
+# Without arguments the game opens its window at the splash, then the log-in scene, where a new
+# player registers with this server at once; without a display it runs 30 simulated seconds headless
+# and exits.
 set -uo pipefail
 bin=$1; shift
 

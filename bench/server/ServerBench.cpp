@@ -1,6 +1,8 @@
 // Settings reads and updates against the account server with 500 connected, logged-in clients on
 // loopback: the most requests per second with one request outstanding per client, and the latency
-// (p50, p99) at paced loads of 2, 10 and 20 requests per second per client. Run the Release build.
+// (p50, p99) at paced loads of 2, 10 and 20 requests per second per client, each against the SQLite
+// store and against the PostgreSQL store side by side (the first argument: 0 SQLite, 1 PostgreSQL; the
+// PostgreSQL server is VELKOR_TEST_POSTGRES's or one of its own). Run the Release build.
 
 #include "server/TestServer.hpp"
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -22,36 +25,47 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClients = 500;
 
 struct Fleet {
+    std::unique_ptr<servertest::TestDatabase> db;
     std::unique_ptr<servertest::TestServer> server;
     std::vector<servertest::TestClient> clients;
     std::vector<servertest::Login> logins;
 };
 
-Fleet& fleet() {
-    static Fleet f = [] {
-        rlimit lim{};
-        getrlimit(RLIMIT_NOFILE, &lim);
-        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
-        setrlimit(RLIMIT_NOFILE, &lim);
-        Fleet f;
-        auto cfg = servertest::testConfig();
-        cfg.hashThreads = 4;
-        f.server = std::make_unique<servertest::TestServer>(cfg);
-        f.clients.reserve(kClients);
-        for (int i = 0; i < kClients; ++i) {
-            f.clients.emplace_back(f.server->port());
-            std::string n = "bench" + std::to_string(i);
-            auto l = f.server->registerAndLogin(f.clients.back(), n, n + "@example.com");
-            if (!l) std::abort();
-            f.logins.push_back(*l);
-        }
-        return f;
-    }();
+Fleet makeFleet(servertest::StoreKind kind) {
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &lim);
+    Fleet f;
+    auto cfg = servertest::testConfig();
+    cfg.hashThreads = 4;
+    f.db = std::make_unique<servertest::TestDatabase>(kind);
+    if (!f.db->ok()) {
+        std::fprintf(stderr, "bench: %s\n", f.db->error().c_str());
+        std::abort();
+    }
+    f.server = std::make_unique<servertest::TestServer>(cfg, f.db->spec());
+    f.clients.reserve(kClients);
+    for (int i = 0; i < kClients; ++i) {
+        f.clients.emplace_back(f.server->port());
+        std::string n = "bench" + std::to_string(i);
+        auto l = f.server->registerAndLogin(f.clients.back(), n, n + "@example.com");
+        if (!l) std::abort();
+        f.logins.push_back(*l);
+    }
     return f;
 }
 
-std::string requestFor(int client, bool update, int seq) {
-    const auto& l = fleet().logins[static_cast<std::size_t>(client)];
+/// One fleet per store, made when first used and kept for the following runs.
+Fleet& fleet(int store) {
+    static Fleet sqlite = makeFleet(servertest::StoreKind::Sqlite);
+    if (store == 0) return sqlite;
+    static Fleet postgres = makeFleet(servertest::StoreKind::Postgres);
+    return postgres;
+}
+
+std::string requestFor(Fleet& f, int client, bool update, int seq) {
+    const auto& l = f.logins[static_cast<std::size_t>(client)];
     if (update)
         return "PLAYER_SETTINGS_UPDATE_REQ::" + l.auth() + ";;Camera;;Fov;;" + std::to_string(40 + seq % 90);
     return "PLAYER_SETTINGS_REQ::" + l.auth();
@@ -59,7 +73,8 @@ std::string requestFor(int client, bool update, int seq) {
 
 /// Runs the load for `seconds`; `interval` zero means send the next request as soon as the answer is in.
 void runLoad(benchmark::State& state, bool update, std::chrono::microseconds interval, double seconds) {
-    Fleet& f = fleet();
+    Fleet& f = fleet(static_cast<int>(state.range(0)));
+    state.SetLabel(state.range(0) == 0 ? "sqlite" : "postgresql");
     std::string answer = update ? "PLAYER_SETTINGS_UPDATE_RES::" : "PLAYER_SETTINGS_RES::";
     std::vector<net::FrameDecoder> decoders(kClients);
     std::vector<Clock::time_point> sentAt(kClients), nextSend(kClients);
@@ -84,7 +99,7 @@ void runLoad(benchmark::State& state, bool update, std::chrono::microseconds int
         auto now = Clock::now();
         for (int i = 0; i < kClients; ++i)
             if (!waiting[i] && now >= nextSend[i]) {
-                f.clients[i].send(requestFor(i, update, ++seq));
+                f.clients[i].send(requestFor(f, i, update, ++seq));
                 sentAt[i] = now;
                 waiting[i] = true;
             }
@@ -127,17 +142,30 @@ void BM_SettingsReadMax(benchmark::State& state) {
 void BM_SettingsUpdateMax(benchmark::State& state) {
     for (auto _ : state) runLoad(state, true, std::chrono::microseconds(0), 3.0);
 }
-/// Argument: requests per second per client.
+/// Arguments: the store, requests per second per client.
 void BM_SettingsReadPaced(benchmark::State& state) {
-    for (auto _ : state) runLoad(state, false, std::chrono::microseconds(1000000 / state.range(0)), 3.0);
+    for (auto _ : state) runLoad(state, false, std::chrono::microseconds(1000000 / state.range(1)), 3.0);
 }
 void BM_SettingsUpdatePaced(benchmark::State& state) {
-    for (auto _ : state) runLoad(state, true, std::chrono::microseconds(1000000 / state.range(0)), 3.0);
+    for (auto _ : state) runLoad(state, true, std::chrono::microseconds(1000000 / state.range(1)), 3.0);
 }
 
-BENCHMARK(BM_SettingsReadMax)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SettingsUpdateMax)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SettingsReadPaced)->Arg(2)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SettingsUpdatePaced)->Arg(2)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void storesAndRates(benchmark::internal::Benchmark* b) {
+    for (int rate : {2, 10, 20})
+        for (int store : {0, 1}) b->Args({store, rate});
+}
+
+BENCHMARK(BM_SettingsReadMax)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SettingsUpdateMax)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SettingsReadPaced)
+    ->Apply(storesAndRates)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SettingsUpdatePaced)
+    ->Apply(storesAndRates)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -26,8 +26,9 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-    static Fixture f = [] {
-        Fixture f;
+    static Fixture& f = *[] {
+        auto* made = new Fixture; // lives for the whole run
+        Fixture& f = *made;
         f.store = std::make_unique<SqliteAccountStore>((f.dir.path() / "bench.db").string());
         f.arena = openSqliteArenaScores(f.store->database());
         SqliteAccountStore& s = *f.store;
@@ -61,7 +62,7 @@ Fixture& fixture() {
             return true;
         });
         f.squad = squads[1];
-        return f;
+        return made;
     }();
     return f;
 }

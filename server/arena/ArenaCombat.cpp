@@ -72,7 +72,7 @@ void ArenaRoom::decideDeath(Player& victim) {
         Player* k = playerById(killer->id);
         const std::string team = k ? k->team : std::string();
         scores_.kill(killer->id, killer->name, team, victim.account, victim.name, month);
-        ++verifiedKills_[killer->id].first;
+        credit(killer->id, 1, 0);
         if (k) send(k->conn, Command::KILL, killer->name + ";;" + victim.name);
         broadcast(Command::INFO, killer->name + " shot down " + victim.name);
         log()->info("arena {}: {} shot down {} ({} damage)", arenaName(kind_), killer->name, victim.name,

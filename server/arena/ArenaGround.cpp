@@ -89,7 +89,7 @@ void ArenaRoom::onGroundDamage(Player& p, const In& in) {
     }
     sendGroundReport(*report, std::nullopt);
     if (destroyed) {
-        ++verifiedKills_[p.account].second;
+        credit(p.account, 0, 1);
         send(p.conn, Command::KILL_GRND, p.name + ";;" + name);
         broadcast(Command::INFO, p.name + " destroyed " + name);
     }
@@ -112,7 +112,7 @@ void ArenaRoom::onLanded(Player& p, const In& in) {
                       (guns == 1 ? "" : "s") + ". Destroy them all before you land.");
 
     auto reports = ground_.takeOver(*airfield, p.team);
-    ++verifiedKills_[p.account].second;
+    credit(p.account, 0, 1);
     send(p.conn, Command::PL_LANDED_RES, "OK;;" + af);
     broadcast(Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
     send(p.conn, Command::KILL_GRND, p.name + ";;" + af);

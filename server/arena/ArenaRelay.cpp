@@ -7,6 +7,7 @@
 
 #include <charconv>
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -76,6 +77,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (!team || name != p.name) {
         log()->debug("arena {}: {} from {} carries another identity; dropped", arenaName(kind_), in.name(),
                      p.name);
+        Metrics::process().refused("spoofed");
         return;
     }
     const auto pos = net::split(in.textOr(kUpdatePosition), net::SEP_VALUE);
@@ -84,6 +86,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
         !parseLeadingInt(*damageText, damage)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
+        Metrics::process().refused("malformed");
         return;
     }
     const Millis now = now_();
@@ -91,6 +94,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     if (static_cast<int>(p.recentUpdates.size()) >= rules_.maxUpdatesPerSecond) {
         log()->debug("arena {}: {} from {} above {} per second; dropped", arenaName(kind_), in.name(), p.name,
                      rules_.maxUpdatesPerSecond);
+        Metrics::process().refused("update_rate");
         return;
     }
     p.recentUpdates.push_back(now);

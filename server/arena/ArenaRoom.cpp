@@ -3,6 +3,7 @@
 
 #include "net/Grammar.hpp"
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -65,6 +66,7 @@ void ArenaRoom::broadcast(Command c, std::string_view payload,
 bool ArenaRoom::senderMatches(const Player& p, const In& in) const {
     if (in.text(net::kPlayerId) == std::to_string(p.id)) return true;
     log()->debug("arena {}: {} from {} names another player; dropped", arenaName(kind_), in.name(), p.name);
+    Metrics::process().refused("spoofed");
     return false;
 }
 
@@ -80,6 +82,7 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
     const auto in = net::Incoming::parse(text, net::Side::ToServer, &why);
     if (!in) {
         log()->debug("arena {}: dropped a {} of {} bytes", arenaName(kind_), net::describe(why), text.size());
+        Metrics::process().refused("malformed");
         return;
     }
     const Command c = in->command();
@@ -180,6 +183,13 @@ int ArenaRoom::flyingCount(const std::string& team) const {
     int n = 0;
     for (const auto& [conn, p] : players_) n += (p.flying && p.team == team) ? 1 : 0;
     return n;
+}
+
+void ArenaRoom::credit(std::int64_t account, int air, int ground) {
+    auto& kills = verifiedKills_[account];
+    kills.first += air;
+    kills.second += ground;
+    if (killSink_) killSink_(account, air, ground);
 }
 
 std::pair<int, int> ArenaRoom::takeKills(std::int64_t account) {

@@ -91,6 +91,10 @@ public:
     int flyingCount(const std::string& team) const;
     /// Kills the server credited to an account since the last call, then forgotten.
     std::pair<int, int> takeKills(std::int64_t account);
+    /// Told of every kill the room credits (air, ground), as it happens: where the account server runs
+    /// in another process, the credit goes to the shared database.
+    using KillSink = std::function<void(std::int64_t account, int air, int ground)>;
+    void setKillSink(KillSink sink) { killSink_ = std::move(sink); }
     /// An announcement to everyone in the arena as a chat line from `name`.
     void announce(const std::string& name, const std::string& text);
     /// Closes the connections of the account: its token no longer proves it.
@@ -130,6 +134,7 @@ private:
     bool senderMatches(const Player& p, const In& in) const;
     /// The handlers of an authenticated player's requests, by command.
     void registerHandlers();
+    void credit(std::int64_t account, int air, int ground);
 
     // Handshake and presence (ArenaRoom.cpp).
     void onPlayerRequest(ConnId conn, const In& in);
@@ -168,6 +173,7 @@ private:
     std::map<ConnId, Player> players_; ///< ordered, so broadcasts go out in connection order
     std::unordered_map<std::int64_t, std::pair<int, int>> verifiedKills_;
     net::Dispatcher<Player, const In> handlers_;
+    KillSink killSink_;
 };
 
 } // namespace server

@@ -66,12 +66,13 @@ ArenaServers::~ArenaServers() {
     stop();
 }
 
-bool ArenaServers::start(AccountService& accounts, const std::string& bind, int basePort, SqliteDatabase& db,
-                         std::string& error) {
-    scores_ = openSqliteArenaScores(db);
+bool ArenaServers::start(AccountService& accounts, const std::string& bind, int basePort,
+                         std::unique_ptr<ArenaScoreStore> scores, std::string& error,
+                         const std::vector<ArenaKind>& which) {
+    scores_ = std::move(scores);
     bridge_ = std::make_unique<Bridge>(accounts);
     auto unixNow = [&accounts] { return static_cast<std::int64_t>(accounts.now()); };
-    for (ArenaKind k : ALL_ARENAS) {
+    for (ArenaKind k : which) {
         auto& service = services_[slot(k)];
         service = std::make_unique<ArenaService>(io_, k, *bridge_, *scores_, rules_, unixNow);
         auto& listener = listeners_[slot(k)];
@@ -97,6 +98,10 @@ void ArenaServers::stop() {
 std::uint16_t ArenaServers::port(ArenaKind k) const {
     const auto& l = listeners_[slot(k)];
     return l ? l->port() : 0;
+}
+
+bool ArenaServers::serves(ArenaKind k) const {
+    return services_[slot(k)] != nullptr;
 }
 
 ArenaRoom& ArenaServers::room(ArenaKind k) {

@@ -1,6 +1,7 @@
 #pragma once
-// The four arena servers of one velkor-server: their listeners on base + 1 … + 4, the monthly score
-// store, and the two views the account server has of them — live player counts for ONLINE_MAP_INFO and
+// The arena servers of one velkor-server process (all four, or those its --arena names): their listeners
+// on base + 1 … + 4, the monthly score store, and the two views an account server in the same process has
+// of them — live player counts for ONLINE_MAP_INFO and
 // the kills each account's last online flight was credited with.
 
 #include "server/account/KillLedger.hpp"
@@ -11,25 +12,29 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <asio.hpp>
 
 namespace server {
 
 class AccountService;
-class SqliteDatabase;
 
 class ArenaServers final : public ArenaPresence, public KillLedger {
 public:
     ArenaServers(asio::io_context& io, SocketThreads& sockets, ArenaRules rules);
     ~ArenaServers() override;
 
-    /// Opens the score store and binds the four ports (0 as the base port: free ports).
-    bool start(AccountService& accounts, const std::string& bind, int basePort, SqliteDatabase& db,
-               std::string& error);
+    /// Takes the score store and binds the ports of the arenas in `which` (0 as the base port: free
+    /// ports).
+    bool start(AccountService& accounts, const std::string& bind, int basePort,
+               std::unique_ptr<ArenaScoreStore> scores, std::string& error,
+               const std::vector<ArenaKind>& which = {ALL_ARENAS.begin(), ALL_ARENAS.end()});
     void stop();
 
     std::uint16_t port(ArenaKind k) const;
+    /// Whether this process runs the arena.
+    bool serves(ArenaKind k) const;
     ArenaRoom& room(ArenaKind k);
 
     std::vector<ArenaCount> arenaCounts() const override;

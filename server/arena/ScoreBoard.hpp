@@ -62,6 +62,9 @@ private:
 class SqliteDatabase;
 /// Monthly scores and flights in tables of their own in the server's open SQLite database.
 std::unique_ptr<ArenaScoreStore> openSqliteArenaScores(SqliteDatabase& db);
+class PgConnection;
+/// The same in the PostgreSQL database (its tables come with the account schema).
+std::unique_ptr<ArenaScoreStore> openPgArenaScores(PgConnection& db);
 
 class ScoreBoard {
 public:

@@ -10,7 +10,8 @@ FramedConnection::FramedConnection(asio::ip::tcp::socket socket, asio::any_io_ex
                                    std::function<void(FramedConnection&)> closed, AddressBook* book,
                                    std::string addressKey)
     : socket_(std::move(socket)), serviceThread_(std::move(serviceThread)), service_(service),
-      limits_(limits), id_(id), closed_(std::move(closed)), book_(book), addressKey_(std::move(addressKey)),
+      limits_(limits), id_(id), closed_(std::move(closed)),
+      counters_(Metrics::process().service(service.name())), book_(book), addressKey_(std::move(addressKey)),
       decoder_(std::min(limits.maxPayload, limits.maxUnauthenticatedPayload)) {
     asio::error_code ec;
     auto ep = socket_.remote_endpoint(ec);
@@ -57,6 +58,7 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
         closeFromSocket(ec == asio::error::eof ? "closed by peer" : "read error");
         return;
     }
+    const auto readAt = Clock::now();
     decoder_.feed(readBuffer_.data(), n);
     std::vector<std::string> messages;
     const char* closeReason = nullptr;
@@ -69,6 +71,7 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
         if (!msg) break;
         if (!admitMessage()) {
             log()->debug("connection {} from {}: message dropped by the rate limit", id_, peer_);
+            Metrics::process().refused("rate_limit");
             // A client that keeps flooding after a whole burst was dropped is not a game client.
             if (droppedInRow_ > static_cast<std::uint64_t>(limits_.messageBurst))
                 closeReason = "message rate exceeded";
@@ -84,8 +87,8 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
         // One hand-over per read, in order. The next read waits until the service thread has taken
         // this one, so a client can never send faster than the server handles it and nothing piles
         // up between the threads.
-        asio::post(serviceThread_, [self = shared_from_this(), m = std::move(messages)]() mutable {
-            self->deliver(std::move(m));
+        asio::post(serviceThread_, [self = shared_from_this(), m = std::move(messages), readAt]() mutable {
+            self->deliver(std::move(m), readAt);
             if (self->isOpen())
                 asio::post(self->socket_.get_executor(), [self] {
                     if (self->isOpen()) self->readMore();
@@ -99,13 +102,15 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
         readMore();
 }
 
-void FramedConnection::deliver(std::vector<std::string> messages) {
+void FramedConnection::deliver(std::vector<std::string> messages, Clock::time_point readAt) {
     auto self = shared_from_this();
     for (const std::string& m : messages) {
         // Closed by the service (or the server) while handling an earlier message: the rest is moot.
         if (!isOpen() && !closedBySocket_) return;
         lastMessage_ = Clock::now();
         service_.onMessage(self, m);
+        counters_.received.fetch_add(1, std::memory_order_relaxed);
+        counters_.observe(Clock::now() - readAt);
     }
 }
 
@@ -129,9 +134,11 @@ bool FramedConnection::send(const SharedFrame& frame) {
         }
     }
     if (full) {
+        Metrics::process().refused("send_queue_full");
         close("send queue full (client not reading)");
         return false;
     }
+    counters_.sent.fetch_add(1, std::memory_order_relaxed);
     if (postFlush) asio::post(socket_.get_executor(), [self = shared_from_this()] { self->flush(); });
     return true;
 }

@@ -8,6 +8,7 @@
 // and every Service callback, belongs to the service thread.
 
 #include "net/Framing.hpp"
+#include "server/core/Metrics.hpp"
 #include "server/core/Service.hpp"
 #include "server/core/SharedFrame.hpp"
 
@@ -100,7 +101,7 @@ private:
     /// still reaches the service.
     void closeFromSocket(std::string_view reason);
     // Service thread.
-    void deliver(std::vector<std::string> messages);
+    void deliver(std::vector<std::string> messages, Clock::time_point readAt);
 
     asio::ip::tcp::socket socket_;
     asio::any_io_executor serviceThread_;
@@ -108,6 +109,7 @@ private:
     ConnectionLimits limits_;
     Id id_;
     std::function<void(FramedConnection&)> closed_;
+    ServiceCounters& counters_;
     std::string peer_;
     AddressBook* book_;
     std::string addressKey_;

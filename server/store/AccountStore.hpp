@@ -183,6 +183,10 @@ public:
 
     /// Whether the store opened and its schema is in place.
     virtual bool ok() const = 0;
+    /// Whether the database answers now (a server database may have gone away since it opened).
+    virtual bool reachable() { return ok(); }
+    /// Failed statements and lost connections so far.
+    virtual std::uint64_t errorCount() const { return 0; }
 
     /// Runs `work` inside one transaction; commits when it returns true, rolls back otherwise.
     /// Returns whether the commit happened. Nested calls join the outer transaction.

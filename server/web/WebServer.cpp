@@ -25,8 +25,10 @@ std::string response(int code, std::string_view reason, const std::string& body,
 } // namespace
 
 struct WebSession : std::enable_shared_from_this<WebSession> {
-    WebSession(asio::ip::tcp::socket s, AccountStore& st, std::shared_ptr<std::size_t> open)
-        : socket(std::move(s)), store(st), timer(socket.get_executor()), openCount(std::move(open)) {
+    WebSession(asio::ip::tcp::socket s, AccountStore& st, const OperatorPages& p,
+               std::shared_ptr<std::size_t> open)
+        : socket(std::move(s)), store(st), pages(p), timer(socket.get_executor()),
+          openCount(std::move(open)) {
         ++*openCount;
     }
     ~WebSession() { --*openCount; }
@@ -56,7 +58,7 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 
     void answer(const std::string& req) {
         answered = true;
-        write(WebServer::respond(req, store));
+        write(WebServer::respond(req, store, pages));
     }
 
     void close() {
@@ -78,6 +80,7 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 
     asio::ip::tcp::socket socket;
     AccountStore& store;
+    const OperatorPages& pages;
     asio::steady_timer timer;
     std::shared_ptr<std::size_t> openCount;
     std::array<char, 2048> buf{};
@@ -86,8 +89,9 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 };
 
 WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections,
-                     std::size_t maxPerAddress)
-    : io_(io), store_(store), maxConnections_(maxConnections), maxPerAddress_(maxPerAddress), acceptor_(io) {}
+                     OperatorPages operatorPages)
+    : io_(io), store_(store), maxConnections_(maxConnections), pages_(std::move(operatorPages)),
+      acceptor_(io) {}
 
 void WebServer::dropFinished(std::deque<std::weak_ptr<WebSession>>& waiting) {
     std::erase_if(waiting, [](const std::weak_ptr<WebSession>& w) {
@@ -108,7 +112,7 @@ WebServer::~WebServer() {
     stop();
 }
 
-std::string WebServer::respond(std::string_view req, AccountStore& store) {
+std::string WebServer::respond(std::string_view req, AccountStore& store, const OperatorPages& pages) {
     auto lineEnd = req.find("\r\n");
     std::string_view line = req.substr(0, lineEnd);
     auto sp1 = line.find(' ');
@@ -121,6 +125,14 @@ std::string WebServer::respond(std::string_view req, AccountStore& store) {
     if (method != "GET" && !head)
         return response(405, "Method Not Allowed", "", false, "text/plain; charset=utf-8");
     std::string_view path = target.substr(0, target.find_first_of("?#"));
+    if (path == "/metrics" && pages.metrics)
+        return response(200, "OK", pages.metrics(), head, "text/plain; version=0.0.4; charset=utf-8");
+    if (path == "/health") {
+        bool up = pages.databaseReachable ? pages.databaseReachable() : store.reachable();
+        return up ? response(200, "OK", "ok: the database answers\n", head, "text/plain; charset=utf-8")
+                  : response(503, "Service Unavailable", "failing: the database does not answer\n", head,
+                             "text/plain; charset=utf-8");
+    }
     auto page = renderPage(path, store);
     if (!page)
         return response(404, "Not Found", "<!DOCTYPE html><title>Not found</title><p>Not found.</p>", head);
@@ -166,12 +178,12 @@ void WebServer::acceptNext() {
         const std::string key = AddressBook::keyOf(peer.address());
         auto& mine = waitingByAddress_[key];
         dropFinished(mine);
-        if (mine.size() >= maxPerAddress_) closeOldest(mine);
+        if (mine.size() >= kMaxWaitingPerAddress) closeOldest(mine);
         if (*open_ >= maxConnections_ && !closeOldest(waiting_)) {
             asio::error_code ignored;
             socket.close(ignored);
         } else {
-            auto session = std::make_shared<WebSession>(std::move(socket), store_, open_);
+            auto session = std::make_shared<WebSession>(std::move(socket), store_, pages_, open_);
             mine.push_back(session);
             waiting_.push_back(session);
             session->start();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,10 +19,16 @@ namespace server {
 
 struct WebSession;
 
+/// The operator's pages: /metrics (Prometheus text) and /health (whether the database answers).
+struct OperatorPages {
+    std::function<std::string()> metrics;
+    std::function<bool()> databaseReachable;
+};
+
 class WebServer {
 public:
     WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections = 256,
-              std::size_t maxPerAddress = 8);
+              OperatorPages operatorPages = {});
     ~WebServer();
 
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
@@ -29,7 +36,8 @@ public:
     void stop();
 
     /// The whole response for one request text (status line, headers, body).
-    static std::string respond(std::string_view request, AccountStore& store);
+    static std::string respond(std::string_view request, AccountStore& store,
+                               const OperatorPages& pages = {});
 
 private:
     void acceptNext();
@@ -40,9 +48,11 @@ private:
     asio::io_context& io_;
     AccountStore& store_;
     std::size_t maxConnections_;
-    std::size_t maxPerAddress_;
+    /// Connections of one address that may wait for their request at once.
+    static constexpr std::size_t kMaxWaitingPerAddress = 8;
     std::deque<std::weak_ptr<WebSession>> waiting_;
     std::unordered_map<std::string, std::deque<std::weak_ptr<WebSession>>> waitingByAddress_;
+    OperatorPages pages_;
     asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
     std::uint16_t port_ = 0;

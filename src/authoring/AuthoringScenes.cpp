@@ -5,6 +5,7 @@
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
@@ -17,6 +18,7 @@ void registerAuthoringScenes() {
     registerFlightTestScene();
     registerDonateScene();
     registerWorldTestScene();
+    registerLoginScenes();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }

@@ -8,13 +8,12 @@ VkBundleFetch::VkBundleFetch(const vkcontent::BundleSpec& spec, std::string url,
     : spec_(spec), url_(std::move(url)) {
     if (url_.empty()) {
         fromFolder = true;
-        sources_.resize(spec_.assets.size(), vkcontent::PictureSource::Missing);
-        for (std::size_t i = 0; i < spec_.assets.size(); ++i) {
-            const std::string path = spec_.assets[i];
-            vkcontent::PictureSource* source = &sources_[i];
-            pictures_.push_back(std::async(std::launch::async,
-                                           [path, source] { return vkcontent::loadPicture(path, *source); }));
-        }
+        for (const std::string& path : spec_.assets)
+            pictures_.push_back(std::async(std::launch::async, [path] {
+                Picture p;
+                p.image = vkcontent::loadPicture(path, p.source);
+                return p;
+            }));
         return;
     }
     decoded_ = std::make_shared<vkcontent::TextureCache>();
@@ -29,7 +28,7 @@ bool VkBundleFetch::poll() {
         for (auto& f : pictures_)
             if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
         for (std::size_t i = 0; i < pictures_.size(); ++i) {
-            engine::Image image = pictures_[i].get();
+            engine::Image image = pictures_[i].get().image;
             const std::string& path = spec_.assets[i];
             if (image.empty()) {
                 textures[path] = nullptr;

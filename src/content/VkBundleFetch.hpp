@@ -34,7 +34,11 @@ private:
     std::string url_;
     std::unique_ptr<engine::BundleRequest> request_;
     std::shared_ptr<vkcontent::TextureCache> decoded_;
-    std::vector<std::future<engine::Image>> pictures_;
-    std::vector<vkcontent::PictureSource> sources_;
+    struct Picture {
+        engine::Image image;
+        vkcontent::PictureSource source = vkcontent::PictureSource::Missing;
+    };
+    /// Each worker owns what it fills: a fetch given up early waits for them, touching nothing freed.
+    std::vector<std::future<Picture>> pictures_;
     bool done_ = false;
 };

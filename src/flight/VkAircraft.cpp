@@ -341,6 +341,9 @@ void VkAircraft::lateUpdate() {
             rigidBody->setRotation(r);
         }
     }
+    // The presentation reads the state the frame's physics steps left.
+    VkAircraftPresentation::distanceAndScale(*this);
+    VkAircraftPresentation::engineSound(*this, throttleInput);
     VkAircraftPresentation::afterUpdate(*this);
 }
 

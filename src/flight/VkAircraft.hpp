@@ -8,6 +8,7 @@
 #include "flight/VkEventHandler.hpp"
 #include "flight/model/VkAircraftModel.hpp"
 #include "flight/model/VkAutoPilot.hpp"
+#include "flight/model/VkControls.hpp"
 #include "flight/model/VkDamageItem.hpp"
 #include "flight/model/VkInterpolator.hpp"
 
@@ -30,18 +31,22 @@ class SphereCollider;
 class VkCamera;
 class VkAircraftBodyAdapter;
 class VkFlightContext;
+class VkControlsWriter;
 
 /// One aircraft in a flight scene: the player's own, an AI-flown one or a proxy mirroring a remote
-/// player. Owns its VkAircraftModel and drives its rigid body every physics step (terrain probe,
-/// wheels, input mixing, the model, guns, air state), does its per-frame work (wheel friction,
-/// ground rudder, brake, commands, attitude, autopilot) and its after-update work (kill and
-/// explosion, proxy blending). Events go to `eventListeners` as ("LOG", text), ("AC", text) and
-/// ("PL_LANDED", text).
+/// player. Owns its VkAircraftModel and drives its rigid body every physics step (the stages are
+/// listed in fixedUpdate), does its per-frame work (wheel friction, ground rudder, brake,
+/// commands, attitude, autopilot) and its after-update work (kill and explosion, proxy blending,
+/// then the presentation, which reads the state the steps left). Events go to `eventListeners` as
+/// ("LOG", text), ("AC", text) and ("PL_LANDED", text).
 ///
-/// The autopilot's targets and outputs (VkAutoPilotState) and the damage bookkeeping
-/// (VkAircraftDamage) are base parts, so their fields are the aircraft's own fields
-/// (`throttleInputAuto`, `totalDamage`, ...).
-class VkAircraft : public engine::Component, public VkAutoPilotState, public VkAircraftDamage {
+/// The controls record (VkControls), the autopilot's targets and outputs (VkAutoPilotState) and
+/// the damage bookkeeping (VkAircraftDamage) are base parts, so their fields are the aircraft's
+/// own fields (`aileronInput`, `throttleInputAuto`, `totalDamage`, ...).
+class VkAircraft : public engine::Component,
+                   public VkControls,
+                   public VkAutoPilotState,
+                   public VkAircraftDamage {
 public:
     /// Stick scaling of the AI per aircraft type.
     struct AutoPilotSetting {
@@ -189,7 +194,6 @@ public:
     bool portGearContact = false;
     bool starboardGearContact = false;
     bool wheelBreakOn = false;
-    bool wheel_brake_input = false;
 
     // Outputs: from the model every physics step, attitude every frame, the terrain probe.
     engine::Vec3 pos{0.0f};
@@ -208,13 +212,10 @@ public:
 
     bool exploded = false;
 
-    // Input.
+    // Input: the record's one writer (none: the record is what the scene set), the mix with the
+    // autopilot, and what reaches the control surfaces after the speed and roll-rate limits.
+    VkControlsWriter* controlsWriter = nullptr;
     int inputType = INPUT_TYPE_PLAYER;
-    float aileronInput = 0.0f;
-    float elevatorInput = 0.0f;
-    float rudderInput = 0.0f;
-    float throttleInput = 0.0f;
-    int triggerInput = 0;
     float finalAileronInput = 0.0f;
     float finalElevatorInput = 0.0f;
     float finalRudderInput = 0.0f;
@@ -267,12 +268,22 @@ protected:
     void physicsStepInternal(float aileron, float elevator, float rudder, float throttle, engine::Vec3 wind);
 
 private:
+    /// What reaches the control surfaces in one step.
+    struct Surfaces {
+        float aileron = 0.0f;
+        float elevator = 0.0f;
+        float rudder = 0.0f;
+    };
+
     void findReferences();
     void probeTerrain();
+    void proxyEffects();
+    void burn();
     void updateWheelContact();
     void hardRolling();
-    void mixInputs();
-    void fireGuns();
+    VkControls takeControls();
+    Surfaces controlAuthority(const VkControls& controls);
+    void fireGuns(int trigger);
     void fireBullet(engine::GameObject& gun, bool firstGun);
     void updateAirState();
     void landed();

@@ -1,4 +1,4 @@
-// The aircraft's physics step: terrain probe, wheels, input mixing, the model, guns and air state.
+// The aircraft's physics step: terrain probe, effects, wheels, controls, the model, guns and air state.
 #include "flight/VkAircraft.hpp"
 
 #include "engine/audio/AudioSource.hpp"
@@ -11,8 +11,8 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "flight/VkAircraftBodyAdapter.hpp"
-#include "flight/VkAircraftPresentation.hpp"
 #include "flight/VkBullitControl.hpp"
+#include "flight/VkControlsWriter.hpp"
 #include "flight/VkFlightContext.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -27,28 +27,35 @@ float localHeight(engine::GameObject* o) {
 }
 } // namespace
 
+// One physics step, stage by stage; each stage reads what the ones before it left.
 void VkAircraft::fixedUpdate() {
     if (!vkAircraftModel || !rigidBody) return;
     probeTerrain();
-    VkAircraftPresentation::physicsStep(*this);
-    if (proxy) {
-        if (smoke) smoke->setActive(totalDamageProxy > 25);
-        if (fire) fire->setActive(totalDamageProxy > 50);
-    }
-    if (isSmoking) {
-        const int before = damageCounter++;
-        if (before >= 501) {
-            damageCounter = 0;
-            setDamage(-1, "SYSTEM", "", "", ACPART_BODY, 1);
-        }
-    }
+    proxyEffects();
+    burn();
     updateWheelContact();
     hardRolling();
-    mixInputs();
-    physicsStepInternal(finalAileronInput, finalElevatorInput, finalRudderInput, throttleInput,
+    const VkControls controls = takeControls();
+    const Surfaces surfaces = controlAuthority(controls);
+    physicsStepInternal(surfaces.aileron, surfaces.elevator, surfaces.rudder, controls.throttleInput,
                         engine::Vec3(0.0f));
-    fireGuns();
+    fireGuns(controls.triggerInput);
     updateAirState();
+}
+
+void VkAircraft::proxyEffects() {
+    if (!proxy) return;
+    if (smoke) smoke->setActive(totalDamageProxy > 25);
+    if (fire) fire->setActive(totalDamageProxy > 50);
+}
+
+void VkAircraft::burn() {
+    if (!isSmoking) return;
+    const int before = damageCounter++;
+    if (before >= 501) {
+        damageCounter = 0;
+        setDamage(-1, "SYSTEM", "", "", ACPART_BODY, 1);
+    }
 }
 
 void VkAircraft::probeTerrain() {
@@ -97,50 +104,38 @@ void VkAircraft::hardRolling() {
     }
 }
 
-namespace {
-// A control value from outside: finite and within its range.
-float sane(float v, float lo, float hi, bool& bad) {
-    if (!std::isfinite(v)) {
-        bad = true;
-        return 0.0f;
-    }
-    return std::clamp(v, lo, hi);
-}
-} // namespace
-
-void VkAircraft::mixInputs() {
-    bool bad = false;
-    aileronInput = sane(aileronInput, -1.0f, 1.0f, bad);
-    elevatorInput = sane(elevatorInput, -1.0f, 1.0f, bad);
-    rudderInput = sane(rudderInput, -1.0f, 1.0f, bad);
-    throttleInput = sane(throttleInput, 0.0f, 1.0f, bad);
-    aileronInputAuto = sane(aileronInputAuto, -1e6f, 1e6f, bad);
-    elevatorInputAuto = sane(elevatorInputAuto, -1e6f, 1e6f, bad);
-    rudderInputAuto = sane(rudderInputAuto, -1e6f, 1e6f, bad);
-    throttleInputAuto = sane(throttleInputAuto, 0.0f, 1.0f, bad);
-    if (bad && !_loggedBadInput) {
+VkControls VkAircraft::takeControls() {
+    VkControls& record = *this;
+    if (controlsWriter) controlsWriter->writeControls(*this, record);
+    bool finite = record.clean();
+    finite = vkCleanAutoPilotOutputs(*this) && finite;
+    if (!finite && !_loggedBadInput) {
         _loggedBadInput = true;
         engine::debugLog("VkAircraft " + vkName + ": non-finite control input replaced by 0");
     }
+    if (inputType != INPUT_TYPE_AUTO) return record;
+    const float share = isOwnAircraft() ? VkPlayerSettings::autoPilotMix : 0.5f;
+    const VkControls flown = vkAutoPilotShare(record, *this, share);
+    // The autopilot holds throttle and trigger; the record shows the pilot what it set.
+    throttleInput = flown.throttleInput;
+    triggerInput = flown.triggerInput;
+    return flown;
+}
 
-    finalAileronInput = aileronInput;
-    finalElevatorInput = elevatorInput;
-    finalRudderInput = rudderInput;
-    if (inputType == INPUT_TYPE_AUTO) {
-        const float m = isOwnAircraft() ? VkPlayerSettings::autoPilotMix : 0.5f;
-        finalAileronInput = (1.0f - m) * aileronInput + m * aileronInputAuto;
-        finalElevatorInput = (1.0f - m) * elevatorInput + m * elevatorInputAuto;
-        finalRudderInput = (1.0f - m) * rudderInput + m * rudderInputAuto;
-        throttleInput = throttleInputAuto;
-        triggerInput = triggerInputAuto;
-    }
-    finalAileronInput *= vkAircraftModel->vkInterpolatorSpeedRollInputFactor.calculate(speed);
-    finalElevatorInput *= vkAircraftModel->vkInterpolatorSpeedElevatorInputFactor.calculate(speed);
-    finalAileronInput *= vkInterpolatorRollInputFactor.calculate(std::abs(rvelocity));
+VkAircraft::Surfaces VkAircraft::controlAuthority(const VkControls& controls) {
+    Surfaces s{controls.aileronInput, controls.elevatorInput, controls.rudderInput};
+    s.aileron *= vkAircraftModel->vkInterpolatorSpeedRollInputFactor.calculate(speed);
+    s.elevator *= vkAircraftModel->vkInterpolatorSpeedElevatorInputFactor.calculate(speed);
+    s.aileron *= vkInterpolatorRollInputFactor.calculate(std::abs(rvelocity));
+    // Near the ground the stick steers the wheels.
     if (heightAboveTerrain < 1.5f) {
-        finalRudderInput = finalAileronInput + finalRudderInput;
-        finalAileronInput *= 0.3f;
+        s.rudder = s.aileron + s.rudder;
+        s.aileron *= 0.3f;
     }
+    finalAileronInput = s.aileron;
+    finalElevatorInput = s.elevator;
+    finalRudderInput = s.rudder;
+    return s;
 }
 
 void VkAircraft::physicsStepInternal(float aileron, float elevator, float rudder, float throttle,
@@ -156,11 +151,10 @@ void VkAircraft::physicsStepInternal(float aileron, float elevator, float rudder
     const engine::Vec3 w = rigidBody->angularVelocity();
     const engine::Vec3 limited = glm::clamp(w, engine::Vec3(-5.0f), engine::Vec3(5.0f));
     if (limited != w) rigidBody->setAngularVelocity(limited);
-    VkAircraftPresentation::engineSound(*this, throttle);
 }
 
-void VkAircraft::fireGuns() {
-    if (triggerInput != 1 || vkAircraftModel->currentAmmo <= 0) {
+void VkAircraft::fireGuns(int trigger) {
+    if (trigger != 1 || vkAircraftModel->currentAmmo <= 0) {
         gunsFire = 0;
         return;
     }

@@ -53,7 +53,7 @@ std::string integerText(float v) {
 
 } // namespace
 
-void VkAircraftPresentation::physicsStep(VkAircraft& a) {
+void VkAircraftPresentation::distanceAndScale(VkAircraft& a) {
     if (engine::GameObject* camera = mainCamera(a))
         a.cameraDistance = glm::distance(camera->transform().position(), a.transform().position());
     if (!a.staticDisplay && !a.isOwnAircraft() && a.graphicsScale) {

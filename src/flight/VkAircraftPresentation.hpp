@@ -7,8 +7,9 @@ class VkAircraft;
 /// The visible and audible side of VkAircraft: the distance to the main camera and the scaling of
 /// distant aircraft, the levels of detail, the cockpit or outside model, the propeller blade or
 /// disc, the control surfaces, the name tag and the engine and over-speed sounds. It reads the
-/// aircraft's state and writes only to its visual and audio objects; VkAircraft calls it at the
-/// points named on each function.
+/// aircraft's state and writes only to its visual and audio objects. VkAircraft calls it after all
+/// frame updates, when the frame's physics steps are done, in the order below; nothing of it runs
+/// inside a physics step.
 class VkAircraftPresentation {
 public:
     /// The main camera's view as the flight camera publishes it (its CAMERA_MODE_* value); the
@@ -22,12 +23,12 @@ public:
     static constexpr float TAG_FOE[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     static constexpr float TAG_FAR[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
-    /// Every physics step, before the model: `cameraDistance`, the distance scaling of other
-    /// aircraft (up to 4.5 times at 1000 units) and, on the own aircraft, the over-speed sound.
-    static void physicsStep(VkAircraft& aircraft);
-    /// Inside the model step: the engine sound's pitch and volume from the throttle.
+    /// 1. `cameraDistance`, the distance scaling of other aircraft (up to 4.5 times at 1000 units)
+    /// and, on the own aircraft, the over-speed sound.
+    static void distanceAndScale(VkAircraft& aircraft);
+    /// 2. The engine sound's pitch and volume from the throttle.
     static void engineSound(VkAircraft& aircraft, float throttle);
-    /// After all frame updates: levels of detail, cockpit, propeller, control surfaces, name tag.
+    /// 3. Levels of detail, cockpit, propeller, control surfaces, name tag.
     static void afterUpdate(VkAircraft& aircraft);
 
     /// The name tag's text at `distance` (units) for that aircraft, as the rules below 150, below

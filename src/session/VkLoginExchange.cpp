@@ -20,90 +20,93 @@ bool VkLoginExchange::begin(net::VkTcpClient& client, const std::string& name, c
     email_ = vkTrim(email);
     password_ = vkTrim(password);
     stage_ = Stage::LoggingIn;
-    client.SendMessageTcp(net::makeMessage(net::cmd::LOGIN_REQ, {name_, email_, password_}));
+    client.SendMessageTcp(net::message(net::Command::LOGIN_REQ, {name_, email_, password_}));
     return true;
 }
 
-bool VkLoginExchange::handle(net::VkTcpClient& client, const net::Message& m, const std::string& raw) {
-    const auto fields = net::fields(m.payload);
-    auto fail = [&](const std::string& step) {
-        stage_ = Stage::Failed;
-        password_.clear();
-        if (onFailed) onFailed(step, fields.back(), raw);
-    };
-    if (m.command == net::cmd::LOGIN_RES) {
-        if (stage_ != Stage::LoggingIn) {
-            engine::debugLog("login: an answer to no log-in of ours was dropped");
-            return true;
-        }
-        if (fields.size() == 3 && fields[0] == net::STATUS_OK) {
-            VkPlayerSettings::PlayerName = name_;
-            VkPlayerSettings::PlayerId = vkTrim(fields[1]);
-            VkPlayerSettings::PlayerToken = vkTrim(fields[2]);
-            if (onLoggedIn) onLoggedIn(name_, email_, password_);
-            password_.clear();
-            stage_ = Stage::FetchingSettings;
-            client.SendMessageTcp(net::makeMessage(
-                net::cmd::PLAYER_SETTINGS_REQ, {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
-        } else {
-            fail(std::string(net::cmd::LOGIN_RES));
-        }
-        return true;
+void VkLoginExchange::registerOn(net::Dispatcher<const net::Incoming>& handlers, net::VkTcpClient& client) {
+    handlers.on(net::Command::LOGIN_RES, [this, &client](const net::Incoming& in) { onLogin(client, in); });
+    handlers.on(net::Command::PLAYER_SETTINGS_RES,
+                [this, &client](const net::Incoming& in) { onSettings(client, in); });
+    handlers.on(net::Command::GAME_SETTINGS_RES, [this](const net::Incoming& in) { onGameSettings(in); });
+}
+
+void VkLoginExchange::fail(const net::Incoming& in) {
+    stage_ = Stage::Failed;
+    password_.clear();
+    const std::string raw = net::message(in.command(), in.payload());
+    if (onFailed) onFailed(std::string(in.name()), std::string(in.at(in.fieldCount() - 1).value_or("")), raw);
+}
+
+void VkLoginExchange::onLogin(net::VkTcpClient& client, const net::Incoming& in) {
+    if (stage_ != Stage::LoggingIn) {
+        engine::debugLog("login: an answer to no log-in of ours was dropped");
+        return;
     }
-    if (m.command == net::cmd::PLAYER_SETTINGS_RES) {
-        if (stage_ != Stage::FetchingSettings) return true;
-        if (net::firstFieldIsOk(m.payload)) {
-            engine::debugLog(raw);
-            VkPlayerSettings::update(m.payload);
-            stage_ = Stage::FetchingGameSettings;
-            client.SendMessageTcp(net::makeMessage(
-                net::cmd::GAME_SETTINGS_REQ, {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
-        } else {
-            fail(std::string(net::cmd::PLAYER_SETTINGS_RES));
-        }
-        return true;
-    }
-    if (m.command == net::cmd::GAME_SETTINGS_RES) {
-        if (stage_ != Stage::FetchingGameSettings) return true;
-        // A refused table is no reason to keep the player out: the hangar asks again.
-        if (!VkSessionState::updateGameSettings(m.payload))
-            engine::debugWarning("login: the game settings were refused: " + fields.back());
-        stage_ = Stage::Done;
-        if (onComplete) onComplete();
-        return true;
-    }
-    return false;
+    const auto status = in.text(net::toClient(net::Command::LOGIN_RES, "status"));
+    if (in.fieldCount() != 3 || status != net::STATUS_OK) return fail(in);
+    VkPlayerSettings::PlayerName = name_;
+    VkPlayerSettings::PlayerId =
+        vkTrim(std::string(in.textOr(net::toClient(net::Command::LOGIN_RES, "PlayerId"))));
+    VkPlayerSettings::PlayerToken =
+        vkTrim(std::string(in.textOr(net::toClient(net::Command::LOGIN_RES, "PlayerToken"))));
+    if (onLoggedIn) onLoggedIn(name_, email_, password_);
+    password_.clear();
+    stage_ = Stage::FetchingSettings;
+    client.SendMessageTcp(net::message(net::Command::PLAYER_SETTINGS_REQ,
+                                       {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
+}
+
+void VkLoginExchange::onSettings(net::VkTcpClient& client, const net::Incoming& in) {
+    if (stage_ != Stage::FetchingSettings) return;
+    if (!net::firstFieldIsOk(in.payload())) return fail(in);
+    engine::debugLog(net::message(in.command(), in.payload()));
+    VkPlayerSettings::update(in.payload());
+    stage_ = Stage::FetchingGameSettings;
+    client.SendMessageTcp(net::message(net::Command::GAME_SETTINGS_REQ,
+                                       {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
+}
+
+void VkLoginExchange::onGameSettings(const net::Incoming& in) {
+    if (stage_ != Stage::FetchingGameSettings) return;
+    // A refused table is no reason to keep the player out: the hangar asks again.
+    if (!VkSessionState::updateGameSettings(in.payload()))
+        engine::debugWarning("login: the game settings were refused: " + std::string(in.payload()));
+    stage_ = Stage::Done;
+    if (onComplete) onComplete();
 }
 
 namespace VkAccountRequests {
 
 std::string registration(const std::string& name, const std::string& email, const std::string& password) {
-    return net::makeMessage(net::cmd::REG_REQ, {vkTrim(name), vkTrim(email), vkTrim(password)});
+    return net::message(net::Command::REG_REQ, {vkTrim(name), vkTrim(email), vkTrim(password)});
 }
 
 std::string passwordReset(const std::string& email) {
-    return net::makeMessage(net::cmd::PSWRESET_REQ, vkTrim(email));
+    return net::message(net::Command::PSWRESET_REQ, vkTrim(email));
 }
 
 std::string passwordChange(const std::string& email, const std::string& newPassword,
                            const std::string& code) {
-    return net::makeMessage(net::cmd::PSWCHANGE_REQ, {vkTrim(email), vkTrim(newPassword), vkTrim(code)});
+    return net::message(net::Command::PSWCHANGE_REQ, {vkTrim(email), vkTrim(newPassword), vkTrim(code)});
 }
 
 std::string removal(const std::string& name, const std::string& email, const std::string& password) {
-    return net::makeMessage(net::cmd::REMOVE_REQ, {vkTrim(name), vkTrim(email), vkTrim(password)});
+    return net::message(net::Command::REMOVE_REQ, {vkTrim(name), vkTrim(email), vkTrim(password)});
 }
 
 std::string version() {
-    return net::makeMessage(net::cmd::VERSION_REQ, std::vector<std::string>{"UNKNOWN", "UNKNOWN"});
+    return net::message(net::Command::VERSION_REQ,
+                        {std::string_view("UNKNOWN"), std::string_view("UNKNOWN")});
 }
 
 std::string versionInfo() {
-    return net::makeMessage(net::cmd::VERSION_INFO_REQ, std::vector<std::string>{"UNKNOWN", "UNKNOWN"});
+    return net::message(net::Command::VERSION_INFO_REQ,
+                        {std::string_view("UNKNOWN"), std::string_view("UNKNOWN")});
 }
 
 std::string keepAlive() {
-    return net::makeMessage(net::cmd::PING_REQ, net::KEEP_ALIVE);
+    return net::message(net::Command::PING_REQ, net::KEEP_ALIVE);
 }
 
 } // namespace VkAccountRequests

@@ -5,7 +5,7 @@
 // the game-settings table and ends the exchange. The account family's requests of the log-in
 // scene are built here too, so the wire texts live in one place.
 
-#include "net/Grammar.hpp"
+#include "net/Dispatcher.hpp"
 
 #include <functional>
 #include <string>
@@ -31,8 +31,9 @@ public:
     /// Sends LOGIN_REQ with the trimmed fields; false (nothing sent) while an exchange is running.
     bool begin(net::VkTcpClient& client, const std::string& name, const std::string& email,
                const std::string& password);
-    /// Offers a received message; true when it belonged to the exchange.
-    bool handle(net::VkTcpClient& client, const net::Message& message, const std::string& raw);
+    /// Registers the exchange's answers (LOGIN_RES, PLAYER_SETTINGS_RES, GAME_SETTINGS_RES) on a
+    /// scene's handlers for the connection `client`.
+    void registerOn(net::Dispatcher<const net::Incoming>& handlers, net::VkTcpClient& client);
     /// Back to Idle (a lost connection, a timeout).
     void reset() { stage_ = Stage::Idle; }
     Stage stage() const { return stage_; }
@@ -42,6 +43,11 @@ public:
     }
 
 private:
+    void onLogin(net::VkTcpClient& client, const net::Incoming& in);
+    void onSettings(net::VkTcpClient& client, const net::Incoming& in);
+    void onGameSettings(const net::Incoming& in);
+    void fail(const net::Incoming& in);
+
     Stage stage_ = Stage::Idle;
     std::string name_, email_, password_;
 };

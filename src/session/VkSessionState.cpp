@@ -51,6 +51,7 @@ void VkSessionState::resetToStartValues() {
     versionInfo.clear();
     playerFlightLog.clear();
     showHangarFade = false;
+    demoFlight = false;
     vkMissionLogg.reset();
     currentFps = 60;
     currentFarDist = 2000.0f;

@@ -27,6 +27,9 @@ public:
     /// The player's log summary; holds "PLAYER_LOG_REQ" while the request is pending.
     static inline std::string playerFlightLog;
     static inline bool showHangarFade = false;
+    /// Set by the log-in scene's demo: the hangar sends the demo player back to the log-in scene.
+    /// Process-wide only, so a demo the game never returned from does not hold on to the next run.
+    static inline bool demoFlight = false;
     /// The last flight's record, reported and cleared by the hangar.
     static inline std::shared_ptr<VkMissionLogg> vkMissionLogg;
     static inline int currentFps = 60;

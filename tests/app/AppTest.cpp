@@ -186,9 +186,11 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
     TempDir dir;
     std::string out;
     std::string data = (dir.path() / "data").string();
-    // The default scene is the practice flight, at the "easy" level of a fresh device.
-    EXPECT_EQ(runVelkor("--headless --seconds 2 --speed max --data-dir " + data, out), 0) << out;
-    EXPECT_NE(out.find("practice flight started: level easy"), std::string::npos) << out;
+    // The default scene is the splash: the content step, then the log-in scene 3 s later. Real-time
+    // pace, since the pictures are read on worker threads while the frames run.
+    EXPECT_EQ(runVelkor("--headless --seconds 5 --speed 1 --data-dir " + data, out), 0) << out;
+    EXPECT_NE(out.find("IntroScene LoadNextScene"), std::string::npos) << out;
+    EXPECT_NE(out.find("Start LoginScene"), std::string::npos) << out;
 
     out.clear();
     EXPECT_EQ(runVelkor("--headless --scene NoSuchScene --data-dir " + data, out), 2);
@@ -203,7 +205,9 @@ TEST(VelkorExecutable, HeadlessDefaultSceneExitsZeroAndUnknownSceneTwo) {
     bool windowed = out.find("window open") != std::string::npos;
     bool headless = out.find("running headless") != std::string::npos;
     EXPECT_NE(windowed, headless) << out;
-    if (!std::getenv("DISPLAY")) EXPECT_TRUE(headless) << out;
+    if (!std::getenv("DISPLAY")) {
+        EXPECT_TRUE(headless) << out;
+    }
 }
 
 TEST(VelkorExecutable, SpeedPacesTheVirtualClock) {

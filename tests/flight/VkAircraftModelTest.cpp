@@ -1,4 +1,5 @@
 #include "flight/model/VkAircraftModel.hpp"
+#include "flight/model/VkControls.hpp"
 #include "flight/model/VkAirfoil.hpp"
 #include "flight/model/VkEngineResponce.hpp"
 #include "flight/model/VkRho.hpp"
@@ -338,6 +339,8 @@ TEST(VkAircraftModel, ShotAileronCableRollsHardOneWayUntilRepaired) {
     for (const auto& [part, dmg] : m.damageMap) EXPECT_EQ(dmg, 0) << part;
 }
 
+// Control inputs are cleaned once, in their record, before they reach the model; the wind only in
+// the model.
 TEST(VkAircraftModel, NonFiniteInputsNeverReachTheBody) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -346,7 +349,10 @@ TEST(VkAircraftModel, NonFiniteInputsNeverReachTheBody) {
     VkAircraftModel m("CAMEL", nullptr);
     m.engineStarted = true;
     for (int i = 0; i < 3; ++i) {
-        m.physicsStep(body, nan, inf, -inf, nan, glm::vec3(nan, 0, 0), DT);
+        VkControls c{nan, inf, -inf, nan, 1, false};
+        EXPECT_FALSE(c.clean());
+        m.physicsStep(body, c.aileronInput, c.elevatorInput, c.rudderInput, c.throttleInput,
+                      glm::vec3(nan, 0, 0), DT);
         EXPECT_TRUE(std::isfinite(body.force.x) && std::isfinite(body.force.y) &&
                     std::isfinite(body.force.z));
         EXPECT_TRUE(std::isfinite(body.torque.x) && std::isfinite(body.torque.y) &&

@@ -82,7 +82,7 @@ TEST_F(Presentation, DistantAircraftAreDrawnLargerButNeverTheOwnOrADisplay) {
         VkPlayerSettings::cameraPadlockScale = c.padlockSetting;
         cameraAt(c.distance);
         aircraft->cameraDistance = 0.0f;
-        VkAircraftPresentation::physicsStep(*aircraft);
+        VkAircraftPresentation::distanceAndScale(*aircraft);
         EXPECT_NEAR(aircraft->cameraDistance, c.distance, 1e-3f) << c.distance;
         EXPECT_NEAR(scale(), c.expected, 1e-4f) << c.distance << " " << c.name << " mode " << c.cameraMode;
     }
@@ -265,15 +265,15 @@ TEST_F(Presentation, OverSpeedSoundOnlyOnTheOwnAircraft) {
     ASSERT_NE(whine, nullptr);
     aircraft->speed = 150.0f;
     whine->setVolume(0.0f);
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_FLOAT_EQ(whine->volume(), 0.0f);
     aircraft->vkName = "Tester";
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_NEAR(whine->volume(), aircraft->vkAircraftModel->vkInterpolatorOverSpeedVolume.calculate(150.0f),
                 1e-5f);
     EXPECT_GT(whine->volume(), 0.5f);
     aircraft->speed = 100.0f;
-    VkAircraftPresentation::physicsStep(*aircraft);
+    VkAircraftPresentation::distanceAndScale(*aircraft);
     EXPECT_FLOAT_EQ(whine->volume(), 0.0f);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
     for (const Case& c : cases) {
         SetUp();
         cameraAt(100.0f);
-        VkAircraftPresentation::physicsStep(*aircraft);
+        VkAircraftPresentation::distanceAndScale(*aircraft);
         ASSERT_NEAR(aircraft->cameraDistance, 100.0f, 1e-3f) << c.what;
         if (c.destroyFirst) {
             scene->destroy(*camera);
@@ -303,7 +303,7 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
         next.transform().setPosition(Vec3(0.0f, 0.0f, 300.0f));
         // Found again within the lookup interval, not at every step.
         for (int step = 0; step <= VkAircraft::MAIN_CAMERA_LOOKUP_STEPS; ++step)
-            VkAircraftPresentation::physicsStep(*aircraft);
+            VkAircraftPresentation::distanceAndScale(*aircraft);
         EXPECT_NEAR(aircraft->cameraDistance, 300.0f, 1e-3f) << c.what;
         camera = &next;
     }

@@ -16,7 +16,9 @@ std::string lastField(const std::string& payload) {
     return net::fields(payload).back();
 }
 
-TEST(AccountLifecycle, RegistrationRefusalsNameTheError) {
+class AccountLifecycle : public BothStores {};
+
+TEST_P(AccountLifecycle, RegistrationRefusalsNameTheError) {
     TestServer s;
     ASSERT_TRUE(s.ok()) << s.error();
     TestClient c(s.port());
@@ -56,7 +58,7 @@ TEST(AccountLifecycle, RegistrationRefusalsNameTheError) {
     EXPECT_TRUE(s.onIo([&] { return s.store().accountByName("taken_name").has_value(); }));
 }
 
-TEST(AccountLifecycle, LoginHandshakeSettingsAndRefusals) {
+TEST_P(AccountLifecycle, LoginHandshakeSettingsAndRefusals) {
     TestServer s;
     ASSERT_TRUE(s.ok()) << s.error();
     TestClient c(s.port());
@@ -150,7 +152,7 @@ TEST(AccountLifecycle, LoginHandshakeSettingsAndRefusals) {
         EXPECT_NE(table->find(key), std::string::npos) << key;
 }
 
-TEST(AccountLifecycle, ATokenProvesOnlyItsOwnAccount) {
+TEST_P(AccountLifecycle, ATokenProvesOnlyItsOwnAccount) {
     TestServer s;
     ASSERT_TRUE(s.ok());
     TestClient a(s.port()), b(s.port());
@@ -171,7 +173,7 @@ TEST(AccountLifecycle, ATokenProvesOnlyItsOwnAccount) {
     EXPECT_EQ(s.onIo([&] { return s.store().accountByName("alice")->fuel; }), 10);
 }
 
-TEST(AccountLifecycle, TokensExpire) {
+TEST_P(AccountLifecycle, TokensExpire) {
     auto cfg = testConfig();
     cfg.tokenLifetimeMinutes = 5;
     TestServer s(cfg);
@@ -189,7 +191,7 @@ TEST(AccountLifecycle, TokensExpire) {
     EXPECT_EQ(net::fields(e.request("PL_REQ::" + l->auth(), "PL_RES").value())[0], "FAILED");
 }
 
-TEST(AccountLifecycle, PasswordResetChangeAndRemoval) {
+TEST_P(AccountLifecycle, PasswordResetChangeAndRemoval) {
     TestServer s;
     ASSERT_TRUE(s.ok());
     TestClient c(s.port());
@@ -243,7 +245,7 @@ TEST(AccountLifecycle, PasswordResetChangeAndRemoval) {
         "LOGIN_FAILED");
 }
 
-TEST(AccountLifecycle, ResetCodesExpire) {
+TEST_P(AccountLifecycle, ResetCodesExpire) {
     TestServer s;
     TestClient c(s.port());
     ASSERT_TRUE(s.registerAndLogin(c, "slowpoke", "slow@example.com"));
@@ -258,7 +260,7 @@ TEST(AccountLifecycle, ResetCodesExpire) {
         "CODE_EXPIRED");
 }
 
-TEST(AccountLifecycle, FailedLoginsAreThrottledPerAccount) {
+TEST_P(AccountLifecycle, FailedLoginsAreThrottledPerAccount) {
     auto cfg = testConfig();
     cfg.loginFailuresPerAccount = 3;
     TestServer s(cfg);
@@ -278,7 +280,7 @@ TEST(AccountLifecycle, FailedLoginsAreThrottledPerAccount) {
         "OK");
 }
 
-TEST(AccountLifecycle, MailCommandGetsTheMailOnItsInput) {
+TEST_P(AccountLifecycle, MailCommandGetsTheMailOnItsInput) {
     TempDir dir;
     auto cfg = testConfig();
     auto file = dir.path() / "mail.txt";
@@ -302,6 +304,8 @@ TEST(AccountLifecycle, MailCommandGetsTheMailOnItsInput) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].body.find("reset code"), std::string::npos);
 }
+
+VELKOR_BOTH_STORES(AccountLifecycle);
 
 } // namespace
 } // namespace servertest

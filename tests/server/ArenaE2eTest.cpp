@@ -28,7 +28,7 @@ struct Pilot {
     TestClient arena;
 };
 
-class ArenaE2e : public ::testing::Test {
+class ArenaE2e : public BothStores {
 protected:
     explicit ArenaE2e(server::AccountConfig config = testConfig()) : server(std::move(config)) {}
 
@@ -57,7 +57,7 @@ protected:
     TestServer server;
 };
 
-TEST_F(ArenaE2e, ArenaRefusesTokensOfOtherAccountsAndRequestsBeforeTheHandshake) {
+TEST_P(ArenaE2e, ArenaRefusesTokensOfOtherAccountsAndRequestsBeforeTheHandshake) {
     auto anna = pilot("anna_arena", ArenaKind::Furball);
     auto bert = pilot("bert_arena", ArenaKind::Furball);
     TestClient intruder(server.app().arenaPort(ArenaKind::Furball));
@@ -68,7 +68,7 @@ TEST_F(ArenaE2e, ArenaRefusesTokensOfOtherAccountsAndRequestsBeforeTheHandshake)
     EXPECT_NE(net::fields(*res)[0], "OK");
 }
 
-TEST_F(ArenaE2e, FurballKillIsDecidedByTheServerAndCreditedToTheMissionLog) {
+TEST_P(ArenaE2e, FurballKillIsDecidedByTheServerAndCreditedToTheMissionLog) {
     auto anna = pilot("anna_fb", ArenaKind::Furball);
     auto bert = pilot("bert_fb", ArenaKind::Furball);
     anna->arena.send(update(*anna, "ALPHA", 0, 0, 0));
@@ -97,7 +97,7 @@ TEST_F(ArenaE2e, FurballKillIsDecidedByTheServerAndCreditedToTheMissionLog) {
     EXPECT_EQ(anna->arena.payloadOf("PL_LEFT"), bert->login.id + ";;bert_fb");
 }
 
-TEST_F(ArenaE2e, OnlineMapInfoCountsFlyingPlayers) {
+TEST_P(ArenaE2e, OnlineMapInfoCountsFlyingPlayers) {
     auto anna = pilot("anna_map", ArenaKind::TeamFurball);
     anna->arena.send(update(*anna, "BRAVO", 0, 0, 0));
     auto team = anna->arena.request("TEAM_INFO_REQ::" + anna->login.id, "TEAM_INFO_RES");
@@ -118,7 +118,7 @@ protected:
     AdvancedArenaE2e() : ArenaE2e(quickRepairs()) {}
 };
 
-TEST_F(AdvancedArenaE2e, AirfieldTakeOverAndRepairs) {
+TEST_P(AdvancedArenaE2e, AirfieldTakeOverAndRepairs) {
     auto bert = pilot("bert_adv", ArenaKind::Advanced);
     auto carl = pilot("carl_adv", ArenaKind::Advanced);             // watching from the briefing
     bert->arena.send(update(*bert, "BRAVO", -1389.0f, -847.0f, 0)); // over AF05, an ALPHA airfield
@@ -156,7 +156,7 @@ protected:
     SlowReaderE2e() : ArenaE2e(smallQueues()) {}
 };
 
-TEST_F(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceiving) {
+TEST_P(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceiving) {
     auto talker = pilot("talker", ArenaKind::Furball);
     auto listener = pilot("listener", ArenaKind::Furball);
     auto sleeper = pilot("sleeper", ArenaKind::Furball);
@@ -198,6 +198,10 @@ TEST_F(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceivin
     EXPECT_TRUE(sawSleeperLeave || listener->arena.waitFor(sleeperLeft, 15s));
     EXPECT_EQ(server.onIo([&] { return server.app().arenas().room(ArenaKind::Furball).flyingCount(); }), 2);
 }
+
+VELKOR_BOTH_STORES(ArenaE2e);
+VELKOR_BOTH_STORES(AdvancedArenaE2e);
+VELKOR_BOTH_STORES(SlowReaderE2e);
 
 } // namespace
 } // namespace servertest

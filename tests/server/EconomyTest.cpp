@@ -10,7 +10,7 @@
 namespace servertest {
 namespace {
 
-class Economy : public ::testing::Test {
+class Economy : public BothStores {
 protected:
     static server::AccountConfig config() {
         auto c = testConfig();
@@ -60,7 +60,7 @@ protected:
     Login login;
 };
 
-TEST_F(Economy, PurchasesArePricedByClassAndRefusedWhenOwnedOrShort) {
+TEST_P(Economy, PurchasesArePricedByClassAndRefusedWhenOwnedOrShort) {
     EXPECT_EQ(purchase("PUP"), "OK;;PUP"); // Mid: class 2
     EXPECT_EQ(inventory("Funds"), 9000);
     EXPECT_EQ(inventory("Gold"), 95);
@@ -83,7 +83,7 @@ TEST_F(Economy, PurchasesArePricedByClassAndRefusedWhenOwnedOrShort) {
     EXPECT_EQ(value("Current;;Aircraft"), "CAMEL");
 }
 
-TEST_F(Economy, UpgradesGoOneLevelAtATimeUpToThree) {
+TEST_P(Economy, UpgradesGoOneLevelAtATimeUpToThree) {
     EXPECT_EQ(upgrade("PUP_TRN;;ENGINE;;2;;500;;2"), "OK");
     EXPECT_EQ(value("Aircraft;;PUP_TRN"), "2|1|1");
     EXPECT_EQ(inventory("Funds"), 9500);
@@ -103,7 +103,7 @@ TEST_F(Economy, UpgradesGoOneLevelAtATimeUpToThree) {
     EXPECT_EQ(inventory("Gold"), 100 - 2 - 5 - 2 - 4);
 }
 
-TEST_F(Economy, UpgradeRefusedForLackOfGold) {
+TEST_P(Economy, UpgradeRefusedForLackOfGold) {
     TestClient poor(s.port());
     auto l = s.registerAndLogin(poor, "poor_pilot", "poor@example.com");
     ASSERT_TRUE(l);
@@ -118,7 +118,7 @@ TEST_F(Economy, UpgradeRefusedForLackOfGold) {
               "FAILED;;Not enough gold.");
 }
 
-TEST_F(Economy, ServiceResetsEngineMinutesAtTheTablePrice) {
+TEST_P(Economy, ServiceResetsEngineMinutesAtTheTablePrice) {
     EXPECT_EQ(upgrade("PUP_TRN;;SERVICE;;0;;0;;1"), "FAILED;;No maintenance needed.");
     flight("TARGET_DRONES", "PUP_TRN", 200, "AIRBOURNE", "NONE", 0, 0);
     flight("TARGET_DRONES", "PUP_TRN", 200, "AIRBOURNE", "NONE", 0, 0);
@@ -130,7 +130,7 @@ TEST_F(Economy, ServiceResetsEngineMinutesAtTheTablePrice) {
     EXPECT_EQ(inventory("Gold"), 99);
 }
 
-TEST_F(Economy, FlightRewardsFollowTheHangarFormulaAndAreBoundedByTheServer) {
+TEST_P(Economy, FlightRewardsFollowTheHangarFormulaAndAreBoundedByTheServer) {
     std::int64_t funds = inventory("Funds"), fuel = inventory("Fuel");
     // Practice at the normal level: 3 kills × 15 funds, no fuel.
     flight("TARGET_DRONES", "PUP_TRN", 10, "AIRBOURNE", "NONE", 3, 0);
@@ -168,7 +168,7 @@ TEST_F(Economy, FlightRewardsFollowTheHangarFormulaAndAreBoundedByTheServer) {
     EXPECT_EQ(log[7], "0");  // ground kills
 }
 
-TEST_F(Economy, ExchangesChargeTheOtherSideWhicheverValueArrivesFirst) {
+TEST_P(Economy, ExchangesChargeTheOtherSideWhicheverValueArrivesFirst) {
     // Fuel for gold: the hangar stores fuel, then gold.
     EXPECT_EQ(update("Player;;Fuel;;15"), "OK");
     EXPECT_EQ(inventory("Gold"), 98);
@@ -185,7 +185,7 @@ TEST_F(Economy, ExchangesChargeTheOtherSideWhicheverValueArrivesFirst) {
     EXPECT_EQ(inventory("Funds"), 9600);
 }
 
-TEST_F(Economy, UnexplainedAbsoluteValuesAreRefusedAndTheValueStays) {
+TEST_P(Economy, UnexplainedAbsoluteValuesAreRefusedAndTheValueStays) {
     const char* cheats[] = {"Player;;Gold;;1000",   "Player;;Funds;;999999", "Player;;Fuel;;75",
                             "Player;;Funds;;50000", "Player;;Rank;;10",      "Player;;Gold;;-5",
                             "Player;;Fuel;;abc",    "Player;;Funds;;10150",  "Player;;Gold;;103",
@@ -198,7 +198,7 @@ TEST_F(Economy, UnexplainedAbsoluteValuesAreRefusedAndTheValueStays) {
     EXPECT_EQ(update("Player;;Rank;;1"), "OK");
 }
 
-TEST_F(Economy, ChargeRefundAndAdvertRefill) {
+TEST_P(Economy, ChargeRefundAndAdvertRefill) {
     EXPECT_EQ(update("Player;;Fuel;;9"), "OK");  // the briefing's charge
     EXPECT_EQ(update("Player;;Fuel;;10"), "OK"); // a flight under 10 s refunds it
     EXPECT_EQ(update("Player;;Fuel;;11"), "FAILED");
@@ -210,7 +210,7 @@ TEST_F(Economy, ChargeRefundAndAdvertRefill) {
     EXPECT_EQ(inventory("Fuel"), 9);
 }
 
-TEST_F(Economy, LessonsAndChallengesPayOnceAndCannotBeTakenBack) {
+TEST_P(Economy, LessonsAndChallengesPayOnceAndCannotBeTakenBack) {
     EXPECT_EQ(update("Player;;FlightSchool;;1|"), "OK");
     EXPECT_EQ(inventory("Gold"), 102);
     EXPECT_EQ(update("Player;;Gold;;102"), "OK"); // the client's own store of the reward
@@ -228,7 +228,9 @@ TEST_F(Economy, LessonsAndChallengesPayOnceAndCannotBeTakenBack) {
     EXPECT_EQ(update("Player;;Funds;;10300"), "FAILED");
 }
 
-TEST(EconomyAdmin, TheHiddenGrantWorksOnlyForConfiguredNames) {
+class EconomyAdmin : public BothStores {};
+
+TEST_P(EconomyAdmin, TheHiddenGrantWorksOnlyForConfiguredNames) {
     TestServer s;
     TestClient admin(s.port()), player(s.port());
     auto la = s.registerAndLogin(admin, "qlmx581", "q1@example.com");
@@ -250,6 +252,9 @@ TEST(EconomyAdmin, TheHiddenGrantWorksOnlyForConfiguredNames) {
     EXPECT_EQ(a.gold, 1000);
     EXPECT_EQ(s.onIo([&] { return s.store().accountByName("qlmx584")->gold; }), 5);
 }
+
+VELKOR_BOTH_STORES(Economy);
+VELKOR_BOTH_STORES(EconomyAdmin);
 
 } // namespace
 } // namespace servertest

@@ -1,5 +1,7 @@
-// A restart keeps every account: in process, and with the real executable stopped by SIGTERM.
+// A restart keeps every account: in process, and with the real executable stopped by SIGTERM, on each
+// store.
 
+#include "server/ServerProcess.hpp"
 #include "server/TestServer.hpp"
 
 #include "net/Grammar.hpp"
@@ -7,20 +9,18 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace servertest {
 namespace {
 
-TEST(Persistence, AccountsSurviveARestart) {
-    TempDir dir;
-    auto db = dir.path() / "keep.db";
+class Persistence : public BothStores {};
+
+TEST_P(Persistence, AccountsSurviveARestart) {
+    TestDatabase kept;
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    const std::string& db = kept.spec();
     auto cfg = testConfig();
     cfg.initialFunds = 3000;
     cfg.initialGold = 20;
@@ -51,9 +51,9 @@ TEST(Persistence, AccountsSurviveARestart) {
         "OK");
 }
 
-TEST(Persistence, ASecondServerOnTheSameFileIsRefused) {
+TEST(SqlitePersistence, ASecondServerOnTheSameFileIsRefused) {
     TempDir dir;
-    auto db = dir.path() / "one.db";
+    auto db = (dir.path() / "one.db").string();
     TestServer first(testConfig(), db);
     ASSERT_TRUE(first.ok()) << first.error();
     TestServer second(testConfig(), db);
@@ -61,83 +61,43 @@ TEST(Persistence, ASecondServerOnTheSameFileIsRefused) {
     EXPECT_NE(second.error().find("in use"), std::string::npos);
 }
 
-TEST(Persistence, ADatabaseThatCannotBeOpenedSaysWhy) {
+TEST(SqlitePersistence, ADatabaseThatCannotBeOpenedSaysWhy) {
     TempDir dir;
     std::ofstream(dir.path() / "plain-file") << "x";
     // A directory that cannot hold the file (as root, a read-only one would not stop us).
-    TestServer s(testConfig(), dir.path() / "plain-file" / "velkor.db");
+    TestServer s(testConfig(), (dir.path() / "plain-file" / "velkor.db").string());
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.error().find("in use"), std::string::npos) << s.error();
     EXPECT_NE(s.error().find("Not a directory"), std::string::npos) << s.error();
 }
 
-/// The real executable with a pipe on its standard output.
-struct ServerProcess {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-    std::uint16_t port = 0;
-
-    bool start(const std::string& db, const std::string& config) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t a;
-        posix_spawn_file_actions_init(&a);
-        posix_spawn_file_actions_adddup2(&a, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&a, fds[0]);
-        std::string bin = std::string(VELKOR_BINARY_DIR) + "/bin/velkor-server";
-        std::vector<std::string> args{bin,        "--base-port", "0",           "--db", db,
-                                      "--config", config,        "--log-level", "warn"};
-        std::vector<char*> argv;
-        for (auto& s : args) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawn(&pid, bin.c_str(), &a, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&a);
-        close(fds[1]);
-        if (rc != 0) return false;
-        out = fdopen(fds[0], "r");
-        char line[256];
-        if (!out || !fgets(line, sizeof line, out)) return false;
-        unsigned account = 0, web = 0;
-        if (std::sscanf(line, "velkor-server listening account=%u web=%u", &account, &web) != 2) return false;
-        port = static_cast<std::uint16_t>(account);
-        return true;
-    }
-    /// Sends the signal and returns the exit status (-1 when it did not exit normally).
-    int stop(int sig) {
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        if (out) fclose(out);
-        out = nullptr;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ~ServerProcess() {
-        if (pid > 0) stop(SIGKILL);
-    }
-};
-
-TEST(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {
+TEST_P(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {
     TempDir dir;
-    std::string db = (dir.path() / "exe.db").string();
+    TestDatabase kept;
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    const std::string& db = kept.spec();
     std::string config = (dir.path() / "config.json").string();
     std::ofstream(config) << R"({"passwordHash": {"preset": "minimum"}, "version": "9.9"})";
+    const std::vector<std::string> args{"--base-port", "0",    "--db",        db,
+                                        "--config",    config, "--log-level", "warn"};
     {
         ServerProcess p;
-        ASSERT_TRUE(p.start(db, config));
-        TestClient c(p.port);
+        ASSERT_TRUE(p.start(args));
+        TestClient c(p.ports.account);
         EXPECT_EQ(c.request("VERSION_REQ::UNKNOWN;;UNKNOWN", "VERSION_RES"), "OK;;9.9");
         EXPECT_EQ(c.request("REG_REQ::survivor;;survivor@example.com;;password123", "REG_RES"), "OK");
         EXPECT_EQ(p.stop(SIGTERM), 0);
     }
     ServerProcess p;
-    ASSERT_TRUE(p.start(db, config));
-    TestClient c(p.port);
+    ASSERT_TRUE(p.start(args));
+    TestClient c(p.ports.account);
     auto r = c.request("LOGIN_REQ::survivor;;survivor@example.com;;password123", "LOGIN_RES");
     ASSERT_TRUE(r);
     EXPECT_EQ(net::fields(*r)[0], "OK");
     EXPECT_EQ(p.stop(SIGINT), 0);
 }
+
+VELKOR_BOTH_STORES(Persistence);
 
 } // namespace
 } // namespace servertest

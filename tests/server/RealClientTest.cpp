@@ -33,7 +33,9 @@ bool awaitConnected(net::VkTcpClient& c) {
     return true;
 }
 
-TEST(RealClient, LoginSceneAndHangarHandshake) {
+class RealClient : public BothStores {};
+
+TEST_P(RealClient, LoginSceneAndHangarHandshake) {
     TestServer s;
     ASSERT_TRUE(s.ok());
     net::VkTcpClient login("127.0.0.1", s.port());
@@ -69,6 +71,8 @@ TEST(RealClient, LoginSceneAndHangarHandshake) {
     EXPECT_GT(net::fields(*log).size(), 7u);
     hangar.Close();
 }
+
+VELKOR_BOTH_STORES(RealClient);
 
 } // namespace
 } // namespace servertest

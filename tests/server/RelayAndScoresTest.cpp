@@ -9,7 +9,9 @@
 namespace servertest {
 namespace {
 
-TEST(Relay, OfflineChatReachesOtherOfflinePlayersUnderTheVerifiedName) {
+class Relay : public BothStores {};
+
+TEST_P(Relay, OfflineChatReachesOtherOfflinePlayersUnderTheVerifiedName) {
     TestServer s;
     TestClient a(s.port()), b(s.port()), hangar(s.port());
     auto la = s.registerAndLogin(a, "chatter_a", "ca@example.com");
@@ -35,7 +37,9 @@ TEST(Relay, OfflineChatReachesOtherOfflinePlayersUnderTheVerifiedName) {
     EXPECT_EQ(a.payloadOf("OFFLINE_SCENE_CHAT"), "chatter_b;;Finished race on 1:02.30 in PUP");
 }
 
-TEST(Scores, RaceTimesListBestFirst) {
+class Scores : public BothStores {};
+
+TEST_P(Scores, RaceTimesListBestFirst) {
     TestServer s;
     TestClient a(s.port()), b(s.port());
     auto la = s.registerAndLogin(a, "racer_a", "ra@example.com");
@@ -65,7 +69,9 @@ TEST(Scores, RaceTimesListBestFirst) {
     EXPECT_EQ(none[3], "");
 }
 
-TEST(Web, PagesAreHtmlTablesWithEscapedTexts) {
+class Web : public BothStores {};
+
+TEST_P(Web, PagesAreHtmlTablesWithEscapedTexts) {
     auto cfg = testConfig();
     for (auto& g : cfg.gameSettings)
         if (g.key == "CreateSquadRank") g.value = "1";
@@ -99,6 +105,10 @@ TEST(Web, PagesAreHtmlTablesWithEscapedTexts) {
     EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u);
     EXPECT_EQ(head.find("<table>"), std::string::npos);
 }
+
+VELKOR_BOTH_STORES(Relay);
+VELKOR_BOTH_STORES(Scores);
+VELKOR_BOTH_STORES(Web);
 
 } // namespace
 } // namespace servertest

@@ -27,7 +27,9 @@ bool answersVersion(std::uint16_t port) {
     return c.request("VERSION_REQ::UNKNOWN;;UNKNOWN", "VERSION_RES") == "OK;;3.1";
 }
 
-TEST(Robustness, MalformedFramesCloseOrAreDroppedWhileGoodOnesAreAnswered) {
+class Robustness : public BothStores {};
+
+TEST_P(Robustness, MalformedFramesCloseOrAreDroppedWhileGoodOnesAreAnswered) {
     TestServer s;
     ASSERT_TRUE(s.ok());
     struct Case {
@@ -67,7 +69,7 @@ TEST(Robustness, MalformedFramesCloseOrAreDroppedWhileGoodOnesAreAnswered) {
     EXPECT_TRUE(answersVersion(s.port()));
 }
 
-TEST(Robustness, RandomBytesNeverBringTheServerDown) {
+TEST_P(Robustness, RandomBytesNeverBringTheServerDown) {
     TestServer s;
     ASSERT_TRUE(s.ok());
     TestClient victim(s.port());
@@ -127,7 +129,7 @@ TEST(Robustness, RandomBytesNeverBringTheServerDown) {
     EXPECT_LE(a->funds, 500);
 }
 
-TEST(Robustness, AClientThatDoesNotReadIsDisconnected) {
+TEST_P(Robustness, AClientThatDoesNotReadIsDisconnected) {
     auto cfg = testConfig();
     cfg.maxSendQueueBytes = 64 * 1024;
     cfg.versionInfo = std::string(16 * 1024, 'v');
@@ -145,7 +147,7 @@ TEST(Robustness, AClientThatDoesNotReadIsDisconnected) {
     EXPECT_TRUE(answersVersion(s.port()));
 }
 
-TEST(Robustness, FloodsAreCutOff) {
+TEST_P(Robustness, FloodsAreCutOff) {
     auto cfg = testConfig();
     cfg.messagesPerSecond = 10;
     cfg.messageBurst = 20;
@@ -162,7 +164,7 @@ TEST(Robustness, FloodsAreCutOff) {
     EXPECT_TRUE(answersVersion(s.port()));
 }
 
-TEST(Robustness, UnauthenticatedConnectionsTimeOut) {
+TEST_P(Robustness, UnauthenticatedConnectionsTimeOut) {
     auto cfg = testConfig();
     cfg.unauthenticatedTimeoutSeconds = 1;
     TestServer s(cfg);
@@ -180,7 +182,7 @@ TEST(Robustness, UnauthenticatedConnectionsTimeOut) {
         "OK");
 }
 
-TEST(Robustness, FiveHundredConcurrentClients) {
+TEST_P(Robustness, FiveHundredConcurrentClients) {
     rlimit lim{};
     getrlimit(RLIMIT_NOFILE, &lim);
     if (lim.rlim_cur < 2048) {
@@ -216,6 +218,8 @@ TEST(Robustness, FiveHundredConcurrentClients) {
     }
     EXPECT_EQ(s.onIo([&] { return s.app().account().sessionCount(); }), 501u);
 }
+
+VELKOR_BOTH_STORES(Robustness);
 
 } // namespace
 } // namespace servertest

@@ -18,7 +18,7 @@ struct Pilot {
     }
 };
 
-class Squads : public ::testing::Test {
+class Squads : public BothStores {
 protected:
     static server::AccountConfig config() {
         auto c = testConfig();
@@ -41,7 +41,7 @@ protected:
     TestServer s{config()};
 };
 
-TEST_F(Squads, CreateInviteJoinPromoteRemoveLeave) {
+TEST_P(Squads, CreateInviteJoinPromoteRemoveLeave) {
     Pilot co = pilot("leader"), m = pilot("member"), x = pilot("outsider");
     EXPECT_EQ(co.req("CREATE_SQUAD_REQ", "A;;Bad", "CREATE_SQUAD_RES"),
               "FAILED;;The tag must be 2 to 6 letters, digits, '_' or '-'.");
@@ -117,7 +117,7 @@ TEST_F(Squads, CreateInviteJoinPromoteRemoveLeave) {
     EXPECT_EQ(m.req("SQUAD_SCORES_REQ", "", "SQUAD_SCORES_RES"), "OK;;");
 }
 
-TEST_F(Squads, CreationNeedsRankFundsAndGold) {
+TEST_P(Squads, CreationNeedsRankFundsAndGold) {
     auto cfg = config();
     for (auto& g : cfg.gameSettings)
         if (g.key == "CreateSquadRank") g.value = "3";
@@ -135,7 +135,7 @@ TEST_F(Squads, CreationNeedsRankFundsAndGold) {
               "FAILED;;Not enough funds or gold.");
 }
 
-TEST_F(Squads, LeavingCommanderHandsOverToTheXo) {
+TEST_P(Squads, LeavingCommanderHandsOverToTheXo) {
     Pilot a = pilot("first_co"), b = pilot("second"), c = pilot("third");
     ASSERT_EQ(a.req("CREATE_SQUAD_REQ", "TRI;;Triplane Club", "CREATE_SQUAD_RES"), "OK;;TRI;;Triplane Club");
     a.req("SQUAD_INVITE_REQ", "second", "SQUAD_INVITE_RES");
@@ -147,6 +147,8 @@ TEST_F(Squads, LeavingCommanderHandsOverToTheXo) {
     EXPECT_EQ(account("third").squadRole, "CO");
     EXPECT_EQ(account("second").squadRole, "");
 }
+
+VELKOR_BOTH_STORES(Squads);
 
 } // namespace
 } // namespace servertest

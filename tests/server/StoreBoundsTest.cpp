@@ -1,6 +1,7 @@
 // What one account can make the store keep, and what the rankings read: each player's best race time per
 // race and aircraft, the newest mission logs with totals of every flight, and files from before both.
 #include "server/TestServer.hpp"
+#include "server/store/PgAccountStore.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
 #include <gtest/gtest.h>
@@ -122,18 +123,36 @@ void checkSquadRanking(AccountStore& s) {
     EXPECT_EQ(s.squadScores(1).size(), 1u);
 }
 
-TEST(StoreBounds, SquadScoresFollowEveryChangeOfTheirMembers) {
-    SqliteAccountStore s(":memory:");
-    checkSquadRanking(s);
+/// The same cases against SQLite and PostgreSQL, each on a fresh database.
+class StoreBounds : public servertest::BothStores {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE(store->ok());
+    }
+    servertest::TestDatabase db;
+    std::unique_ptr<AccountStore> store =
+        !db.ok() ? std::unique_ptr<AccountStore>(std::make_unique<SqliteAccountStore>(":memory:"))
+        : db.kind() == servertest::StoreKind::Postgres
+            ? std::unique_ptr<AccountStore>(std::make_unique<PgAccountStore>(db.spec()))
+            : std::unique_ptr<AccountStore>(std::make_unique<SqliteAccountStore>(db.spec()));
+};
+
+TEST_P(StoreBounds, SquadScoresFollowEveryChangeOfTheirMembers) {
+    checkSquadRanking(*store);
 }
 
-TEST(StoreBounds, RaceTimesKeepEachPlayersBestPerAircraft) {
-    SqliteAccountStore s(":memory:");
-    ASSERT_TRUE(s.ok());
-    checkRaceRanking(s);
+TEST_P(StoreBounds, RaceTimesKeepEachPlayersBestPerAircraft) {
+    checkRaceRanking(*store);
 }
 
-TEST(StoreBounds, RepeatedRaceTimesStoreNoMoreRows) {
+TEST_P(StoreBounds, MissionLogsKeepTheNewestAndTotalsCountAll) {
+    checkMissionLogBound(*store);
+}
+
+VELKOR_BOTH_STORES(StoreBounds);
+
+TEST(SqliteStoreBounds, RepeatedRaceTimesStoreNoMoreRows) {
     SqliteAccountStore s(":memory:");
     AccountId id = addAccount(s, "spammer");
     for (int i = 0; i < 2000; ++i)
@@ -144,13 +163,13 @@ TEST(StoreBounds, RepeatedRaceTimesStoreNoMoreRows) {
     EXPECT_EQ(s.bestRace(id, "RACE1", "")->millis, 100000 - 1999);
 }
 
-TEST(StoreBounds, MissionLogsKeepTheNewestAndTotalsCountAll) {
+TEST(SqliteStoreBounds, OnlyTheNewestMissionLogsAreKept) {
     SqliteAccountStore s(":memory:");
     checkMissionLogBound(s);
     EXPECT_EQ(countRows(s.database(), "SELECT COUNT(*) FROM mission_logs"), kMissionLogsPerAccount + 1);
 }
 
-TEST(StoreBounds, AFileFromBeforeTheBoundsIsFoldedOnOpen) {
+TEST(SqliteStoreBounds, AFileFromBeforeTheBoundsIsFoldedOnOpen) {
     servertest::TempDir dir;
     std::string path = (dir.path() / "old.db").string();
     AccountId ann = 0, bob = 0;

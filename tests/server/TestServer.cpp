@@ -2,8 +2,12 @@
 
 #include "net/Grammar.hpp"
 #include "server/account/Passwords.hpp"
+#include "server/core/ServerLog.hpp"
 
+#include <cstdlib>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,18 +15,6 @@
 #include <sodium.h>
 
 namespace servertest {
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("velkor-server-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 server::AccountConfig testConfig() {
     server::AccountConfig c = server::defaultAccountConfig();
@@ -38,16 +30,20 @@ server::AccountConfig testConfig() {
     return c;
 }
 
-TestServer::TestServer(server::AccountConfig config, std::filesystem::path db) {
+TestServer::TestServer(server::AccountConfig config, std::string db) {
     server::initCrypto();
+    // VELKOR_TEST_LOG=debug shows why a test's server did what it did.
+    if (const char* level = std::getenv("VELKOR_TEST_LOG")) server::setLogLevel(level);
     if (db.empty()) {
-        dir_ = std::make_unique<TempDir>();
-        db = dir_->path() / "accounts.db";
+        fresh_ = std::make_unique<TestDatabase>();
+        // Without its database the test fails; the in-memory file only keeps the rest of it from crashing.
+        if (!fresh_->ok()) ADD_FAILURE() << fresh_->error();
+        db = fresh_->ok() ? fresh_->spec() : ":memory:";
     }
     db_ = db;
     server::ServerOptions o;
     o.basePort = 0;
-    o.db = db_.string();
+    o.db = db_;
     app_ = std::make_unique<server::ServerApp>(o, std::move(config), [this] {
         return std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())

@@ -1,9 +1,12 @@
 #pragma once
-// An in-process velkor server on free loopback ports with a temporary database, its I/O thread, a
-// clock the test can move forward, and helpers that run store queries on the server's thread.
+// An in-process velkor server on free loopback ports with a fresh database of the test's store (see
+// TestDatabase), its I/O thread, a clock the test can move forward, and helpers that run store queries
+// on the server's thread.
 
 #include "server/ServerApp.hpp"
 #include "server/TestClient.hpp"
+#include "server/TestDatabase.hpp"
+#include "server/TestDirectory.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -15,31 +18,21 @@
 
 namespace servertest {
 
-/// A temporary directory removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 /// The test config: minimum password-hash limits (tests run under sanitizers) and generous limits.
 server::AccountConfig testConfig();
 
 class TestServer {
 public:
-    /// Starts on free ports with the database file in `dir` (a fresh TempDir when empty).
-    explicit TestServer(server::AccountConfig config = testConfig(), std::filesystem::path db = {});
+    /// Starts on free ports with the database `db` (a file path or postgresql:// URL); a fresh database
+    /// of the current store when empty.
+    explicit TestServer(server::AccountConfig config = testConfig(), std::string db = {});
     ~TestServer();
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     std::uint16_t port() const { return app_->accountPort(); }
     std::uint16_t webPort() const { return app_->webPort(); }
-    const std::filesystem::path& dbPath() const { return db_; }
+    const std::string& dbSpec() const { return db_; }
 
     /// Moves the server clock forward.
     void advance(std::chrono::seconds s) { offset_ += s.count(); }
@@ -59,8 +52,8 @@ public:
                                           const std::string& password = "password123");
 
 private:
-    std::unique_ptr<TempDir> dir_;
-    std::filesystem::path db_;
+    std::unique_ptr<TestDatabase> fresh_;
+    std::string db_;
     std::atomic<std::int64_t> offset_{0};
     std::unique_ptr<server::ServerApp> app_;
     std::thread thread_;

@@ -217,11 +217,14 @@ double percentile(std::vector<std::int64_t>& v, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1", arena = "furball", password = "loadgen-password", prefix = "lg";
+    std::string host = "127.0.0.1", arenaHost, arena = "furball", password = "loadgen-password",
+                prefix = "lg";
     int basePort = 54020, players = 32, threads = 0;
     double seconds = 10;
     CLI::App cli{"Velkor arena load generator"};
     cli.add_option("--host", host, "server address")->capture_default_str();
+    cli.add_option("--arena-host", arenaHost,
+                   "the arena's address when it runs on another host (default: --host)");
     cli.add_option("--base-port", basePort, "account port; the arenas are +1..+4")->capture_default_str();
     cli.add_option("--arena", arena, "furball, teamfurball, friendly or advanced")->capture_default_str();
     cli.add_option("--players", players, "simulated players")->capture_default_str();
@@ -244,7 +247,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const tcp::endpoint account(address, static_cast<unsigned short>(basePort));
-    const tcp::endpoint arenaEnd(address, static_cast<unsigned short>(basePort + offset));
+    auto arenaAddress = arenaHost.empty() ? address : asio::ip::make_address(arenaHost, ec);
+    if (ec) {
+        std::fprintf(stderr, "velkor-loadgen: bad arena host '%s'\n", arenaHost.c_str());
+        return 2;
+    }
+    const tcp::endpoint arenaEnd(arenaAddress, static_cast<unsigned short>(basePort + offset));
 
     std::vector<std::unique_ptr<asio::io_context>> ios;
     for (int t = 0; t < threads; ++t) ios.push_back(std::make_unique<asio::io_context>());

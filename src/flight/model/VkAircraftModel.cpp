@@ -168,11 +168,11 @@ int VkAircraftModel::damageOf(int part) const {
     return it == damageMap.end() ? 0 : it->second;
 }
 
-float VkAircraftModel::finiteInput(float v) {
+float VkAircraftModel::finiteWind(float v) {
     if (std::isfinite(v)) return v;
     if (!_loggedBadInput) {
         _loggedBadInput = true;
-        engine::debugLog("VkAircraftModel: non-finite control input replaced by 0 (" + typeName + ")");
+        engine::debugLog("VkAircraftModel: non-finite wind replaced by calm (" + typeName + ")");
     }
     return 0.0f;
 }
@@ -186,11 +186,11 @@ void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, fl
 void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, float elevatorInput,
                                   float rudderInput, float throttleInput, const glm::vec3& wind,
                                   float stepSeconds) {
-    float aileron = finiteInput(aileronInput);
-    const float elevator = finiteInput(elevatorInput);
-    const float rudder = finiteInput(rudderInput);
-    const float throttle = finiteInput(throttleInput);
-    const glm::vec3 w(finiteInput(wind.x), finiteInput(wind.y), finiteInput(wind.z));
+    float aileron = aileronInput;
+    const float elevator = elevatorInput;
+    const float rudder = rudderInput;
+    const float throttle = throttleInput;
+    const glm::vec3 w(finiteWind(wind.x), finiteWind(wind.y), finiteWind(wind.z));
 
     const float h = rigidBody.position().y;
     const float rho = VkRho::Instance().calculate(h * UNITS_2_FEET);

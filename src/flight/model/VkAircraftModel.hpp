@@ -29,8 +29,9 @@ public:
     /// "CAMEL", "FOKDR1"); any other name builds the trainer. `ac` may be null (no aircraft around).
     VkAircraftModel(std::string_view name, VkAircraft* ac);
 
-    /// One physics step; inputs aileron, elevator, rudder in -1...1, throttle 0...1, wind in world
-    /// units per second. Non-finite inputs are taken as 0 (logged once per model).
+    /// One physics step; inputs aileron, elevator, rudder in -1...1, throttle 0...1 (finite: they
+    /// come from a VkControls record, cleaned where the aircraft takes it), wind in world units per
+    /// second (a non-finite wind is taken as calm, logged once per model).
     void physicsStep(VkModelBody& rigidBody, float aileronInput, float elevatorInput, float rudderInput,
                      float throttleInput, const glm::vec3& wind);
     /// As above with an explicit step length in seconds (the engine's fixed step otherwise).
@@ -113,7 +114,7 @@ public:
     float lastThrottle = 0.0f;
 
 private:
-    float finiteInput(float v);
+    float finiteWind(float v);
     int damageOf(int part) const;
 
     bool _loggedBadInput = false;

@@ -42,16 +42,6 @@ float cockpitEngineRpm(const VkAircraft& ac) {
     return 450.0f + 900.0f * std::clamp(ac.throttleInput, 0.0f, 1.0f);
 }
 
-constexpr std::array<float, 7> kStickX{-1.0f, -0.7f, -0.3f, 0.0f, 0.3f, 0.7f, 1.0f};
-constexpr std::array<float, 7> kStickY{-1.0f, -0.55f, -0.15f, 0.0f, 0.15f, 0.55f, 1.0f};
-constexpr std::array<float, 11> kExpoX{-1.0f, -0.75f, -0.5f, -0.25f, -0.1f, 0.0f,
-                                       0.1f,  0.25f,  0.5f,  0.75f,  1.0f};
-constexpr std::array<float, 11> kExpoY{-1.0f, -0.55f, -0.25f, -0.075f, -0.02f, 0.0f,
-                                       0.02f, 0.075f, 0.25f,  0.55f,   1.0f};
-constexpr std::array<float, 2> kTiltX{-0.25f, 0.25f};
-constexpr std::array<float, 2> kTiltElevatorY{1.0f, -1.0f};
-constexpr std::array<float, 2> kTiltAileronY{-1.0f, 1.0f};
-
 void show(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -64,9 +54,7 @@ void setText(engine::UiText* t, std::string s) {
 
 VkFlightSceneControllerBase::VkFlightSceneControllerBase()
     : lastMenuTouch(engine::Time::wallMillis()),
-      vkTcpClientAccount(std::make_shared<net::VkTcpClient>(accountHost(), accountPort())),
-      vkStickInterpolator(kStickX, kStickY), vkTiltElevatorInterpolator(kTiltX, kTiltElevatorY),
-      vkTiltAileronInterpolator(kTiltX, kTiltAileronY), vkInterpolatorExponentialInput(kExpoX, kExpoY) {
+      vkTcpClientAccount(std::make_shared<net::VkTcpClient>(accountHost(), accountPort())) {
     chaseBackDelay.duration = 8000;
     onAccountMessage(net::Command::PL_RES, [this](const net::Incoming& in) { onHandshakeAnswer(in); });
     onAccountMessage(net::Command::GAME_TIME, [this](const net::Incoming& in) { onGameTime(in); });
@@ -408,55 +396,30 @@ float VkFlightSceneControllerBase::keyboardRudder() {
     return r;
 }
 
-void VkFlightSceneControllerBase::applyPilotInputs() {
+void VkFlightSceneControllerBase::readPilotHands() {
     VkAircraft* ac = _playerVkAircraft;
     if (!ac) return;
     const bool adv = VkPlayerSettings::currentGuiMode == VkPlayerSettings::GUI_MODE_ADV;
     engine::VirtualStick* right = adv ? joystickRightAdv : joystickRightStd;
-    const float rh = right ? right->horizontal() : 0.0f;
-    const float rv = right ? right->vertical() : 0.0f;
-    const float lh =
-        std::clamp((joystickLeft ? joystickLeft->horizontal() : 0.0f) + keyboardRudder(), -1.0f, 1.0f);
-    const VkPlayerSettings::StickSetting S = VkPlayerSettings::getStickSetting(ac->aircraftName);
-    const VkPlayerSettings::TiltSetting T = VkPlayerSettings::getTiltSetting(ac->aircraftName);
-    const float e = S.exponetial;
-    const float throttle = throttleSlider ? throttleSlider->value() : 0.0f;
-    const float trim = trimSlider ? trimSlider->value() : 0.0f;
-
-    const float a =
-        vkStickInterpolator.calculate((1 - e) * rh + e * vkInterpolatorExponentialInput.calculate(rh));
-    const float p =
-        vkStickInterpolator.calculate((1 - e) * rv + e * vkInterpolatorExponentialInput.calculate(rv));
-    const float y = vkStickInterpolator.calculate(lh);
-    ac->wheel_brake_input = rv < -0.5f;
-    ac->throttleInput = ac->throttleInput * 0.98f + throttle * 0.02f;
-    ac->aileronInput = a * S.aileron * 0.8f + ac->aileronInput * 0.2f;
-    ac->elevatorInput = ac->elevatorInput * 0.2f + (p * S.elevator + trim * 0.5f) * 0.8f;
-    ac->rudderInput = y * S.rudder * 0.8f + ac->rudderInput * 0.2f;
+    VkPilotHands h;
+    h.rightHorizontal = right ? right->horizontal() : 0.0f;
+    h.rightVertical = right ? right->vertical() : 0.0f;
+    h.rudder = std::clamp((joystickLeft ? joystickLeft->horizontal() : 0.0f) + keyboardRudder(), -1.0f, 1.0f);
+    h.throttle = throttleSlider ? throttleSlider->value() : 0.0f;
+    h.trim = trimSlider ? trimSlider->value() : 0.0f;
+    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) {
+        h.tiltX = VkDeviceRotation::axis_x;
+        h.tiltY = VkDeviceRotation::axis_y;
+        const float tiltStick = joystickRightTiltAdv ? joystickRightTiltAdv->horizontal() : 0.0f;
+        h.tiltRudder = std::clamp(tiltStick + keyboardRudder(), -1.0f, 1.0f);
+    }
+    // A gamepad's right trigger (axis 5) fires as well.
+    h.fire = fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
+             (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) || engine::Input::axis(5) > 0.5f;
+    pilot.setHands(h);
+    // On the autopilot the throttle lever shows the autopilot's throttle.
     if (ac->inputType == VkAircraft::INPUT_TYPE_AUTO && throttleSlider)
         throttleSlider->setValueWithoutNotify(ac->throttleInputAuto);
-
-    if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT) {
-        const float ax = VkDeviceRotation::axis_x;
-        const float ay = VkDeviceRotation::axis_y;
-        const float tiltRudder = joystickRightTiltAdv ? joystickRightTiltAdv->horizontal() : 0.0f;
-        ac->wheel_brake_input = ay > 0.3f;
-        ac->elevatorInput =
-            vkStickInterpolator.calculate(vkTiltElevatorInterpolator.calculate(ay) * T.elevator) * 0.7f +
-            trim * 0.5f;
-        ac->aileronInput =
-            vkStickInterpolator.calculate(vkTiltAileronInterpolator.calculate(ax) * T.aileron) * 0.7f;
-        ac->rudderInput =
-            ac->rudderInput * 0.2f +
-            vkStickInterpolator.calculate(std::clamp(tiltRudder + keyboardRudder(), -1.0f, 1.0f)) * S.rudder *
-                0.8f;
-    }
-
-    // A gamepad's right trigger (axis 5) fires as well.
-    const bool fire =
-        fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
-        (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) || engine::Input::axis(5) > 0.5f;
-    ac->triggerInput = fire ? 1 : 0;
 }
 
 void VkFlightSceneControllerBase::LateUpdateBase() {
@@ -489,13 +452,16 @@ void VkFlightSceneControllerBase::LateUpdateBase() {
     updateTopTexts();
     if (VkPlayerSettings::currentControlMode == VkPlayerSettings::CONTROL_MODE_TILT)
         VkDeviceRotation::update();
-    applyPilotInputs();
+    readPilotHands();
     updateMissionAreaWarning();
 }
 
 void VkFlightSceneControllerBase::OnDestroyBase() {
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
-    if (_playerVkAircraft) _playerVkAircraft->removeEventListener(this);
+    if (_playerVkAircraft) {
+        _playerVkAircraft->removeEventListener(this);
+        if (_playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
+    }
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
     VkFlightContext& flight = VkFlightContext::of(scene());
     if (flight.eventScene == this) {
@@ -508,7 +474,10 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
 }
 
 void VkFlightSceneControllerBase::setPlayerVkAircraft(VkAircraft* aircraft) {
+    if (_playerVkAircraft && _playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
     _playerVkAircraft = aircraft;
+    // The player's hands fly it, unless a replay or another writer already does.
+    if (aircraft && !aircraft->controlsWriter) aircraft->controlsWriter = &pilot;
     VkFlightContext& flight = VkFlightContext::of(scene());
     if (flight.eventScene == this) flight.playerAircraft = aircraft;
 }

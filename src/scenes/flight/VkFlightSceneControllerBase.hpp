@@ -8,6 +8,7 @@
 #include "flight/model/VkDelay.hpp"
 #include "flight/model/VkInterpolator.hpp"
 #include "net/Dispatcher.hpp"
+#include "scenes/flight/VkPlayerPilot.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -180,10 +181,8 @@ public:
     static constexpr float WATCHDOG_GRACE_SECONDS = 5.0f;
     /// Game time since the first after-update of this flight.
     float flightSeconds = 0.0f;
-    VkInterpolator vkStickInterpolator;
-    VkInterpolator vkTiltElevatorInterpolator;
-    VkInterpolator vkTiltAileronInterpolator;
-    VkInterpolator vkInterpolatorExponentialInput;
+    /// The player's pilot: writes the player aircraft's controls from the hands read each frame.
+    VkPlayerPilot pilot;
     bool spaceTriggerDown = false;
     bool fireButtonDown = false;
     engine::GameObject* environmentController = nullptr;
@@ -283,7 +282,8 @@ protected:
     void menuTime(double seconds) { maxmMenuTime = seconds; }
     void closeAllPanels();
     void pickPadlockTarget();
-    void applyPilotInputs();
+    /// Reads the sticks, tilt, sliders and keys into the player's pilot.
+    void readPilotHands();
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();

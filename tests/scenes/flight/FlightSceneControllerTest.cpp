@@ -131,24 +131,27 @@ TEST_F(FlightSceneFixture, StickPushedForwardOrSpaceFires) {
     auto& c = loadTestScene();
     VkAircraft* ac = c.getPlayerVkAircraft();
     ASSERT_NE(ac, nullptr);
+    EXPECT_EQ(ac->controlsWriter, &c.pilot);
+    // The hands are read after a frame's updates; the next frame's physics step takes them into
+    // the aircraft's record.
+    auto trigger = [&] {
+        tick(2);
+        EXPECT_EQ(c.pilot.hands().fire ? 1 : 0, ac->triggerInput);
+        return ac->triggerInput;
+    };
     tick();
     EXPECT_EQ(ac->triggerInput, 0);
     engine::Input::pressKey("Space");
-    tick();
-    EXPECT_EQ(ac->triggerInput, 1);
+    EXPECT_EQ(trigger(), 1);
     engine::Input::releaseKey("Space");
-    tick();
-    EXPECT_EQ(ac->triggerInput, 0);
+    EXPECT_EQ(trigger(), 0);
     c.joystickLeft->setForcedVertical(0.2f);
-    tick();
-    EXPECT_EQ(ac->triggerInput, 1);
+    EXPECT_EQ(trigger(), 1);
     c.joystickLeft->setForcedVertical(0.0f);
     c.onFireButtonDown();
-    tick();
-    EXPECT_EQ(ac->triggerInput, 1);
+    EXPECT_EQ(trigger(), 1);
     c.onFireButtonUp();
-    tick();
-    EXPECT_EQ(ac->triggerInput, 0);
+    EXPECT_EQ(trigger(), 0);
 }
 
 TEST_F(FlightSceneFixture, StickCurvesShapeAileronAndBrake) {
