@@ -7,55 +7,22 @@ namespace server {
 Listener::Listener(asio::io_context& io, SocketThreads& sockets, Service& service,
                    const ConnectionLimits& limits, std::size_t maxConnections, AddressBook& addresses)
     : io_(io), sockets_(sockets), service_(service), limits_(limits), maxConnections_(maxConnections),
-      addresses_(addresses), acceptor_(io), sweepTimer_(io) {}
+      addresses_(addresses), acceptor_(io, std::string(service.name())), sweepTimer_(io) {}
 
 Listener::~Listener() {
     stop();
 }
 
 bool Listener::listen(const std::string& address, std::uint16_t port, std::string& error) {
-    asio::error_code ec;
-    auto addr = asio::ip::make_address(address, ec);
-    if (ec) {
-        error = "bad bind address " + address;
-        return false;
-    }
-    asio::ip::tcp::endpoint ep(addr, port);
-    acceptor_.open(ep.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(ep, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = std::string(service_.name()) + ": cannot listen on " + address + ":" + std::to_string(port) +
-                ": " + ec.message();
-        acceptor_.close(ec);
-        return false;
-    }
-    port_ = acceptor_.local_endpoint(ec).port();
-    acceptNext();
+    if (!acceptor_.listen(address, port, error)) return false;
+    acceptor_.start([this]() -> asio::io_context& { return sockets_.next(); },
+                    [this](asio::ip::tcp::socket socket) { take(std::move(socket)); });
     sweep();
     return true;
 }
 
-void Listener::acceptNext() {
-    acceptor_.async_accept(sockets_.next(), [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (stopped_) return;
-        if (ec) {
-            if (ec == asio::error::operation_aborted) return;
-            // Out of descriptors and the like: wait a moment instead of spinning.
-            log()->warn("{}: accept failed: {}", service_.name(), ec.message());
-            auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
-            t->async_wait([this, t](const asio::error_code& e) {
-                if (!e && !stopped_) acceptNext();
-            });
-            return;
-        }
-        admit(std::move(socket));
-        acceptNext();
-    });
-}
-
-void Listener::admit(asio::ip::tcp::socket socket) {
+void Listener::take(asio::ip::tcp::socket socket) {
+    if (stopped_) return;
     asio::error_code ec;
     auto peer = socket.remote_endpoint(ec);
     if (ec) return; // gone already
@@ -95,7 +62,8 @@ void Listener::makeRoomFor(const std::string& key) {
     std::shared_ptr<FramedConnection> oldest, oldestSilent;
     std::size_t unauthenticated = 0;
     for (FramedConnection::Id id : it->second) {
-        auto c = connections_.count(id) ? connections_[id].lock() : nullptr;
+        auto found = connections_.find(id);
+        auto c = found == connections_.end() ? nullptr : found->second.lock();
         if (!c || !c->isOpen() || c->authenticated()) continue;
         ++unauthenticated;
         if (!oldest || c->openedAt() < oldest->openedAt()) oldest = c;
@@ -122,8 +90,7 @@ void Listener::sweep() {
 void Listener::stop() {
     if (stopped_) return;
     stopped_ = true;
-    asio::error_code ec;
-    acceptor_.close(ec);
+    acceptor_.stop();
     sweepTimer_.cancel();
     std::vector<std::shared_ptr<FramedConnection>> live;
     for (auto& [id, weak] : connections_)

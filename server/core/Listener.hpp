@@ -6,6 +6,7 @@
 // idle sockets cannot lock a real client out. Runs on the service thread; each accepted socket goes to
 // the next of the socket threads.
 
+#include "server/core/Acceptor.hpp"
 #include "server/core/AddressBook.hpp"
 #include "server/core/FramedConnection.hpp"
 #include "server/core/SocketThreads.hpp"
@@ -30,16 +31,15 @@ public:
     /// Binds and starts accepting; port 0 picks a free port. False with a message on failure.
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
     /// The bound port.
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return acceptor_.port(); }
     /// Stops accepting and closes every connection.
     void stop();
 
     std::size_t connectionCount() const { return connections_.size(); }
 
 private:
-    void acceptNext();
+    void take(asio::ip::tcp::socket socket);
     void sweep();
-    void admit(asio::ip::tcp::socket socket);
     /// Closes the oldest unauthenticated connection of the key once it has its most of them.
     void makeRoomFor(const std::string& key);
 
@@ -50,11 +50,10 @@ private:
     std::size_t maxConnections_;
     AddressBook& addresses_;
     std::unordered_map<std::string, std::vector<FramedConnection::Id>> byAddress_;
-    asio::ip::tcp::acceptor acceptor_;
+    Acceptor acceptor_;
     asio::steady_timer sweepTimer_;
     std::unordered_map<FramedConnection::Id, std::weak_ptr<FramedConnection>> connections_;
     FramedConnection::Id nextId_ = 1;
-    std::uint16_t port_ = 0;
     bool stopped_ = false;
 };
 

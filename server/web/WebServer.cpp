@@ -91,7 +91,7 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
 WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections,
                      OperatorPages operatorPages)
     : io_(io), store_(store), maxConnections_(maxConnections), pages_(std::move(operatorPages)),
-      acceptor_(io) {}
+      acceptor_(io, "web") {}
 
 void WebServer::dropFinished(std::deque<std::weak_ptr<WebSession>>& waiting) {
     std::erase_if(waiting, [](const std::weak_ptr<WebSession>& w) {
@@ -140,68 +140,39 @@ std::string WebServer::respond(std::string_view req, AccountStore& store, const 
 }
 
 bool WebServer::listen(const std::string& address, std::uint16_t port, std::string& error) {
-    asio::error_code ec;
-    auto addr = asio::ip::make_address(address, ec);
-    if (ec) {
-        error = "bad bind address " + address;
-        return false;
-    }
-    asio::ip::tcp::endpoint ep(addr, port);
-    acceptor_.open(ep.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(ep, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = "web: cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
-        return false;
-    }
-    port_ = acceptor_.local_endpoint(ec).port();
-    acceptNext();
+    if (!acceptor_.listen(address, port, error)) return false;
+    acceptor_.start([this]() -> asio::io_context& { return io_; },
+                    [this](asio::ip::tcp::socket socket) { take(std::move(socket)); });
     return true;
 }
 
-void WebServer::acceptNext() {
-    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (stopped_ || ec == asio::error::operation_aborted) return;
-        if (ec) {
-            // Out of descriptors and the like: wait a moment instead of spinning.
-            auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
-            t->async_wait([this, t](const asio::error_code& e) {
-                if (!e && !stopped_) acceptNext();
-            });
-            return;
+void WebServer::take(asio::ip::tcp::socket socket) {
+    if (waiting_.size() > 2 * maxConnections_) dropFinished(waiting_);
+    asio::error_code peerError;
+    auto peer = socket.remote_endpoint(peerError);
+    if (peerError) return;
+    const std::string key = AddressBook::keyOf(peer.address());
+    auto& mine = waitingByAddress_[key];
+    dropFinished(mine);
+    if (mine.size() >= kMaxWaitingPerAddress) closeOldest(mine);
+    if (*open_ >= maxConnections_ && !closeOldest(waiting_)) {
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    auto session = std::make_shared<WebSession>(std::move(socket), store_, pages_, open_);
+    mine.push_back(session);
+    waiting_.push_back(session);
+    session->start();
+    if (waitingByAddress_.size() > 4 * maxConnections_)
+        for (auto it = waitingByAddress_.begin(); it != waitingByAddress_.end();) {
+            dropFinished(it->second);
+            it = it->second.empty() ? waitingByAddress_.erase(it) : std::next(it);
         }
-        if (waiting_.size() > 2 * maxConnections_) dropFinished(waiting_);
-        asio::error_code peerError;
-        auto peer = socket.remote_endpoint(peerError);
-        if (peerError) return acceptNext();
-        const std::string key = AddressBook::keyOf(peer.address());
-        auto& mine = waitingByAddress_[key];
-        dropFinished(mine);
-        if (mine.size() >= kMaxWaitingPerAddress) closeOldest(mine);
-        if (*open_ >= maxConnections_ && !closeOldest(waiting_)) {
-            asio::error_code ignored;
-            socket.close(ignored);
-        } else {
-            auto session = std::make_shared<WebSession>(std::move(socket), store_, pages_, open_);
-            mine.push_back(session);
-            waiting_.push_back(session);
-            session->start();
-        }
-        if (waitingByAddress_.size() > 4 * maxConnections_)
-            for (auto it = waitingByAddress_.begin(); it != waitingByAddress_.end();) {
-                dropFinished(it->second);
-                it = it->second.empty() ? waitingByAddress_.erase(it) : std::next(it);
-            }
-        acceptNext();
-    });
 }
 
 void WebServer::stop() {
-    if (stopped_) return;
-    stopped_ = true;
-    asio::error_code ec;
-    acceptor_.close(ec);
+    acceptor_.stop();
 }
 
 } // namespace server

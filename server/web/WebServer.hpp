@@ -4,6 +4,7 @@
 // an address has its most connections waiting for their request, or the port has its most, the oldest
 // waiting one is closed to make room: idle sockets cannot keep the pages from anybody.
 
+#include "server/core/Acceptor.hpp"
 #include "server/store/AccountStore.hpp"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
     ~WebServer();
 
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return acceptor_.port(); }
     void stop();
 
     /// The whole response for one request text (status line, headers, body).
@@ -40,7 +41,7 @@ public:
                                const OperatorPages& pages = {});
 
 private:
-    void acceptNext();
+    void take(asio::ip::tcp::socket socket);
     /// Closes the oldest connection still waiting for its request from the list; false when none is.
     static bool closeOldest(std::deque<std::weak_ptr<WebSession>>& waiting);
     static void dropFinished(std::deque<std::weak_ptr<WebSession>>& waiting);
@@ -53,10 +54,8 @@ private:
     std::deque<std::weak_ptr<WebSession>> waiting_;
     std::unordered_map<std::string, std::deque<std::weak_ptr<WebSession>>> waitingByAddress_;
     OperatorPages pages_;
-    asio::ip::tcp::acceptor acceptor_;
+    Acceptor acceptor_;
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
-    std::uint16_t port_ = 0;
-    bool stopped_ = false;
 };
 
 } // namespace server

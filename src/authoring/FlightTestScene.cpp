@@ -137,15 +137,9 @@ std::vector<VkAircraft*> VkFlightTestSceneController::getCloseEnemyAircrafts(int
     return out;
 }
 
-std::string VkFlightTestSceneController::GetHelp() {
-    return VkFlightSceneControllerBase::GetHelp() + ".HELP shows this text\n";
-}
-
-bool VkFlightTestSceneController::ProcessCommand(const std::string& cmd) {
-    if (VkFlightSceneControllerBase::ProcessCommand(cmd)) return true;
-    std::string key = cmd.substr(0, cmd.find(' '));
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (key == ".HELP") {
+VkFlightTestSceneController::VkFlightTestSceneController() {
+    using Args = std::vector<std::string>;
+    setDotCommandAction(".HELP", [this](const Args&, const std::string&) {
         const std::string help = GetHelp();
         std::size_t from = 0;
         for (auto at = help.find('\n'); at != std::string::npos; from = at + 1, at = help.find('\n', from))
@@ -154,8 +148,8 @@ bool VkFlightTestSceneController::ProcessCommand(const std::string& cmd) {
             dialog->Show(
                 "Help", help, "OK", [d = dialog] { d->Hide(); }, nullptr);
         return true;
-    }
-    return false;
+    });
+    addDotCommand({.help = ".HELP shows this text"});
 }
 
 // --- the scene ---

@@ -57,11 +57,12 @@ public:
     /// The drones created at the start, in creation order.
     std::vector<engine::Ref<engine::GameObject>> drones;
 
+    /// Its .HELP shows the help text in the dialog as well as in the debug log.
+    VkFlightTestSceneController();
+
     void start() override;
     void onDestroy() override;
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override;
-    bool ProcessCommand(const std::string& cmd) override;
-    std::string GetHelp() override;
 
 private:
     engine::GameObject& spawnAircraft(const std::string& type, engine::Vec3 position, float speedMph);

@@ -28,13 +28,17 @@ enum class Nose { Rotary, Radiator, Spinner, Pusher };
 enum class Planform { Biplane, Triplane, Monoplane };
 enum class Struts { Parallel, V, N, I };
 
-/// What tells one type from another: layout, proportions and colours.
+const Color METAL(0.66f, 0.66f, 0.64f, 1), DARK(0.10f, 0.10f, 0.10f, 1), GUNMETAL(0.18f, 0.18f, 0.19f, 1),
+    WOOD(0.42f, 0.27f, 0.13f, 1), STRUT(0.35f, 0.28f, 0.18f, 1), TYRE(0.08f, 0.08f, 0.08f, 1),
+    LINEN(0.82f, 0.77f, 0.60f, 1), KHAKI(0.36f, 0.35f, 0.20f, 1), LEATHER(0.33f, 0.20f, 0.11f, 1);
+
+/// What tells one type from another: layout, proportions and colours. The defaults are the Pup's.
 struct Design {
     bool allied = true;
     Nose nose = Nose::Rotary;
     Planform planform = Planform::Biplane;
     Struts struts = Struts::Parallel;
-    Color top, bottom, fuselage, cowl;
+    Color top = KHAKI, bottom = LINEN, fuselage = KHAKI, cowl = METAL;
     float span = 8.1f, chord = 1.5f;
     float lowerSpan = 8.1f, lowerChord = 1.5f;
     float upperY = 0.95f, lowerY = -0.38f;
@@ -51,113 +55,123 @@ struct Design {
     bool lowerAilerons = true;
 };
 
-const Color METAL(0.66f, 0.66f, 0.64f, 1), DARK(0.10f, 0.10f, 0.10f, 1), GUNMETAL(0.18f, 0.18f, 0.19f, 1),
-    WOOD(0.42f, 0.27f, 0.13f, 1), STRUT(0.35f, 0.28f, 0.18f, 1), TYRE(0.08f, 0.08f, 0.08f, 1),
-    LINEN(0.82f, 0.77f, 0.60f, 1), KHAKI(0.36f, 0.35f, 0.20f, 1), LEATHER(0.33f, 0.20f, 0.11f, 1);
+struct TypeDesign {
+    std::string_view type;
+    Design design;
+};
 
-Design designOf(std::string_view type) {
-    Design d;
-    d.top = KHAKI;
-    d.bottom = LINEN;
-    d.fuselage = KHAKI;
-    d.cowl = METAL;
-    if (type == "PUP_TRN") {
-        d.top = Color(0.86f, 0.74f, 0.40f, 1);
-        d.fuselage = Color(0.80f, 0.70f, 0.42f, 1);
-        d.bottom = LINEN;
-    } else if (type == "CAMEL") {
-        d.span = 8.5f;
-        d.lowerSpan = 8.5f;
-        d.chord = d.lowerChord = 1.45f;
-        d.upperY = 0.9f;
-        d.upperDihedral = 0.0f;
-        d.lowerDihedral = 5.0f;
-        d.stagger = 0.45f;
-        d.hump = true;
-        d.twinGuns = true;
-        d.top = d.fuselage = Color(0.33f, 0.31f, 0.17f, 1);
-    } else if (type == "SE5A") {
-        d.nose = Nose::Radiator;
-        d.span = d.lowerSpan = 8.1f;
-        d.chord = d.lowerChord = 1.55f;
-        d.upperDihedral = d.lowerDihedral = 5.0f;
-        d.stagger = 0.3f;
-        d.wingGun = true;
-        d.top = d.fuselage = Color(0.37f, 0.38f, 0.22f, 1);
-        d.cowl = Color(0.30f, 0.31f, 0.19f, 1);
-    } else if (type == "DH2") {
-        d.nose = Nose::Pusher;
-        d.span = d.lowerSpan = 8.6f;
-        d.chord = d.lowerChord = 1.4f;
-        d.stagger = 0.0f;
-        d.upperY = 1.0f;
-        d.top = Color(0.74f, 0.70f, 0.52f, 1);
-        d.fuselage = Color(0.30f, 0.30f, 0.20f, 1);
-    } else if (type == "ALBD3") {
-        d.allied = false;
-        d.nose = Nose::Spinner;
-        d.struts = Struts::V;
-        d.span = 9.0f;
-        d.chord = 1.7f;
-        d.lowerSpan = 8.6f;
-        d.lowerChord = 0.95f;
-        d.upperDihedral = 0.0f;
-        d.lowerDihedral = 2.0f;
-        d.roundFuselage = true;
-        d.twinGuns = true;
-        d.lowerAilerons = false;
-        d.top = Color(0.36f, 0.42f, 0.24f, 1);
-        d.bottom = Color(0.62f, 0.72f, 0.80f, 1);
-        d.fuselage = Color(0.74f, 0.52f, 0.27f, 1);
-        d.cowl = Color(0.60f, 0.60f, 0.56f, 1);
-    } else if (type == "FOKD7") {
-        d.allied = false;
-        d.nose = Nose::Radiator;
-        d.struts = Struts::N;
-        d.span = 8.9f;
-        d.chord = 1.65f;
-        d.lowerSpan = 7.0f;
-        d.lowerChord = 1.35f;
-        d.upperDihedral = 0.0f;
-        d.lowerDihedral = 0.0f;
-        d.stagger = 0.45f;
-        d.twinGuns = true;
-        d.lowerAilerons = false;
-        d.top = Color(0.33f, 0.28f, 0.38f, 1);
-        d.bottom = Color(0.55f, 0.58f, 0.66f, 1);
-        d.fuselage = Color(0.30f, 0.36f, 0.24f, 1);
-        d.cowl = Color(0.30f, 0.36f, 0.24f, 1);
-    } else if (type == "FOKDR1") {
-        d.allied = false;
-        d.planform = Planform::Triplane;
-        d.struts = Struts::I;
-        d.span = 7.2f;
-        d.chord = 1.0f;
-        d.lowerSpan = 5.8f;
-        d.lowerChord = 1.0f;
-        d.upperY = 1.05f;
-        d.lowerY = -0.38f;
-        d.upperDihedral = d.lowerDihedral = 0.0f;
-        d.stagger = 0.25f;
-        d.twinGuns = true;
-        d.commaRudder = true;
-        d.lowerAilerons = false;
-        d.top = d.bottom = d.fuselage = Color(0.72f, 0.07f, 0.05f, 1);
-        d.cowl = Color(0.62f, 0.06f, 0.04f, 1);
-    } else if (type == "FOKE") {
-        d.allied = false;
-        d.planform = Planform::Monoplane;
-        d.span = 9.5f;
-        d.chord = 1.8f;
-        d.upperY = 0.12f;
-        d.upperDihedral = 1.0f;
-        d.stagger = 0.0f;
-        d.commaRudder = true;
-        d.lowerAilerons = false;
-        d.top = d.bottom = d.fuselage = LINEN;
-        d.top = Color(0.78f, 0.72f, 0.55f, 1);
-    }
-    return d;
+// Only what differs from the Pup is written; designated initializers keep the struct's order.
+const TypeDesign DESIGNS[] = {
+    {"PUP", {}},
+    {"PUP_TRN", {.top = Color(0.86f, 0.74f, 0.40f, 1), .fuselage = Color(0.80f, 0.70f, 0.42f, 1)}},
+    {"CAMEL",
+     {.top = Color(0.33f, 0.31f, 0.17f, 1),
+      .fuselage = Color(0.33f, 0.31f, 0.17f, 1),
+      .span = 8.5f,
+      .chord = 1.45f,
+      .lowerSpan = 8.5f,
+      .lowerChord = 1.45f,
+      .upperY = 0.9f,
+      .stagger = 0.45f,
+      .upperDihedral = 0.0f,
+      .lowerDihedral = 5.0f,
+      .hump = true,
+      .twinGuns = true}},
+    {"SE5A",
+     {.nose = Nose::Radiator,
+      .top = Color(0.37f, 0.38f, 0.22f, 1),
+      .fuselage = Color(0.37f, 0.38f, 0.22f, 1),
+      .cowl = Color(0.30f, 0.31f, 0.19f, 1),
+      .chord = 1.55f,
+      .lowerChord = 1.55f,
+      .stagger = 0.3f,
+      .upperDihedral = 5.0f,
+      .lowerDihedral = 5.0f,
+      .wingGun = true}},
+    {"DH2",
+     {.nose = Nose::Pusher,
+      .top = Color(0.74f, 0.70f, 0.52f, 1),
+      .fuselage = Color(0.30f, 0.30f, 0.20f, 1),
+      .span = 8.6f,
+      .chord = 1.4f,
+      .lowerSpan = 8.6f,
+      .lowerChord = 1.4f,
+      .upperY = 1.0f,
+      .stagger = 0.0f}},
+    {"ALBD3",
+     {.allied = false,
+      .nose = Nose::Spinner,
+      .struts = Struts::V,
+      .top = Color(0.36f, 0.42f, 0.24f, 1),
+      .bottom = Color(0.62f, 0.72f, 0.80f, 1),
+      .fuselage = Color(0.74f, 0.52f, 0.27f, 1),
+      .cowl = Color(0.60f, 0.60f, 0.56f, 1),
+      .span = 9.0f,
+      .chord = 1.7f,
+      .lowerSpan = 8.6f,
+      .lowerChord = 0.95f,
+      .upperDihedral = 0.0f,
+      .lowerDihedral = 2.0f,
+      .twinGuns = true,
+      .roundFuselage = true,
+      .lowerAilerons = false}},
+    {"FOKD7",
+     {.allied = false,
+      .nose = Nose::Radiator,
+      .struts = Struts::N,
+      .top = Color(0.33f, 0.28f, 0.38f, 1),
+      .bottom = Color(0.55f, 0.58f, 0.66f, 1),
+      .fuselage = Color(0.30f, 0.36f, 0.24f, 1),
+      .cowl = Color(0.30f, 0.36f, 0.24f, 1),
+      .span = 8.9f,
+      .chord = 1.65f,
+      .lowerSpan = 7.0f,
+      .lowerChord = 1.35f,
+      .stagger = 0.45f,
+      .upperDihedral = 0.0f,
+      .lowerDihedral = 0.0f,
+      .twinGuns = true,
+      .lowerAilerons = false}},
+    {"FOKDR1",
+     {.allied = false,
+      .planform = Planform::Triplane,
+      .struts = Struts::I,
+      .top = Color(0.72f, 0.07f, 0.05f, 1),
+      .bottom = Color(0.72f, 0.07f, 0.05f, 1),
+      .fuselage = Color(0.72f, 0.07f, 0.05f, 1),
+      .cowl = Color(0.62f, 0.06f, 0.04f, 1),
+      .span = 7.2f,
+      .chord = 1.0f,
+      .lowerSpan = 5.8f,
+      .lowerChord = 1.0f,
+      .upperY = 1.05f,
+      .lowerY = -0.38f,
+      .stagger = 0.25f,
+      .upperDihedral = 0.0f,
+      .lowerDihedral = 0.0f,
+      .twinGuns = true,
+      .commaRudder = true,
+      .lowerAilerons = false}},
+    {"FOKE",
+     {.allied = false,
+      .planform = Planform::Monoplane,
+      .top = Color(0.78f, 0.72f, 0.55f, 1),
+      .bottom = LINEN,
+      .fuselage = LINEN,
+      .span = 9.5f,
+      .chord = 1.8f,
+      .upperY = 0.12f,
+      .stagger = 0.0f,
+      .upperDihedral = 1.0f,
+      .commaRudder = true,
+      .lowerAilerons = false}},
+};
+
+/// The design of a type; an unknown type looks like a Pup.
+const Design& designOf(std::string_view type) {
+    for (const TypeDesign& t : DESIGNS)
+        if (t.type == type) return t.design;
+    return DESIGNS[0].design;
 }
 
 /// The meshes of one type, shared by all its instances, and where their pivots sit.

@@ -58,39 +58,28 @@ void VkAAAGunController::update() {
         return;
     }
     if (isOnFire) return;
-    if (now - lastTimeBullitsFired <= fireRateDelay + Random::range(10, 75)) return;
+    burstStep(now, Shot{*tgt, tpos, gunPos, d});
+}
 
-    bool skip = isSmoking && Random::range(0, 5) != 0;
-    if (!skip) {
-        const float h = (tpos.y - gunPos.y) * VkAircraftModel::UNITS_2_FEET;
-        skip = !(h >= static_cast<float>(Random::range(200, 400)) &&
-                 h <= static_cast<float>(Random::range(2500, 3500)));
-    }
-    if (skip) {
-        lastTimeBullitsFired = now;
-        return;
-    }
+bool VkAAAGunController::outOfReach(const Shot& shot) {
+    const float h = (shot.targetPosition.y - shot.gunPosition.y) * VkAircraftModel::UNITS_2_FEET;
+    return !(h >= static_cast<float>(Random::range(200, 400)) &&
+             h <= static_cast<float>(Random::range(2500, 3500)));
+}
 
-    burstCounter += 1;
-    const bool burstEnds = burstCounter >= burstCounterMax;
-    if (!burstEnds) {
-        fireRateDelay = 550;
-    } else {
-        burstCounter = 0;
-        fireRateDelay = 7000 + Random::range(-2000, 4000);
-    }
-    lastTimeBullitsFired = now;
-
+std::string VkAAAGunController::fireShot(const Shot& shot) {
     engine::Vec3 velocity{0.0f};
-    if (auto* body = tgt->getComponent<engine::RigidBody>()) velocity = body->velocity();
+    if (auto* body = shot.target.getComponent<engine::RigidBody>()) velocity = body->velocity();
+    const float d = shot.distance;
     const float k = d * 0.005f;
     const engine::Vec3 jitter(static_cast<float>(Random::range(-1, 1)),
                               static_cast<float>(Random::range(-1, 1)),
                               static_cast<float>(Random::range(-1, 1)));
-    const engine::Quat r = aimAt(tpos + velocity * k + engine::Vec3(0.0f, d * 0.005f, 0.0f) + jitter);
+    const engine::Quat r =
+        aimAt(shot.targetPosition + velocity * k + engine::Vec3(0.0f, d * 0.005f, 0.0f) + jitter);
 
     const engine::Vec3 v = r * transform().forward();
-    const engine::Vec3 spawn = gunPos + engine::Vec3(0.0f, 0.5f, 0.0f) + v * 15.0f;
+    const engine::Vec3 spawn = shot.gunPosition + engine::Vec3(0.0f, 0.5f, 0.0f) + v * 15.0f;
     if (engine::GameObject* bullet = spawnProjectile(spawn, r)) {
         if (auto* b = bullet->getComponent<VkBullitControl>()) {
             b->damage_amount = 1;
@@ -102,11 +91,9 @@ void VkAAAGunController::update() {
         scene().destroy(*bullet, Random::range(1.5f, 2.5f));
     }
     playSound(0.7f);
-    if (!burstMessageSent) {
-        burstMessageSent = true;
-        publish(std::string(net::cmd::AAA_FIRE), firePayload(spawn, r));
-    }
-    // The next burst reports its first bullet; clearing the flag only after this burst's last
-    // bullet has gone keeps it to one report per burst.
-    if (burstEnds) burstMessageSent = false;
+    return firePayload(spawn, r);
+}
+
+std::string_view VkAAAGunController::fireCommand() const {
+    return net::cmd::AAA_FIRE;
 }

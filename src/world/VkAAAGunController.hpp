@@ -22,4 +22,10 @@ protected:
     int labelDamageLimit() const override { return 74; }
     bool labelShowsDamage() const override { return true; }
     void updateDamageDisplay() override;
+    /// Outside the 200-399 to 2500-3499 feet band above the gun.
+    bool outOfReach(const Shot& shot) override;
+    int pauseSpreadLow() const override { return -2000; }
+    int pauseSpreadHigh() const override { return 4000; }
+    std::string fireShot(const Shot& shot) override;
+    std::string_view fireCommand() const override;
 };

@@ -10,6 +10,7 @@
 #include "flight/VkAircraft.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "flight/model/VkAircraftModel.hpp"
+#include "net/Grammar.hpp"
 #include "net/Protocol.hpp"
 #include "session/VkSessionState.hpp"
 
@@ -98,35 +99,26 @@ void VkARTYGunController::update() {
         target = nullptr;
         return;
     }
-    if (now - lastTimeBullitsFired <= fireRateDelay + Random::range(10, 75)) return;
-    if (isSmoking && Random::range(0, 5) > 0) {
-        lastTimeBullitsFired = now;
-        return;
-    }
-    burstCounter += 1;
-    const bool burstEnds = burstCounter >= burstCounterMax;
-    if (!burstEnds) {
-        fireRateDelay = 550;
-    } else {
-        burstCounter = 0;
-        fireRateDelay = 7000 + Random::range(-2000, 2000);
-    }
-    lastTimeBullitsFired = now;
+    burstStep(now, Shot{*tgt, tpos, gunPos, d});
+}
 
+std::string VkARTYGunController::fireShot(const Shot& shot) {
     engine::Vec3 velocity{0.0f};
-    if (auto* body = tgt->getComponent<engine::RigidBody>()) velocity = body->velocity();
+    if (auto* body = shot.target.getComponent<engine::RigidBody>()) velocity = body->velocity();
+    const float d = shot.distance;
     const float k = d * 0.005f;
     const engine::Vec3 jitter(Random::range(-5.0f, 5.0f), Random::range(-5.0f, 5.0f),
                               Random::range(-5.0f, 5.0f));
-    const engine::Quat r = aimAt(tpos + velocity * k + engine::Vec3(0.0f, d * 0.005f, 0.0f) + jitter);
+    const engine::Quat r =
+        aimAt(shot.targetPosition + velocity * k + engine::Vec3(0.0f, d * 0.005f, 0.0f) + jitter);
     const engine::Vec3 v = r * transform().forward();
-    const engine::Vec3 spawn = gunPos + engine::Vec3(0.0f, 0.5f, 0.0f) + v * 15.0f;
-    const float burstHeight = tpos.y + static_cast<float>(Random::range(-5, 5));
+    const engine::Vec3 spawn = shot.gunPosition + engine::Vec3(0.0f, 0.5f, 0.0f) + v * 15.0f;
+    const float burstHeight = shot.targetPosition.y + static_cast<float>(Random::range(-5, 5));
     if (engine::GameObject* shell = spawnProjectile(spawn, r)) {
         if (auto* b = shell->getComponent<VkBullitControl>()) {
             b->damage_amount = 1;
             b->maxAltitude = burstHeight;
-            b->intendedTarget = tgt;
+            b->intendedTarget = &shot.target;
             b->from_Name = vkName;
             b->from_Team = vkTeam;
         }
@@ -135,11 +127,11 @@ void VkARTYGunController::update() {
         scene().destroy(*shell, Random::range(1.5f, 2.5f));
     }
     playSound(engine::Prefs::getFloat("ArtyVolume", 1.0f));
-    if (!burstMessageSent) {
-        burstMessageSent = true;
-        publish(std::string(net::cmd::ARTY_FIRE), firePayload(spawn, r) + ";;" + shortestText(burstHeight));
-    }
-    if (burstEnds) burstMessageSent = false;
+    return firePayload(spawn, r) + std::string(net::SEP_FIELD) + shortestText(burstHeight);
+}
+
+std::string_view VkARTYGunController::fireCommand() const {
+    return net::cmd::ARTY_FIRE;
 }
 
 void VkARTYGunController::barrage(std::int64_t now) {

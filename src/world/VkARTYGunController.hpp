@@ -45,6 +45,10 @@ protected:
     int labelDamageLimit() const override { return 55; }
     bool labelShowsDamage() const override { return false; }
     void updateDamageDisplay() override;
+    int pauseSpreadLow() const override { return -2000; }
+    int pauseSpreadHigh() const override { return 2000; }
+    std::string fireShot(const Shot& shot) override;
+    std::string_view fireCommand() const override;
 
 private:
     void barrage(std::int64_t now);

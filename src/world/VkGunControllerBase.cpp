@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/render/TextLabel.hpp"
@@ -96,6 +97,32 @@ std::string VkGunControllerBase::firePayload(engine::Vec3 p, engine::Quat q) con
 void VkGunControllerBase::publish(const std::string& type, const std::string& payload) {
     if (VkEventHandler* events = VkWorldScene::events(scene()))
         events->OnMessage(gameObject(), type, payload);
+}
+
+void VkGunControllerBase::burstStep(std::int64_t now, const Shot& shot) {
+    using engine::Random;
+    if (now - lastTimeBullitsFired <= fireRateDelay + Random::range(10, 75)) return;
+    if ((isSmoking && Random::range(0, 5) != 0) || outOfReach(shot)) {
+        lastTimeBullitsFired = now;
+        return;
+    }
+    burstCounter += 1;
+    const bool burstEnds = burstCounter >= burstCounterMax;
+    if (!burstEnds) {
+        fireRateDelay = 550;
+    } else {
+        burstCounter = 0;
+        fireRateDelay = 7000 + Random::range(pauseSpreadLow(), pauseSpreadHigh());
+    }
+    lastTimeBullitsFired = now;
+    const std::string report = fireShot(shot);
+    if (!burstMessageSent) {
+        burstMessageSent = true;
+        publish(std::string(fireCommand()), report);
+    }
+    // The next burst reports its first shot; clearing the flag only after this burst's last shot has
+    // gone keeps it to one report per burst.
+    if (burstEnds) burstMessageSent = false;
 }
 
 void VkGunControllerBase::playSound(float volume) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class AudioSource;
@@ -84,4 +85,26 @@ protected:
     std::string firePayload(engine::Vec3 position, engine::Quat rotation) const;
     void publish(const std::string& type, const std::string& payload);
     void playSound(float volume);
+
+    /// The engaged aircraft as one shot sees it.
+    struct Shot {
+        engine::GameObject& target;
+        engine::Vec3 targetPosition;
+        engine::Vec3 gunPosition;
+        float distance;
+    };
+    /// The burst loop both guns share: when the gun is ready (its delay plus 10-74 ms), a smoking gun
+    /// holds four shots in five and outOfReach() may hold the shot too; otherwise the shot counts
+    /// towards the burst, the next delay is 550 ms within a burst and 7000 ms plus pauseSpread() after
+    /// its last shot, fireShot() fires, and the burst's first shot is published as fireCommand().
+    void burstStep(std::int64_t now, const Shot& shot);
+    /// Whether the target is beyond what this gun may shoot at now (drawn after the smoke rule).
+    virtual bool outOfReach(const Shot&) { return false; }
+    /// The random range added to the 7000 ms pause after a burst.
+    virtual int pauseSpreadLow() const = 0;
+    virtual int pauseSpreadHigh() const = 0;
+    /// Aims, fires one projectile with its sound and returns the payload of its burst report.
+    virtual std::string fireShot(const Shot& shot) = 0;
+    /// The command a burst is reported as.
+    virtual std::string_view fireCommand() const = 0;
 };

@@ -182,15 +182,17 @@ TEST_P(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceivin
     auto listened = std::async(std::launch::async, [&] { return readAll(*listener, heard[0]); });
     auto echoed = std::async(std::launch::async, [&] { return readAll(*talker, heard[1]); });
     // The readers keep up: the talker runs at most one batch (40 kB, under the queue bound) ahead of
-    // the slower of them, however busy the machine is. The sleeper's backlog grows without bound.
+    // the slower of them, however busy the machine is: after each batch it waits until both readers
+    // have it all. The sleeper's backlog grows without bound.
     constexpr int BATCH = 100;
     for (int i = 0; i < messages; ++i) {
         ASSERT_TRUE(talker->arena.send("PL_MSGA_REQ::" + talker->login.id + ";;talker;;" + text + ";;"));
         if ((i + 1) % BATCH != 0) continue;
         const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (std::min(heard[0].load(), heard[1].load()) < i + 1 - BATCH &&
+        while (std::min(heard[0].load(), heard[1].load()) < i + 1 &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
+        ASSERT_GE(std::min(heard[0].load(), heard[1].load()), i + 1) << "a reader stopped receiving";
     }
     EXPECT_EQ(listened.get(), messages);
     EXPECT_EQ(echoed.get(), messages);

@@ -385,19 +385,50 @@ void VkAutoPilot::dropTarget(std::int64_t delay, const char* why) {
     publishTestPilot(why);
 }
 
+struct VkAutoPilot::Engagement {
+    const VkFightCandidate& target;
+    Vec3 forward;
+    /// Distance to the target and the unit direction to it.
+    float distance;
+    Vec3 direction;
+    /// Whether the target lies ahead (one unit forward brings it closer).
+    bool ahead;
+    /// The collision break from the target, or else from the traffic (with its distance).
+    std::optional<Vec3> away;
+    std::optional<Vec3> trafficAway;
+    float trafficDistance;
+    Vec3 aim;
+    /// The target's direction of flight and how far ahead of it a lead point lies.
+    Vec3 targetHeading;
+    float lead;
+};
+
 void VkAutoPilot::fight() {
-    const float dt = in.frameTime;
-    if (std::fabs(in.rvelocity) > 200.0f) {
-        if (hooks.debugLog) hooks.debugLog("EMG LOITER " + in.vkName + " " + vkFloatText(in.rvelocity));
-        CalcAutoLoiter();
-        return;
-    }
+    if (emergencyLoiter()) return;
+    const std::optional<VkFightCandidate> target = currentTarget();
+    scanTraffic();
+    if (!target) return loiterClear();
+    const Engagement e = engage(*target);
+    const std::string mode = pursue(e);
+    fireGuns(e);
+    breakFromCollision(e);
+    dropSpentTarget(e);
+    if (!mode.empty()) setGeometry(mode);
+}
+
+bool VkAutoPilot::emergencyLoiter() {
+    if (std::fabs(in.rvelocity) <= 200.0f) return false;
+    if (hooks.debugLog) hooks.debugLog("EMG LOITER " + in.vkName + " " + vkFloatText(in.rvelocity));
+    CalcAutoLoiter();
+    return true;
+}
+
+std::optional<VkFightCandidate> VkAutoPilot::currentTarget() {
     if (in.nowMillis - s.lastCheckTargetTime > s.lastCheckTargetDelayTime) {
         std::vector<VkFightCandidate> candidates;
         if (hooks.candidates) candidates = hooks.candidates();
         chooseTarget(candidates);
     }
-
     std::optional<VkFightCandidate> target;
     if (s.closeTargetAircraft) {
         if (hooks.candidate) target = hooks.candidate(s.closeTargetAircraft);
@@ -408,135 +439,149 @@ void VkAutoPilot::fight() {
             s.lastCheckTargetDelayTime = 0;
         }
     }
-    scanTraffic();
-    if (!target) {
-        publishTestPilot("LOITER");
-        CalcAutoLoiter();
-        // A dropped target (shot up, or too close) is often still near: keep clear of it, and of
-        // the other traffic.
-        std::optional<Vec3> away;
-        float distance = 0.0f;
-        if (s.lastTargetAircraft && hooks.candidate) {
-            if (const std::optional<VkFightCandidate> last = hooks.candidate(s.lastTargetAircraft)) {
-                away = breakDirection(*last);
-                distance = glm::distance(last->position, in.position);
-            } else {
-                s.lastTargetAircraft = nullptr;
-            }
-        }
-        if (!away) away = trafficBreak(distance);
-        if (away) breakAway(*away, distance);
-        return;
-    }
-    const VkFightCandidate& T = *target;
+    return target;
+}
 
+void VkAutoPilot::loiterClear() {
+    publishTestPilot("LOITER");
+    CalcAutoLoiter();
+    // A dropped target (shot up, or too close) is often still near: keep clear of it, and of the
+    // other traffic.
+    std::optional<Vec3> away;
+    float distance = 0.0f;
+    if (s.lastTargetAircraft && hooks.candidate) {
+        if (const std::optional<VkFightCandidate> last = hooks.candidate(s.lastTargetAircraft)) {
+            away = breakDirection(*last);
+            distance = glm::distance(last->position, in.position);
+        } else {
+            s.lastTargetAircraft = nullptr;
+        }
+    }
+    if (!away) away = trafficBreak(distance);
+    if (away) breakAway(*away, distance);
+}
+
+VkAutoPilot::Engagement VkAutoPilot::engage(const VkFightCandidate& T) {
     const Vec3 f = forward();
     const Vec3 toT = T.position - in.position;
     const float d = glm::length(toT);
     const Vec3 u = d > 1e-6f ? toT / d : f;
     const float d1 = glm::distance(in.position + f, T.position);
-    const bool ahead = d1 < d;
     // Close combat aims at the target, or past it when the two would collide; the break from other
     // traffic takes the stick without moving the aim.
     const std::optional<Vec3> away = breakDirection(T);
     float trafficDistance = 0.0f;
     const std::optional<Vec3> trafficAway = away ? std::nullopt : trafficBreak(trafficDistance);
     const Vec3 aim = away ? T.position + *away * VkBreakAway::AVOID_OFFSET : T.position;
+    return Engagement{T,
+                      f,
+                      d,
+                      u,
+                      d1 < d,
+                      away,
+                      trafficAway,
+                      trafficDistance,
+                      aim,
+                      engine::safeNormalize(T.velocity),
+                      d * 0.002f * T.speed};
+}
 
-    auto chaseSetUp = [&] {
-        s.desiredAutoHeading = engine::headingDeg(aim - in.position);
-        s.desiredAutoLevel = fightLevel(aim.y);
-        s.desiredAutoSpeed = std::max(T.speed + 20.0f, 0.75f * in.cornerSpeed);
-    };
-    // A protective override (dead stick, stall, terrain) that took the controls in the heading
-    // controller keeps them for the frame: the gun aim neither blends into its elevator, banks the
-    // wings nor turns the body.
-    auto elevatorBlend = [&] {
-        if (_overridden) return;
-        const float aimDistance = glm::distance(aim, in.position);
-        const float ratio =
-            aimDistance > 1e-6f ? std::clamp((aim.y - in.height) / aimDistance, -1.0f, 1.0f) : 0.0f;
-        const float wanted = in.gunneryPitch + std::asin(ratio) * engine::kRadToDeg;
-        const float p = ctl.pitchPid->GetOutput(in.pitch - wanted, dt);
-        const float w = ctl.pitchFactorInterpolator->calculate(d);
-        s.elevatorInputAuto = s.elevatorInputAuto * (1.0f - w) + w * p * in.settingElevator;
-    };
-    auto headingRoll = [&] {
-        if (_overridden) return;
-        const float h = wrap180(s.desiredAutoHeading - in.yaw);
-        s.aileronInputAuto +=
-            ctl.headingPid->GetOutput(h, dt) * in.settingAileron * hooks.rangeFloat(0.1f, 0.3f);
-    };
+void VkAutoPilot::chaseSetUp(const Engagement& e) {
+    s.desiredAutoHeading = engine::headingDeg(e.aim - in.position);
+    s.desiredAutoLevel = fightLevel(e.aim.y);
+    s.desiredAutoSpeed = std::max(e.target.speed + 20.0f, 0.75f * in.cornerSpeed);
+}
+
+// A protective override (dead stick, stall, terrain) that took the controls in the heading controller
+// keeps them for the frame: the gun aim neither blends into its elevator, banks the wings nor turns
+// the body.
+void VkAutoPilot::aimElevator(const Engagement& e, float dt) {
+    if (_overridden) return;
+    const float aimDistance = glm::distance(e.aim, in.position);
+    const float ratio =
+        aimDistance > 1e-6f ? std::clamp((e.aim.y - in.height) / aimDistance, -1.0f, 1.0f) : 0.0f;
+    const float wanted = in.gunneryPitch + std::asin(ratio) * engine::kRadToDeg;
+    const float p = ctl.pitchPid->GetOutput(in.pitch - wanted, dt);
+    const float w = ctl.pitchFactorInterpolator->calculate(e.distance);
+    s.elevatorInputAuto = s.elevatorInputAuto * (1.0f - w) + w * p * in.settingElevator;
+}
+
+void VkAutoPilot::rollToHeading(float dt) {
+    if (_overridden) return;
+    const float h = wrap180(s.desiredAutoHeading - in.yaw);
+    s.aileronInputAuto += ctl.headingPid->GetOutput(h, dt) * in.settingAileron * hooks.rangeFloat(0.1f, 0.3f);
+}
+
+std::string VkAutoPilot::pursue(const Engagement& e) {
+    const float dt = in.frameTime;
+    const VkFightCandidate& T = e.target;
+    const float d = e.distance;
     auto behind = [&](const char* mode) {
-        chaseSetUp();
+        chaseSetUp(e);
         CalcAutoHeading();
-        elevatorBlend();
-        headingRoll();
+        aimElevator(e, dt);
+        rollToHeading(dt);
         return std::string(mode);
     };
-    const Vec3 velocityDir = engine::safeNormalize(T.velocity);
-    const float lead = d * 0.002f * T.speed;
-
-    std::string mode;
-    if (d > 350.0f) {
-        if (!ahead) {
-            mode = behind("LEAD BEHIND");
-        } else {
-            const Vec3 p = T.position + lead * velocityDir;
-            s.desiredAutoHeading = engine::headingDeg(p - in.position);
-            s.desiredAutoLevel = fightLevel(T.position.y);
-            s.desiredAutoSpeed = in.maxSpeed;
-            CalcAutoHeading();
-            s.rudderInputAuto = 0.0f;
-            mode = "LEAD FRONT";
-        }
-    } else if (d > 150.0f) {
-        if (!ahead) {
-            mode = behind("LAG BEHIND");
-        } else {
-            const Vec3 p = T.position - lead * velocityDir;
-            s.desiredAutoHeading = engine::headingDeg(p - in.position);
-            s.desiredAutoLevel = fightLevel(p.y + 5.0f);
-            s.desiredAutoSpeed = in.maxSpeed;
-            CalcAutoHeading();
-            s.rudderInputAuto = 0.0f;
-            mode = "LAG FRONT";
-        }
-    } else if (d > 0.0f) {
-        chaseSetUp();
+    // In front of the target at range: fly to a point ahead of it (lead) or behind it (lag).
+    auto front = [&](Vec3 point, float level, const char* mode) {
+        s.desiredAutoHeading = engine::headingDeg(point - in.position);
+        s.desiredAutoLevel = fightLevel(level);
+        s.desiredAutoSpeed = in.maxSpeed;
         CalcAutoHeading();
-        elevatorBlend();
-        if (!ahead) {
-            headingRoll();
-            mode = "PURE BEHIND";
-        } else {
-            turnBodyToward(aim, 3.0f);
-            mode = "PURE FRONT";
-        }
+        s.rudderInputAuto = 0.0f;
+        return std::string(mode);
+    };
+    if (d > 350.0f) {
+        if (!e.ahead) return behind("LEAD BEHIND");
+        return front(T.position + e.lead * e.targetHeading, T.position.y, "LEAD FRONT");
     }
-
-    if (d < 120.0f) {
-        const float tolerance = ctl.gunsDistanceInterpolator->calculate(d);
-        turnBodyToward(aim, d > 40.0f ? 5.0f : 7.0f);
-        if (glm::length(f - u) < tolerance && ahead) {
-            s.triggerInputAuto = 1;
-            if (hooks.debugLog) hooks.debugLog("GUNS GUNS GUNS " + vkFloatText(d));
-        } else {
-            s.triggerInputAuto = 0;
+    if (d > 150.0f) {
+        if (!e.ahead) return behind("LAG BEHIND");
+        const Vec3 p = T.position - e.lead * e.targetHeading;
+        return front(p, p.y + 5.0f, "LAG FRONT");
+    }
+    if (d > 0.0f) {
+        chaseSetUp(e);
+        CalcAutoHeading();
+        aimElevator(e, dt);
+        if (!e.ahead) {
+            rollToHeading(dt);
+            return "PURE BEHIND";
         }
+        turnBodyToward(e.aim, 3.0f);
+        return "PURE FRONT";
+    }
+    return {};
+}
+
+void VkAutoPilot::fireGuns(const Engagement& e) {
+    const float d = e.distance;
+    if (!(d < 120.0f)) {
+        s.triggerInputAuto = 0;
+        return;
+    }
+    const float tolerance = ctl.gunsDistanceInterpolator->calculate(d);
+    turnBodyToward(e.aim, d > 40.0f ? 5.0f : 7.0f);
+    if (glm::length(e.forward - e.direction) < tolerance && e.ahead) {
+        s.triggerInputAuto = 1;
+        if (hooks.debugLog) hooks.debugLog("GUNS GUNS GUNS " + vkFloatText(d));
     } else {
         s.triggerInputAuto = 0;
     }
+}
 
-    if (away)
-        breakAway(*away, d);
-    else if (trafficAway)
-        breakAway(*trafficAway, trafficDistance);
+void VkAutoPilot::breakFromCollision(const Engagement& e) {
+    if (e.away)
+        breakAway(*e.away, e.distance);
+    else if (e.trafficAway)
+        breakAway(*e.trafficAway, e.trafficDistance);
+}
 
+void VkAutoPilot::dropSpentTarget(const Engagement& e) {
+    const VkFightCandidate& T = e.target;
     if (T.totalDamage > 55) dropTarget(21000, "TARGET PROBABLY DESTROYED");
-    if (s.closeTargetAircraft && d < 5.0f) dropTarget(22000, "TARGET TO CLOSE");
+    if (s.closeTargetAircraft && e.distance < 5.0f) dropTarget(22000, "TARGET TO CLOSE");
     if (s.closeTargetAircraft && T.heightAboveTerrain * UNITS_2_FEET < 15.0f)
         dropTarget(23000, "TARGET TO LOW");
-
-    if (!mode.empty()) setGeometry(mode);
 }

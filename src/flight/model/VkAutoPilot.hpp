@@ -267,6 +267,28 @@ private:
     float fightLevel(float wanted) const;
     engine::Vec3 forward() const;
 
+    // The steps of fight(), in the order it takes them.
+    struct Engagement;
+    /// Above 200 deg/s of rotation the fight gives way to loitering for the frame.
+    bool emergencyLoiter();
+    /// Chooses a target when the time has come; the current one, or nothing when it left the scene.
+    std::optional<VkFightCandidate> currentTarget();
+    /// Without a target: loiter, keeping clear of the target just dropped and of other traffic.
+    void loiterClear();
+    /// Where the target is from here and where to aim (past it when the two would collide).
+    Engagement engage(const VkFightCandidate& target);
+    /// Heading, height and speed by distance and side: lead, lag or pure pursuit; returns the mode.
+    std::string pursue(const Engagement& e);
+    void chaseSetUp(const Engagement& e);
+    void aimElevator(const Engagement& e, float dt);
+    void rollToHeading(float dt);
+    /// Within 120 units the body turns onto the aim and the guns fire when it lies ahead.
+    void fireGuns(const Engagement& e);
+    /// A collision break from the target, or else from other traffic.
+    void breakFromCollision(const Engagement& e);
+    /// Lets go of a target that is shot up, too close or too low.
+    void dropSpentTarget(const Engagement& e);
+
     VkAutoPilotState& s;
     const VkAutoPilotInputs& in;
     const VkAutoPilotControllers& ctl;

@@ -64,16 +64,40 @@ void VkFlightSceneControllerBase::OnEndEdit(const std::string& text) {
     ProcessCommand(text);
 }
 
-std::string VkFlightSceneControllerBase::GetHelp() {
+void VkFlightSceneControllerBase::addDotCommand(DotCommand command) {
+    dotCommands_.push_back(std::move(command));
+}
+
+void VkFlightSceneControllerBase::setDotCommandAction(std::string_view key, decltype(DotCommand::run) run) {
+    for (DotCommand& row : dotCommands_)
+        if (row.key == key) {
+            row.run = std::move(run);
+            return;
+        }
+}
+
+std::string VkFlightSceneControllerBase::GetHelp() const {
     std::string h;
-    for (const char* line :
-         {".HELP 'Show help'", ".FPS 'Toggle FPS counter'", ".LOGR x  'Number of log rows'",
-          ".ENG 'Engine on/off'", ".CAM 'Camera info'", ".CAMS x 'Camera scale'",
-          ".CAMPS x 'Camera padlock scale'", ".CAMF x 'Camera fov'", ".CAMPF x 'Camera padlock fov'",
-          ".AUTO OFF 'Autopilot'", ".AUTO LEVEL 'Autopilot'", ".AUTO HEADING 'Autopilot'",
-          ".AUTO LOITER 'Autopilot'", ".CT 'Current Time'", ".CT x 'Time 0-24'", ".TXT 'Toggle text'"})
-        h += std::string(line) + "\n";
+    for (const DotCommand& row : dotCommands_)
+        if (!row.help.empty()) h += std::string(row.help) + "\n";
     return h;
+}
+
+bool VkFlightSceneControllerBase::ProcessCommand(const std::string& cmd) {
+    engine::debugLog("ProcessCommand " + cmd);
+    std::vector<std::string> words = splitSpaces(cmd);
+    const std::string key = upper(words[0]);
+    words.erase(words.begin());
+    const int count = static_cast<int>(words.size());
+    for (bool fixedCount : {true, false})
+        for (const DotCommand& row : dotCommands_) {
+            if (!row.run || (row.arguments != DotCommand::ANY_ARGUMENTS) != fixedCount) continue;
+            if (fixedCount && row.arguments != count) continue;
+            const bool named = key == row.key || (!row.alias.empty() && key == row.alias);
+            if (!row.key.empty() && !named) continue;
+            if (row.run(words, cmd)) return true;
+        }
+    return false;
 }
 
 bool VkFlightSceneControllerBase::autoPilotCommand(const std::string& word) {
@@ -117,111 +141,124 @@ bool VkFlightSceneControllerBase::autoPilotCommand(const std::string& word) {
     return false;
 }
 
-bool VkFlightSceneControllerBase::ProcessCommand(const std::string& cmd) {
-    engine::debugLog("ProcessCommand " + cmd);
+void VkFlightSceneControllerBase::addBaseDotCommands() {
     using PS = VkPlayerSettings;
-    const std::vector<std::string> words = splitSpaces(cmd);
-    const std::string key = upper(words[0]);
+    using Args = std::vector<std::string>;
+    constexpr int ANY = DotCommand::ANY_ARGUMENTS;
+    auto cameraScales = [this] {
+        if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
+        Log("CAMERA SCALE " + decimalText(PS::cameraScale) + " PSCALE " +
+            decimalText(PS::cameraPadlockScale));
+    };
+    auto setScale = [cameraScales](float& scale) {
+        return [&scale, cameraScales](const Args& a, const std::string&) {
+            if (auto x = vknum::parseDecimal(a[0])) {
+                scale = *x;
+                cameraScales();
+            }
+            return true;
+        };
+    };
+    auto fovLine = [](const char* padlockLabel) {
+        return "CAMERA FOV " + std::to_string(whole(PS::cameraFov)) + padlockLabel +
+               std::to_string(whole(PS::cameraPadlockFov));
+    };
+    auto setFov = [this, fovLine](float& fov, const char* padlockLabel) {
+        return [this, &fov, fovLine, padlockLabel](const Args& a, const std::string&) {
+            if (auto x = vknum::parseInt(a[0])) {
+                fov = static_cast<float>(*x);
+                if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
+                Log(fovLine(padlockLabel));
+            }
+            return true;
+        };
+    };
 
-    if (words.size() == 1) {
-        if (key == ".QLMX58") {
-            const std::string& n = PS::PlayerName;
-            if ((n == "qlmx581" || n == "qlmx582" || n == "qlmx583") && vkTcpClientAccount) {
-                PS::Fuel = 75;
-                PS::storeFuelSetting(*vkTcpClientAccount);
-                PS::Funds = 50000;
-                PS::storeFundsSetting(*vkTcpClientAccount);
-                PS::Gold = 1000;
-                PS::storeGoldSetting(*vkTcpClientAccount);
-            }
-            return true;
-        }
-        if (key == ".TXT") {
-            if (textObject) {
-                textObject->setActive(!textObject->activeSelf());
-                Log(cmd + onOff(textObject->activeSelf()));
-            }
-            return true;
-        }
-        if (key == ".FPS") {
-            VkSessionState::showFps = !VkSessionState::showFps;
-            Log(cmd + onOff(VkSessionState::showFps));
-            return true;
-        }
-        if (key == ".ENG" || key == ".ENGINE") {
-            if (_playerVkAircraft && _playerVkAircraft->vkAircraftModel) {
-                bool& on = _playerVkAircraft->vkAircraftModel->engineStarted;
-                on = !on;
-                Log(cmd + onOff(on));
-            }
-            return true;
-        }
-        if (key == ".CAM" || key == ".CAMERA") {
-            Log("CAMERA SCALE " + std::to_string(whole(PS::cameraScale)) + " PSCALE " +
-                std::to_string(whole(PS::cameraPadlockScale)));
-            Log("CAMERA FOV " + std::to_string(whole(PS::cameraFov)) + " PFOV " +
-                std::to_string(whole(PS::cameraPadlockFov)));
-            return true;
-        }
-        if (key == ".CT") {
-            Log("CURRENT TIME " + std::to_string(VkSessionState::currentTimeMinutes / 60));
-            return true;
-        }
-        if (key == ".SB") {
-            Log("SCREEN BRIGHTNESS " + std::to_string(whole(screenBrightness * 10.0)));
-            return true;
-        }
-        return false;
-    }
-
-    if (words.size() != 2) return false;
-    const std::string& value = words[1];
-
-    if (key == ".CT") {
-        if (auto x = vknum::parseInt(value); x && *x >= 0 && *x <= 24) {
-            if (setCurrentTimeBlocked) return true;
-            if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeHours(*x);
-            Log("CURRENT TIME " + std::to_string(*x));
-            return true;
-        }
-    }
-    if (key == ".LOGR") {
-        if (auto x = vknum::parseInt(value)) {
-            if (*x >= 0 && *x <= 15) {
-                VkSessionState::logRows = *x;
-                Log(cmd);
-            } else {
-                Log(cmd + " 0 - 10");
-            }
-        }
-        return true;
-    }
-    if (key == ".CAMS" || key == ".CAMPS") {
-        if (auto x = vknum::parseDecimal(value)) {
-            (key == ".CAMS" ? PS::cameraScale : PS::cameraPadlockScale) = *x;
-            if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
-            Log("CAMERA SCALE " + decimalText(PS::cameraScale) + " PSCALE " +
-                decimalText(PS::cameraPadlockScale));
-        }
-        return true;
-    }
-    if (key == ".CAMF") {
-        if (auto x = vknum::parseInt(value)) {
-            PS::cameraFov = static_cast<float>(*x);
-            if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
-            Log("CAMERA FOV " + std::to_string(whole(PS::cameraFov)) + " PADLOCK FOV " +
-                std::to_string(whole(PS::cameraPadlockFov)));
-        }
-        return true;
-    }
-    if (key == ".CAMPF") {
-        if (auto x = vknum::parseInt(value)) {
-            PS::cameraPadlockFov = static_cast<float>(*x);
-            if (vkTcpClientAccount) PS::storeCameraSettings(*vkTcpClientAccount);
-            Log("CAMERA FOV " + std::to_string(whole(PS::cameraFov)) + " PFOV " +
-                std::to_string(whole(PS::cameraPadlockFov)));
-        }
-        return true;
-    }
-    return autoPilotCommand(upper(value));
+    // The rows in help order; rows without a help line are not listed.
+    addDotCommand({".HELP", "", ANY, ".HELP 'Show help'", [this](const Args&, const std::string&) {
+                       const std::string help = GetHelp();
+                       std::size_t from = 0;
+                       for (auto at = help.find('\n'); at != std::string::npos;
+                            from = at + 1, at = help.find('\n', from))
+                           engine::debugLog(help.substr(from, at - from));
+                       return true;
+                   }});
+    addDotCommand({".FPS", "", 0, ".FPS 'Toggle FPS counter'", [this](const Args&, const std::string& line) {
+                       VkSessionState::showFps = !VkSessionState::showFps;
+                       Log(line + onOff(VkSessionState::showFps));
+                       return true;
+                   }});
+    addDotCommand(
+        {".LOGR", "", 1, ".LOGR x  'Number of log rows'", [this](const Args& a, const std::string& line) {
+             if (auto x = vknum::parseInt(a[0])) {
+                 if (*x >= 0 && *x <= 15) {
+                     VkSessionState::logRows = *x;
+                     Log(line);
+                 } else {
+                     Log(line + " 0 - 10");
+                 }
+             }
+             return true;
+         }});
+    addDotCommand(
+        {".ENG", ".ENGINE", 0, ".ENG 'Engine on/off'", [this](const Args&, const std::string& line) {
+             if (_playerVkAircraft && _playerVkAircraft->vkAircraftModel) {
+                 bool& on = _playerVkAircraft->vkAircraftModel->engineStarted;
+                 on = !on;
+                 Log(line + onOff(on));
+             }
+             return true;
+         }});
+    addDotCommand({".CAM", ".CAMERA", 0, ".CAM 'Camera info'", [this](const Args&, const std::string&) {
+                       Log("CAMERA SCALE " + std::to_string(whole(PS::cameraScale)) + " PSCALE " +
+                           std::to_string(whole(PS::cameraPadlockScale)));
+                       Log("CAMERA FOV " + std::to_string(whole(PS::cameraFov)) + " PFOV " +
+                           std::to_string(whole(PS::cameraPadlockFov)));
+                       return true;
+                   }});
+    addDotCommand({".CAMS", "", 1, ".CAMS x 'Camera scale'", setScale(PS::cameraScale)});
+    addDotCommand({".CAMPS", "", 1, ".CAMPS x 'Camera padlock scale'", setScale(PS::cameraPadlockScale)});
+    addDotCommand({".CAMF", "", 1, ".CAMF x 'Camera fov'", setFov(PS::cameraFov, " PADLOCK FOV ")});
+    addDotCommand({".CAMPF", "", 1, ".CAMPF x 'Camera padlock fov'", setFov(PS::cameraPadlockFov, " PFOV ")});
+    // Any command of one word that no row before took is read as an autopilot mode: ".AUTO LEVEL",
+    // and ".MSGA OFF" too. FIGHT stays out of the help: it is for the test pilots' names only.
+    addDotCommand({"", "", 1,
+                   ".AUTO OFF 'Autopilot'\n.AUTO LEVEL 'Autopilot'\n.AUTO HEADING 'Autopilot'\n"
+                   ".AUTO LOITER 'Autopilot'",
+                   [this](const Args& a, const std::string&) { return autoPilotCommand(upper(a[0])); }});
+    addDotCommand({".CT", "", 0, ".CT 'Current Time'", [this](const Args&, const std::string&) {
+                       Log("CURRENT TIME " + std::to_string(VkSessionState::currentTimeMinutes / 60));
+                       return true;
+                   }});
+    addDotCommand({".CT", "", 1, ".CT x 'Time 0-24'", [this](const Args& a, const std::string&) {
+                       auto x = vknum::parseInt(a[0]);
+                       if (!x || *x < 0 || *x > 24) return false;
+                       if (setCurrentTimeBlocked) return true;
+                       if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeHours(*x);
+                       Log("CURRENT TIME " + std::to_string(*x));
+                       return true;
+                   }});
+    addDotCommand({".TXT", "", 0, ".TXT 'Toggle text'", [this](const Args&, const std::string& line) {
+                       if (textObject) {
+                           textObject->setActive(!textObject->activeSelf());
+                           Log(line + onOff(textObject->activeSelf()));
+                       }
+                       return true;
+                   }});
+    addDotCommand({".SB", "", 0, "", [this](const Args&, const std::string&) {
+                       Log("SCREEN BRIGHTNESS " + std::to_string(whole(screenBrightness * 10.0)));
+                       return true;
+                   }});
+    addDotCommand({".QLMX58", "", 0, "", [this](const Args&, const std::string&) {
+                       const std::string& n = PS::PlayerName;
+                       if ((n == "qlmx581" || n == "qlmx582" || n == "qlmx583") && vkTcpClientAccount) {
+                           PS::Fuel = 75;
+                           PS::storeFuelSetting(*vkTcpClientAccount);
+                           PS::Funds = 50000;
+                           PS::storeFundsSetting(*vkTcpClientAccount);
+                           PS::Gold = 1000;
+                           PS::storeGoldSetting(*vkTcpClientAccount);
+                       }
+                       return true;
+                   }});
 }

@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -58,6 +60,7 @@ VkFlightSceneControllerBase::VkFlightSceneControllerBase()
     chaseBackDelay.duration = 8000;
     onAccountMessage(net::Command::PL_RES, [this](const net::Incoming& in) { onHandshakeAnswer(in); });
     onAccountMessage(net::Command::GAME_TIME, [this](const net::Incoming& in) { onGameTime(in); });
+    addBaseDotCommands();
 }
 
 VkFlightSceneControllerBase::~VkFlightSceneControllerBase() {
@@ -90,14 +93,15 @@ VkFlightCamera* VkFlightSceneControllerBase::getVkCamera() {
 }
 
 const engine::Template* VkFlightSceneControllerBase::templateFor(const std::string& type) const {
-    if (type == "FOKDR1") return FOKDR1;
-    if (type == "CAMEL") return CAMEL;
-    if (type == "FOKD7") return FOKD7;
-    if (type == "SE5A") return SE5A;
-    if (type == "PUP") return PUP;
-    if (type == "ALBD3") return ALBD3;
-    if (type == "FOKE") return FOKE;
-    if (type == "DH2") return DH2;
+    using Slot = const engine::Template* VkFlightSceneControllerBase::*;
+    static constexpr std::pair<std::string_view, Slot> kByType[] = {
+        {"FOKDR1", &VkFlightSceneControllerBase::FOKDR1}, {"CAMEL", &VkFlightSceneControllerBase::CAMEL},
+        {"FOKD7", &VkFlightSceneControllerBase::FOKD7},   {"SE5A", &VkFlightSceneControllerBase::SE5A},
+        {"PUP", &VkFlightSceneControllerBase::PUP},       {"ALBD3", &VkFlightSceneControllerBase::ALBD3},
+        {"FOKE", &VkFlightSceneControllerBase::FOKE},     {"DH2", &VkFlightSceneControllerBase::DH2},
+    };
+    for (const auto& [tag, slot] : kByType)
+        if (type == tag) return this->*slot;
     return PUP_TRN;
 }
 

@@ -52,6 +52,8 @@ class VkFlightSceneControllerBase : public engine::Component,
                                     public engine::MessageTarget,
                                     public VkEventHandler,
                                     public VkPlayerDataProvider {
+    friend struct VkFlightMenuActions;
+
 public:
     static constexpr int GAME_MODE_FURBALL = 0;
     static constexpr int GAME_MODE_TEAM_FURBALL = 1;
@@ -265,9 +267,27 @@ public:
     void processMessage(std::string_view text);
     /// Account-server messages that could not be used so far.
     std::int64_t droppedMessages() const { return droppedMessages_; }
-    virtual std::string GetHelp();
-    /// The base's dot commands; false when the command is not one of them.
-    virtual bool ProcessCommand(const std::string& cmd);
+    /// The .HELP text: the help line of every dot command that has one, in table order.
+    std::string GetHelp() const;
+    /// Runs a command line. Rows with a fixed number of words after the key are tried first, in table
+    /// order, then the rows that take any words; a row that refuses its words lets the search go on.
+    /// False when no row took the line.
+    bool ProcessCommand(const std::string& cmd);
+
+    /// One row of the dot commands.
+    struct DotCommand {
+        static constexpr int ANY_ARGUMENTS = -1;
+        /// ".CAMS", matched without regard to case; "" matches every key. `alias` is a second spelling.
+        std::string_view key;
+        std::string_view alias;
+        /// Words after the key, or ANY_ARGUMENTS.
+        int arguments = 0;
+        /// Its lines in the help text ("" keeps it out of the help).
+        std::string_view help;
+        /// Gets the words after the key (split at single blanks) and the whole line; false when it does
+        /// not take them. A row without an action only adds its help lines.
+        std::function<bool(const std::vector<std::string>& args, const std::string& line)> run;
+    };
 
     /// Where the account connection goes: the "server" and "base-port" options when given, else
     /// the built-in host and port.
@@ -293,6 +313,10 @@ protected:
     /// Counts a server message that could not be used; the log gets the first and then every
     /// thousandth, by their size only (a hostile server could otherwise fill it).
     void noteDroppedMessage(std::string_view what, std::size_t bytes);
+    /// Adds a dot command after the others; the base's rows come from its constructor.
+    void addDotCommand(DotCommand command);
+    /// Gives the first row of `key` another action, keeping its place and help (a scene's own .HELP).
+    void setDotCommandAction(std::string_view key, decltype(DotCommand::run) run);
     void readKeyboard();
     void startHangarReturn(bool logExit);
 
@@ -309,4 +333,6 @@ private:
 
     std::int64_t seenConnectAttempts_ = 0;
     net::Dispatcher<const net::Incoming> accountHandlers_;
+    std::vector<DotCommand> dotCommands_;
+    void addBaseDotCommands();
 };

@@ -16,6 +16,9 @@
 #include "session/VkNumberText.hpp"
 #include "session/VkPlayerSettings.hpp"
 
+#include <cctype>
+#include <string_view>
+
 namespace {
 
 void show(engine::GameObject* o, bool on) {
@@ -61,227 +64,290 @@ void VkFlightSceneControllerBase::pickPadlockTarget() {
     cam->setObjectTarget(target ? &target->gameObject() : nullptr);
 }
 
-void VkFlightSceneControllerBase::OnMessage(const std::string& msg) {
-    engine::debugLog("OnMessage " + msg);
+/// The actions of the in-flight UI messages, one per row of the menu table below.
+struct VkFlightMenuActions {
+    using C = VkFlightSceneControllerBase;
     using PS = VkPlayerSettings;
-    const bool tilt = PS::currentControlMode == PS::CONTROL_MODE_TILT;
-    auto controlCaption = [&] {
-        setText(buttonControlModeText,
-                PS::currentControlMode == PS::CONTROL_MODE_TILT ? "Pad Ctrl" : "Tilt Ctrl");
-    };
-    auto guiCaption = [&] {
-        setText(buttonGuiModeText, PS::currentGuiMode == PS::GUI_MODE_ADV ? "Std GUI" : "Adv GUI");
-    };
-    auto viewStick = [&](bool on) {
-        if (VkFlightCamera* cam = getVkCamera())
-            if (engine::VirtualStick* v = cam->getJoystickView()) v->setEnabled(on);
-    };
-    auto chat = [&](const std::string& prefix) {
-        menuTime(30);
-        touchMenu();
-        if (inputField) inputField->setText(prefix);
-        show(inputFieldHolder, true);
-        if (inputField) inputField->focus();
-    };
 
-    if (msg == "back") {
-        startHangarReturn(false);
-    } else if (msg == "exit") {
-        startHangarReturn(true);
-    } else if (msg == "top_info") {
-        topInfoTextMode = topInfoTextMode == 0 ? 1 : 0;
-    } else if (msg == "camera") {
-        VkFlightCamera* cam = getVkCamera();
+    static void controlCaption(C& c) {
+        setText(c.buttonControlModeText,
+                PS::currentControlMode == PS::CONTROL_MODE_TILT ? "Pad Ctrl" : "Tilt Ctrl");
+    }
+    static void guiCaption(C& c) {
+        setText(c.buttonGuiModeText, PS::currentGuiMode == PS::GUI_MODE_ADV ? "Std GUI" : "Adv GUI");
+    }
+    static void viewStick(C& c, bool on) {
+        if (VkFlightCamera* cam = c.getVkCamera())
+            if (engine::VirtualStick* v = cam->getJoystickView()) v->setEnabled(on);
+    }
+    /// Opens the command line with a chat command typed in.
+    static void chat(C& c, const std::string& prefix) {
+        if (c.inputField) c.inputField->setText(prefix);
+        show(c.inputFieldHolder, true);
+        if (c.inputField) c.inputField->focus();
+    }
+
+    static void back(C& c, const std::string&) { c.startHangarReturn(false); }
+    static void exit(C& c, const std::string&) { c.startHangarReturn(true); }
+    static void topInfo(C& c, const std::string&) { c.topInfoTextMode = c.topInfoTextMode == 0 ? 1 : 0; }
+
+    static void nextCamera(C& c, const std::string&) {
+        VkFlightCamera* cam = c.getVkCamera();
         if (!cam) return;
         cam->NextCombatCameraMode();
-        Log(cam->GetCameraModeName());
+        c.Log(cam->GetCameraModeName());
         if (cam->GetCameraMode() == CAMERA_MODE_PADLOCK) {
-            pickPadlockTarget();
-            Log("PADLOCK_INDEX " + std::to_string(currentPadlockTargetIndex));
+            c.pickPadlockTarget();
+            c.Log("PADLOCK_INDEX " + std::to_string(c.currentPadlockTargetIndex));
         }
-    } else if (msg == "camera_view") {
-        VkFlightCamera* cam = getVkCamera();
+    }
+
+    /// The view button: pans back in the chase view, looks back from the cockpit, steps the padlock.
+    static void cameraView(C& c, const std::string&) {
+        VkFlightCamera* cam = c.getVkCamera();
         if (!cam) return;
         const int mode = cam->GetCameraMode();
         if (mode == CAMERA_MODE_CHASE) {
             if (engine::VirtualStick* v = cam->getJoystickView()) v->setForcedHorizontal(1.0f);
-            chaseBackDelay.duration = 1500;
-            chaseBackDelay.Begin();
-            Log("PAN BACK");
+            c.chaseBackDelay.duration = 1500;
+            c.chaseBackDelay.Begin();
+            c.Log("PAN BACK");
         } else if (mode == CAMERA_MODE_COCKPIT) {
             cam->setLookBack(!cam->getLookBack());
-            Log(cam->getLookBack() ? "LOOK BACK" : "LOOK FORWARD");
+            c.Log(cam->getLookBack() ? "LOOK BACK" : "LOOK FORWARD");
         } else if (mode == CAMERA_MODE_PADLOCK) {
             cam->setLookBack(false);
-            currentPadlockTargetIndex = (currentPadlockTargetIndex + 1) % 3;
-            Log("PADLOCK_INDEX " + std::to_string(currentPadlockTargetIndex));
-            pickPadlockTarget();
+            c.currentPadlockTargetIndex = (c.currentPadlockTargetIndex + 1) % 3;
+            c.Log("PADLOCK_INDEX " + std::to_string(c.currentPadlockTargetIndex));
+            c.pickPadlockTarget();
         }
-    } else if (msg == "calibrate") {
-        Log("CALIBRATE");
+    }
+
+    static void calibrate(C& c, const std::string&) {
+        c.Log("CALIBRATE");
         VkDeviceRotation::calibrate();
-    } else if (msg == "input_down") {
-        touchMenu();
-    } else if (msg == "setting") {
-        menuTime(10);
-        touchMenu();
-        stickSettingsChanged = false;
-        show(settingsButton, false);
-        show(backButtom, false);
-        if (leftInfo) leftInfo->setEnabled(false);
-        show(topMenu, true);
-        show(topInfoText, false);
-        show(mainMenu, false);
-        closeAllPanels();
-    } else if (msg == "main_menu") {
-        menuTime(10);
-        touchMenu();
-        show(mainMenu, true);
-        closeAllPanels();
-        viewStick(false);
-    } else if (msg == "view_menu") {
-        menuTime(10);
-        touchMenu();
-        show(mainMenu, false);
-        closeAllPanels();
-        show(viewMenu, true);
-    } else if (msg == "auto_menu") {
-        menuTime(10);
-        touchMenu();
-        show(mainMenu, false);
-        closeAllPanels();
-        show(autoMenu, true);
-        setText(autoPilotMixSliderValue, "Auto Mix " + vknum::F2(PS::autoPilotMix));
-        load(autoPilotMixSlider, PS::autoPilotMix);
-        show(autoPilotSettings, true);
-    } else if (msg == "settings_menu") {
-        menuTime(60);
-        touchMenu();
-        show(mainMenu, false);
-        closeAllPanels();
-        show(tiltSettings, false);
-        show(settingsMenu, true);
-        controlCaption();
-        guiCaption();
-    } else if (msg == "main_menu_back") {
-        menuTime(10);
-        show(settingsButton, true);
-        show(backButtom, true);
-        if (leftInfo) leftInfo->setEnabled(true);
-        show(topMenu, false);
-        show(topInfoText, true);
-        show(mainMenu, false);
-        closeAllPanels();
-        show(tiltSettings, false);
-        if (inputField) inputField->blur();
-        show(inputFieldHolder, false);
-        viewStick(true);
-        if (autenticationStatusAccount == net::VkTcpClient::AUT_STATE_OK && vkTcpClientAccount) {
-            net::VkTcpClient& c = *vkTcpClientAccount;
-            if (stickSettingsChanged) PS::storeStickSettings(c);
-            if (tiltSettingsChanged) PS::storeTiltSettings(c);
-            if (cameraSettingsChanged) PS::storeCameraSettings(c);
-            if (autoPilotSettingsChanged) PS::storeAutoPilotSettings(c);
-            if (controlModeChanged) PS::storeControlModeSetting(c);
-            if (guiModeChanged) PS::storeGuiModeSetting(c);
+    }
+
+    static void nothing(C&, const std::string&) {}
+
+    static void openSettings(C& c, const std::string&) {
+        c.stickSettingsChanged = false;
+        show(c.settingsButton, false);
+        show(c.backButtom, false);
+        if (c.leftInfo) c.leftInfo->setEnabled(false);
+        show(c.topMenu, true);
+        show(c.topInfoText, false);
+        show(c.mainMenu, false);
+        c.closeAllPanels();
+    }
+
+    static void mainMenu(C& c, const std::string&) {
+        show(c.mainMenu, true);
+        c.closeAllPanels();
+        viewStick(c, false);
+    }
+
+    static void viewMenu(C& c, const std::string&) {
+        show(c.mainMenu, false);
+        c.closeAllPanels();
+        show(c.viewMenu, true);
+    }
+
+    static void autoMenu(C& c, const std::string&) {
+        show(c.mainMenu, false);
+        c.closeAllPanels();
+        show(c.autoMenu, true);
+        setText(c.autoPilotMixSliderValue, "Auto Mix " + vknum::F2(PS::autoPilotMix));
+        load(c.autoPilotMixSlider, PS::autoPilotMix);
+        show(c.autoPilotSettings, true);
+    }
+
+    static void settingsMenu(C& c, const std::string&) {
+        show(c.mainMenu, false);
+        c.closeAllPanels();
+        show(c.tiltSettings, false);
+        show(c.settingsMenu, true);
+        controlCaption(c);
+        guiCaption(c);
+    }
+
+    /// Closes every menu and sends the settings changed while it was open.
+    static void closeMenus(C& c, const std::string&) {
+        show(c.settingsButton, true);
+        show(c.backButtom, true);
+        if (c.leftInfo) c.leftInfo->setEnabled(true);
+        show(c.topMenu, false);
+        show(c.topInfoText, true);
+        show(c.mainMenu, false);
+        c.closeAllPanels();
+        show(c.tiltSettings, false);
+        if (c.inputField) c.inputField->blur();
+        show(c.inputFieldHolder, false);
+        viewStick(c, true);
+        if (c.autenticationStatusAccount == net::VkTcpClient::AUT_STATE_OK && c.vkTcpClientAccount) {
+            net::VkTcpClient& client = *c.vkTcpClientAccount;
+            if (c.stickSettingsChanged) PS::storeStickSettings(client);
+            if (c.tiltSettingsChanged) PS::storeTiltSettings(client);
+            if (c.cameraSettingsChanged) PS::storeCameraSettings(client);
+            if (c.autoPilotSettingsChanged) PS::storeAutoPilotSettings(client);
+            if (c.controlModeChanged) PS::storeControlModeSetting(client);
+            if (c.guiModeChanged) PS::storeGuiModeSetting(client);
         }
-    } else if (msg == "main_menu_help") {
-        ProcessCommand(".help");
-    } else if (msg == "main_menu_cmd") {
-        menuTime(30);
-        touchMenu();
-        show(inputFieldHolder, true);
-        if (inputField) inputField->focus();
-    } else if (msg == "button_chat") {
-        chat(lastChatCommand + " ");
-    } else if (msg == "main_menu_chat_all") {
-        chat(".msga ");
-    } else if (msg == "main_menu_chat_team") {
-        chat(".msgt ");
-    } else if (msg == "main_menu_chat_squad") {
-        chat(".msgs ");
-    } else if (msg == "auto_menu_off" || msg == "auto_menu_level" || msg == "auto_menu_heading" ||
-               msg == "auto_menu_loiter" || msg == "auto_menu_fight") {
-        menuTime(10);
-        touchMenu();
-        std::string word = msg.substr(std::string("auto_menu_").size());
+    }
+
+    static void help(C& c, const std::string&) { c.ProcessCommand(".help"); }
+
+    static void commandLine(C& c, const std::string&) {
+        show(c.inputFieldHolder, true);
+        if (c.inputField) c.inputField->focus();
+    }
+
+    static void chatAgain(C& c, const std::string&) { chat(c, c.lastChatCommand + " "); }
+    static void chatAll(C& c, const std::string&) { chat(c, ".msga "); }
+    static void chatTeam(C& c, const std::string&) { chat(c, ".msgt "); }
+    static void chatSquad(C& c, const std::string&) { chat(c, ".msgs "); }
+
+    /// "auto_menu_<mode>": the autopilot command of that mode, then the menu closes.
+    static void autoPilot(C& c, const std::string& msg) {
+        std::string word = msg.substr(std::string_view("auto_menu_").size());
         for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        ProcessCommand(".AUTO " + word);
-        OnMessage("main_menu_back");
-    } else if (msg == "setting_control_mode") {
-        menuTime(10);
-        touchMenu();
-        if (!tilt) {
+        c.ProcessCommand(".AUTO " + word);
+        c.OnMessage("main_menu_back");
+    }
+
+    static void toggleControlMode(C& c, const std::string&) {
+        if (PS::currentControlMode != PS::CONTROL_MODE_TILT) {
             PS::currentControlMode = PS::CONTROL_MODE_TILT;
             VkDeviceRotation::calibrate();
         } else {
             PS::currentControlMode = PS::CONTROL_MODE_PAD;
         }
-        show(calibrateButton, PS::currentControlMode == PS::CONTROL_MODE_TILT);
-        controlModeChanged = true;
-        controlCaption();
-        show(stickSettings, false);
-        show(tiltSettings, false);
-        setGuiState();
-    } else if (msg == "setting_control_sens") {
-        menuTime(60);
-        touchMenu();
-        if (!tilt) {
+        show(c.calibrateButton, PS::currentControlMode == PS::CONTROL_MODE_TILT);
+        c.controlModeChanged = true;
+        controlCaption(c);
+        show(c.stickSettings, false);
+        show(c.tiltSettings, false);
+        c.setGuiState();
+    }
+
+    /// The sensitivity panel of the current control mode, filled from the aircraft's settings.
+    static void controlSensitivity(C& c, const std::string&) {
+        if (PS::currentControlMode != PS::CONTROL_MODE_TILT) {
             const PS::StickSetting s = PS::getStickSetting(PS::CurrentAircraft);
-            load(throttleSettingSlider, s.throttle);
-            load(rudderSettingSlider, s.rudder);
-            load(elevatorSettingSlider, s.elevator);
-            load(aileronSettingSlider, s.aileron);
-            load(exponetialSettingSlider, s.exponetial);
-            show(stickSettings, true);
-            show(cameraSettings, false);
-            show(tiltSettings, false);
+            load(c.throttleSettingSlider, s.throttle);
+            load(c.rudderSettingSlider, s.rudder);
+            load(c.elevatorSettingSlider, s.elevator);
+            load(c.aileronSettingSlider, s.aileron);
+            load(c.exponetialSettingSlider, s.exponetial);
+            show(c.stickSettings, true);
+            show(c.cameraSettings, false);
+            show(c.tiltSettings, false);
         } else {
             const PS::TiltSetting t = PS::getTiltSetting(PS::CurrentAircraft);
-            load(elevatorTiltSettingSlider, t.elevator);
-            load(aileronTiltSettingSlider, t.aileron);
-            setText(sliderValueTilt, "P " + vknum::F2(t.elevator) + " R " + vknum::F2(t.aileron));
-            show(tiltSettings, true);
-            show(stickSettings, false);
-            show(cameraSettings, false);
+            load(c.elevatorTiltSettingSlider, t.elevator);
+            load(c.aileronTiltSettingSlider, t.aileron);
+            setText(c.sliderValueTilt, "P " + vknum::F2(t.elevator) + " R " + vknum::F2(t.aileron));
+            show(c.tiltSettings, true);
+            show(c.stickSettings, false);
+            show(c.cameraSettings, false);
         }
-    } else if (msg == "setting_gui_mode") {
-        menuTime(10);
-        touchMenu();
+    }
+
+    static void toggleGuiMode(C& c, const std::string&) {
         PS::currentGuiMode = PS::currentGuiMode == PS::GUI_MODE_ADV ? PS::GUI_MODE_STD : PS::GUI_MODE_ADV;
-        guiModeChanged = true;
-        guiCaption();
-        show(fireButton, PS::currentGuiMode == PS::GUI_MODE_STD);
-        setGuiState();
-    } else if (msg == "view_camera") {
-        menuTime(10);
-        touchMenu();
-        VkFlightCamera* cam = getVkCamera();
+        c.guiModeChanged = true;
+        guiCaption(c);
+        show(c.fireButton, PS::currentGuiMode == PS::GUI_MODE_STD);
+        c.setGuiState();
+    }
+
+    /// The camera panel, showing the padlock view's own scale and field of view while it is on.
+    static void cameraPanel(C& c, const std::string&) {
+        VkFlightCamera* cam = c.getVkCamera();
         if (cam && cam->GetCameraMode() == CAMERA_MODE_PADLOCK) {
-            load(cameraScaleSlider, PS::cameraPadlockScale);
-            setText(scaleSliderValue, "PScale " + vknum::F2(PS::cameraPadlockScale));
-            load(cameraFovSlider, PS::cameraPadlockFov);
-            setText(fovSliderValue, "PFOV " + vknum::F2(PS::cameraPadlockFov));
+            load(c.cameraScaleSlider, PS::cameraPadlockScale);
+            setText(c.scaleSliderValue, "PScale " + vknum::F2(PS::cameraPadlockScale));
+            load(c.cameraFovSlider, PS::cameraPadlockFov);
+            setText(c.fovSliderValue, "PFOV " + vknum::F2(PS::cameraPadlockFov));
         } else {
-            load(cameraScaleSlider, PS::cameraScale);
-            setText(scaleSliderValue, "Scale " + vknum::F2(PS::cameraScale));
-            load(cameraFovSlider, PS::cameraFov);
-            setText(fovSliderValue, "FOV " + vknum::F2(PS::cameraFov));
+            load(c.cameraScaleSlider, PS::cameraScale);
+            setText(c.scaleSliderValue, "Scale " + vknum::F2(PS::cameraScale));
+            load(c.cameraFovSlider, PS::cameraFov);
+            setText(c.fovSliderValue, "FOV " + vknum::F2(PS::cameraFov));
         }
-        show(cameraSettings, true);
-    } else if (msg == "view_camera_mode") {
-        menuTime(10);
-        touchMenu();
-        VkFlightCamera* cam = getVkCamera();
+        show(c.cameraSettings, true);
+    }
+
+    static void towerOrChase(C& c, const std::string&) {
+        VkFlightCamera* cam = c.getVkCamera();
         if (!cam) return;
         if (cam->GetCameraMode() != CAMERA_MODE_TOWER) {
             cam->SetCameraMode(CAMERA_MODE_TOWER);
-            setText(buttonCameraModeText, "Chase");
+            setText(c.buttonCameraModeText, "Chase");
         } else {
             cam->SetCameraMode(CAMERA_MODE_CHASE);
-            setText(buttonCameraModeText, "Tower");
+            setText(c.buttonCameraModeText, "Tower");
         }
-        Log(cam->GetCameraModeName());
+        c.Log(cam->GetCameraModeName());
+    }
+};
+
+namespace {
+
+/// One UI message: how long the menu it opens stays up untouched, whether it counts as a touch of the
+/// menu, and what it does.
+struct MenuRow {
+    std::string_view message;
+    /// Seconds until an untouched menu closes; 0 leaves the timer as it is.
+    double menuSeconds;
+    bool touches;
+    void (*run)(VkFlightSceneControllerBase&, const std::string& message);
+};
+
+using A = VkFlightMenuActions;
+
+constexpr MenuRow kMenuRows[] = {
+    {"back", 0, false, A::back},
+    {"exit", 0, false, A::exit},
+    {"top_info", 0, false, A::topInfo},
+    {"camera", 0, false, A::nextCamera},
+    {"camera_view", 0, false, A::cameraView},
+    {"calibrate", 0, false, A::calibrate},
+    {"input_down", 0, true, A::nothing},
+    {"setting", 10, true, A::openSettings},
+    {"main_menu", 10, true, A::mainMenu},
+    {"view_menu", 10, true, A::viewMenu},
+    {"auto_menu", 10, true, A::autoMenu},
+    {"settings_menu", 60, true, A::settingsMenu},
+    {"main_menu_back", 10, false, A::closeMenus},
+    {"main_menu_help", 0, false, A::help},
+    {"main_menu_cmd", 30, true, A::commandLine},
+    {"button_chat", 30, true, A::chatAgain},
+    {"main_menu_chat_all", 30, true, A::chatAll},
+    {"main_menu_chat_team", 30, true, A::chatTeam},
+    {"main_menu_chat_squad", 30, true, A::chatSquad},
+    {"auto_menu_off", 10, true, A::autoPilot},
+    {"auto_menu_level", 10, true, A::autoPilot},
+    {"auto_menu_heading", 10, true, A::autoPilot},
+    {"auto_menu_loiter", 10, true, A::autoPilot},
+    {"auto_menu_fight", 10, true, A::autoPilot},
+    {"setting_control_mode", 10, true, A::toggleControlMode},
+    {"setting_control_sens", 60, true, A::controlSensitivity},
+    {"setting_gui_mode", 10, true, A::toggleGuiMode},
+    {"view_camera", 10, true, A::cameraPanel},
+    {"view_camera_mode", 10, true, A::towerOrChase},
+};
+
+} // namespace
+
+void VkFlightSceneControllerBase::OnMessage(const std::string& msg) {
+    engine::debugLog("OnMessage " + msg);
+    for (const MenuRow& row : kMenuRows) {
+        if (row.message != msg) continue;
+        if (row.menuSeconds > 0) menuTime(row.menuSeconds);
+        if (row.touches) touchMenu();
+        row.run(*this, msg);
+        return;
     }
 }
 

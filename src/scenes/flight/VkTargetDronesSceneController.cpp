@@ -87,6 +87,24 @@ VkTargetDronesSceneController::VkTargetDronesSceneController() {
     onAccountMessage(net::Command::ONLINE_MAP_INFO, [this](const net::Incoming& in) { onArenaCount(in); });
     onAccountMessage(net::Command::OFFLINE_SCENE_CHAT,
                      [this](const net::Incoming& in) { onOfflineChat(in); });
+    using Args = std::vector<std::string>;
+    setDotCommandAction(".HELP", [this](const Args&, const std::string&) {
+        showDialog("Help", GetHelp());
+        return true;
+    });
+    addDotCommand({".MSGA", "", DotCommand::ANY_ARGUMENTS, ".MSGA  'Offline chat'",
+                   [this](const Args&, const std::string& line) { return sendOfflineChat(line); }});
+}
+
+bool VkTargetDronesSceneController::sendOfflineChat(const std::string& line) {
+    const std::vector<std::string> w = words(line);
+    std::string text;
+    for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+    if (text.empty()) return true;
+    Log(PS::PlayerName + ": " + text);
+    enqueueAccountServerMessage(
+        net::message(net::Command::OFFLINE_SCENE_CHAT, {PS::PlayerId, PS::PlayerName, text}));
+    return true;
 }
 
 void VkTargetDronesSceneController::placeSpawnPoint() {
@@ -430,31 +448,6 @@ void VkTargetDronesSceneController::onOfflineChat(const net::Incoming& in) {
     const auto sender = in.text(net::toClient(net::Command::OFFLINE_SCENE_CHAT, "senderName"));
     const auto text = in.text(net::toClient(net::Command::OFFLINE_SCENE_CHAT, "text"));
     if (sender && text) Log(std::string(*sender) + ": " + std::string(*text));
-}
-
-std::string VkTargetDronesSceneController::GetHelp() {
-    return VkFlightSceneControllerBase::GetHelp() + ".MSGA  'Offline chat'\n";
-}
-
-bool VkTargetDronesSceneController::ProcessCommand(const std::string& cmd) {
-    if (VkFlightSceneControllerBase::ProcessCommand(cmd)) return true;
-    const std::vector<std::string> w = words(cmd);
-    if (w.empty()) return false;
-    const std::string key = upper(w[0]);
-    if (key == ".MSGA") {
-        std::string text;
-        for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
-        if (text.empty()) return true;
-        Log(PS::PlayerName + ": " + text);
-        enqueueAccountServerMessage(
-            net::message(net::Command::OFFLINE_SCENE_CHAT, {PS::PlayerId, PS::PlayerName, text}));
-        return true;
-    }
-    if (key == ".HELP") {
-        showDialog("Help", GetHelp());
-        return true;
-    }
-    return false;
 }
 
 std::vector<VkAircraft*> VkTargetDronesSceneController::getCloseEnemyAircrafts(int n) {

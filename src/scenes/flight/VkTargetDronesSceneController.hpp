@@ -79,8 +79,6 @@ public:
     /// How many drones a level keeps in the air.
     static int dronesForLevel(const std::string& level, bool experimental);
 
-    std::string GetHelp() override;
-    bool ProcessCommand(const std::string& cmd) override;
     void OnMessage(engine::GameObject& sender, const std::string& type, const std::string& msg) override;
     /// The n nearest drones (by camera distance) of the other team that are not badly damaged
     /// (totalDamage 74 or less), for the padlock view and the indicator arrow.
@@ -100,6 +98,8 @@ protected:
     void onArenaCount(const net::Incoming& in);
     /// OFFLINE_SCENE_CHAT: the sender's text as a log row.
     void onOfflineChat(const net::Incoming& in);
+    /// ".MSGA text": the text (blanks collapsed) to the log and to the other offline players.
+    bool sendOfflineChat(const std::string& line);
 
     /// Where the player starts; the practice scene moves the spawn point first.
     virtual void placeSpawnPoint();

@@ -553,6 +553,25 @@ TEST_F(FlightSceneFixture, TypedLinesAndHelpGoThroughTheCommandLine) {
     EXPECT_EQ(lines, 17);
 }
 
+TEST_F(FlightSceneFixture, EveryCommandTheHelpListsIsTaken) {
+    // The help comes from the command rows: each listed form, with "x" as a number, is a command.
+    auto& c = loadTestScene();
+    const std::string help = c.GetHelp();
+    int listed = 0;
+    for (std::size_t from = 0, at; (at = help.find('\n', from)) != std::string::npos; from = at + 1) {
+        const std::string line = help.substr(from, at - from);
+        std::string form = line.substr(0, line.find(" '"));
+        while (!form.empty() && form.back() == ' ') form.pop_back();
+        if (form.size() > 2 && form.substr(form.size() - 2) == " x") form.replace(form.size() - 1, 1, "12");
+        EXPECT_TRUE(c.ProcessCommand(form)) << form << " (listed as: " << line << ")";
+        ++listed;
+    }
+    EXPECT_GE(listed, 16);
+    // Lines that only look like commands are not.
+    for (const char* line : {" .FPS", ".FPS  ", ".NOPE", ".CAMS", ".FPS on off"})
+        EXPECT_FALSE(c.ProcessCommand(line)) << line;
+}
+
 TEST_F(FlightSceneFixture, TemplateSelectionFallsBackToTheTrainer) {
     auto& c = loadTestScene();
     struct Case {
