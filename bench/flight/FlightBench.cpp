@@ -1,5 +1,5 @@
 // Cost of the aerodynamic model's step alone, and of whole physics frames (aircraft, AI and the
-// rigid-body step) for 1, 50 and 500 fighting AI aircraft in one world.
+// rigid-body step) for 1, 50, 500 and 1,000 fighting AI aircraft in one world.
 #include <benchmark/benchmark.h>
 
 #include "authoring/VkAircraftTemplate.hpp"
@@ -112,6 +112,6 @@ void BM_FightingAircraftFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FightingAircraftFrame)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightingAircraftFrame)->Arg(1)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -184,7 +184,11 @@ void FramedConnection::closeFromSocket(std::string_view reason) {
 
 void FramedConnection::close(std::string_view reason) {
     if (!open_.exchange(false)) return;
-    log()->debug("connection {} from {} closed: {}", id_, peer_, reason);
+    // The server ending a connection is worth knowing about; a client leaving is not.
+    if (closedBySocket_)
+        log()->debug("connection {} from {} closed: {}", id_, peer_, reason);
+    else
+        log()->info("connection {} from {} dropped by the server: {}", id_, peer_, reason);
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->closeSocket(); });
     // Told on the service thread and later, so that a handler that closes its own connection
     // finishes first, and after every message read before the close.

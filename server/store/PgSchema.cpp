@@ -155,9 +155,9 @@ CREATE TABLE kill_ledger (
 );
 )SQL";
 
-/// Step 3: what one account may keep, and rankings that read an index. Only each account's best race
-/// time per race and aircraft (scope = the aircraft) and in any aircraft (scope = ''); the newest mission
-/// logs with running totals of every flight; squadron scores and member counts kept by a trigger.
+/// Step 3: each account keeps only its best time per race and aircraft (scope = the aircraft) and its best in
+/// any aircraft (scope = ''), so a ranking reads the first rows of one index; and running flight totals, so
+/// a summary does not add up every mission log. The earlier rows are folded in once.
 const char* const kStep3 = R"SQL(
 CREATE TABLE race_best (
     account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -179,7 +179,7 @@ INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at)
 DROP TABLE race_scores;
 CREATE TABLE flight_totals (
     account_id BIGINT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
-    missions INTEGER NOT NULL DEFAULT 0,
+    missions BIGINT NOT NULL DEFAULT 0,
     minutes BIGINT NOT NULL DEFAULT 0,
     score BIGINT NOT NULL DEFAULT 0,
     air_kills BIGINT NOT NULL DEFAULT 0,
@@ -189,6 +189,12 @@ INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, grou
     SELECT account_id, COUNT(*), SUM(duration), SUM(score), SUM(air_kills), SUM(ground_kills)
     FROM mission_logs GROUP BY account_id;
 CREATE INDEX mission_logs_account_at ON mission_logs (account_id, at);
+)SQL";
+
+/// Step 4: squadron scores and member counts kept by a trigger on the members' rows, so the squadron
+/// ranking reads the first rows of an index instead of adding up every account; the monthly arena
+/// scores in ranking order.
+const char* const kStep4 = R"SQL(
 ALTER TABLE squads ADD COLUMN score BIGINT NOT NULL DEFAULT 0, ADD COLUMN members INTEGER NOT NULL DEFAULT 0;
 UPDATE squads s SET score = COALESCE((SELECT SUM(a.score) FROM accounts a WHERE a.squad_id = s.id), 0),
     members = (SELECT COUNT(*) FROM accounts a WHERE a.squad_id = s.id);
@@ -208,7 +214,7 @@ CREATE TRIGGER squad_totals AFTER INSERT OR DELETE OR UPDATE OF score, squad_id 
 CREATE INDEX arena_scores_rank ON arena_scores (arena, month, kills DESC, deaths);
 )SQL";
 
-const std::array<const char*, 3> kSteps = {kStep1, kStep2, kStep3};
+const std::array<const char*, 4> kSteps = {kStep1, kStep2, kStep3, kStep4};
 
 /// Any number will do as long as it is the same in every process of this server.
 constexpr std::int64_t kMigrationLock = 0x76656c6b6f72;

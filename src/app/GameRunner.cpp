@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/DataDir.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Frontend.hpp"
+#include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Random.hpp"
@@ -19,6 +21,8 @@
 #include "engine/core/Time.hpp"
 #include "engine/platform/Browser.hpp"
 #include "engine/ui/UiScriptActions.hpp"
+#include "replay/VkFlightRecorder.hpp"
+#include "replay/VkRecording.hpp"
 
 namespace app {
 
@@ -52,24 +56,53 @@ std::int64_t systemMillis() {
         .count();
 }
 
-// Runs frames until the time limit, a quit request or a closed window.
+// Preferences and options a flight reads, carried in a recording.
+constexpr const char* kRecordedPrefs[] = {"PractiseLevel", "ShowControlDialog"};
+constexpr const char* kRecordedOptions[] = {"player-autopilot"};
+
+// A recording or a replay of the run, if either was asked for.
+struct FlightTape {
+    VkFlightRecorder* recorder = nullptr;
+    VkFlightReplay* replay = nullptr;
+};
+
+// Runs frames until the time limit (a replay: its last recorded frame), a quit request or a closed
+// window. A replay in the window pauses and resumes with Space.
 void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* script,
-               engine::Frontend* frontend) {
+               engine::Frontend* frontend, FlightTape tape) {
     const auto started = Clock::now();
+    const std::clock_t cpuStarted = std::clock();
     auto last = started;
     double simulated = 0.0;
+    bool paused = false;
     // Script screenshots are taken once their frame has been drawn and presented.
     std::vector<std::string> shots;
     auto screenshot = [&](const std::string& file) { shots.push_back(file); };
     for (;;) {
         if (engine::Application::quitRequested()) break;
-        if (o.seconds && simulated >= *o.seconds - 1e-9) break;
+        if (tape.replay ? !tape.replay->framesLeft() : o.seconds && simulated >= *o.seconds - 1e-9) break;
         float dt = kHeadlessFrameSeconds;
+        const auto frameBegin = Clock::now();
         if (frontend) {
             if (!frontend->pollEvents()) break;
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
+        }
+        if (tape.replay) {
+            if (frontend && engine::Input::getKeyDown("Space")) paused = !paused;
+            if (paused) {
+                frontend->present();
+                engine::Input::endFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                continue;
+            }
+            dt = tape.replay->takeFrame();
+            tape.replay->follow(*engine.currentScene());
+        }
+        if (tape.recorder) {
+            tape.recorder->follow(*engine.currentScene());
+            tape.recorder->frame(dt);
         }
         double frameEnd = simulated + dt;
         if (script)
@@ -82,6 +115,10 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
             for (const std::string& file : shots)
                 if (!frontend->screenshot(file)) engine::debugError("screenshot " + file + " failed");
             shots.clear();
+            // A replay in the window runs at its recorded pace (times --speed).
+            if (tape.replay && o.speed > 0.0)
+                std::this_thread::sleep_until(frameBegin + std::chrono::duration_cast<Clock::duration>(
+                                                               std::chrono::duration<double>(dt / o.speed)));
         } else if (o.speed > 0.0) {
             // Pace the virtual clock: simulated time runs at `speed` times real time.
             auto due = started + std::chrono::duration_cast<Clock::duration>(
@@ -89,11 +126,34 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
             std::this_thread::sleep_until(due);
         }
     }
+    if (!frontend) {
+        // The pace a headless run reached, by the wall clock and by this process's CPU time.
+        const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        const double cpu = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+        std::printf("velkor: simulated %.1f s in %.2f s (%.0fx real time), CPU %.2f s (%.0fx)\n", simulated,
+                    wall, wall > 0 ? simulated / wall : 0.0, cpu, cpu > 0 ? simulated / cpu : 0.0);
+    }
 }
 
 } // namespace
 
-int runGame(const Options& o) {
+int runGame(const Options& given) {
+    Options o = given;
+    std::unique_ptr<VkFlightReplay> replay;
+    if (!o.replay.empty()) {
+        VkRecording recording;
+        std::string error;
+        if (!VkRecording::load(o.replay, recording, error)) {
+            std::fprintf(stderr, "velkor: %s\n", error.c_str());
+            return 2;
+        }
+        // The recording decides what flies: its scene, seed, preferences and options.
+        o.scene = recording.scene;
+        o.seed = recording.seed;
+        for (const auto& [key, value] : recording.options)
+            if (key == "player-autopilot") o.playerAutopilot = value;
+        replay = std::make_unique<VkFlightReplay>(std::move(recording));
+    }
     std::string scene = o.scene.empty() ? std::string(kDefaultScene) : o.scene;
     if (!engine::SceneRegistry::has(scene)) {
         std::fprintf(stderr, "velkor: unknown scene '%s'; registered scenes: %s\n", scene.c_str(),
@@ -116,11 +176,42 @@ int runGame(const Options& o) {
                      engine::DataDir::path().c_str());
         return 1;
     }
+    // A recorded flight needs a seed to be played again: without one it takes the clock's.
+    if (!o.record.empty() && !o.seed) o.seed = static_cast<std::uint64_t>(systemMillis());
     if (o.seed) engine::Random::seed(*o.seed);
     publishOptions(o, scene);
     engine::setLogToStdout(true);
     engine::Prefs::open(engine::DataDir::path());
     if (!o.practiseLevel.empty()) engine::Prefs::setString("PractiseLevel", o.practiseLevel);
+    if (replay)
+        for (const auto& [key, value] : replay->recording().prefs) {
+            if (value.empty())
+                engine::Prefs::deleteKey(key);
+            else
+                engine::Prefs::setString(key, value);
+        }
+
+    // Recorded and replayed flights run on the virtual clock, in a window too, so game-logic
+    // timers follow the frames and not the machine.
+    const std::int64_t clockStart = replay ? replay->recording().clockStart : systemMillis();
+    std::unique_ptr<VkFlightRecorder> recorder;
+    if (!o.record.empty()) {
+        VkRecording header;
+        header.build = VkRecording::thisBuild();
+        header.seed = *o.seed;
+        header.scene = scene;
+        header.clockStart = clockStart;
+        // An absent preference is recorded empty, and a replay removes it.
+        for (const char* key : kRecordedPrefs) header.prefs.emplace_back(key, engine::Prefs::getString(key));
+        for (const char* key : kRecordedOptions)
+            if (auto value = engine::Application::option(key)) header.options.emplace_back(key, *value);
+        recorder = std::make_unique<VkFlightRecorder>();
+        std::string error;
+        if (!recorder->open(o.record, header, error)) {
+            std::fprintf(stderr, "velkor: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     engine::installUiScriptActions();
     // A headless run opens no browser: the address goes to the log.
@@ -138,14 +229,13 @@ int runGame(const Options& o) {
 
     {
         engine::Engine engine;
-        if (frontend) {
+        if (frontend && !recorder && !replay)
             engine::Time::useRealClock();
-            engine.setRenderHook(frontend->renderHook());
-        } else {
-            engine::Time::useVirtualClock(systemMillis());
-        }
+        else
+            engine::Time::useVirtualClock(clockStart);
+        if (frontend) engine.setRenderHook(frontend->renderHook());
         engine.loadScene(scene);
-        runFrames(engine, o, script.get(), frontend.get());
+        runFrames(engine, o, script.get(), frontend.get(), FlightTape{recorder.get(), replay.get()});
         if (!o.screenshot.empty()) {
             if (frontend) {
                 if (!frontend->screenshot(o.screenshot))
@@ -155,8 +245,30 @@ int runGame(const Options& o) {
             }
         }
     }
-    if (engine::Prefs::dirty()) engine::Prefs::save();
-    return 0;
+    int code = 0;
+    if (recorder) {
+        if (!recorder->finish()) {
+            std::fprintf(stderr, "velkor: writing the recording %s failed\n", o.record.c_str());
+            code = 1;
+        }
+        std::printf("%s\n", recorder->hash().line().c_str());
+    }
+    if (replay) {
+        std::printf("%s\n", replay->hash().line().c_str());
+        if (replay->matches()) {
+            std::printf("replay matches the recording\n");
+        } else {
+            const VkRecording& r = replay->recording();
+            std::printf("replay differs from the recording (recorded flight hash %s after %lld steps%s)\n",
+                        VkFlightHash::hex(r.hash).c_str(), static_cast<long long>(r.steps),
+                        replay->controlsMismatch() ? ", and the player's controls did not line up" : "");
+            code = 1;
+        }
+    }
+    std::fflush(stdout);
+    // A replay leaves the player's preferences as they were.
+    if (!replay && engine::Prefs::dirty()) engine::Prefs::save();
+    return code;
 }
 
 } // namespace app

@@ -38,6 +38,10 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
                         ->check(CLI::Range(1, 65535 - 10));
     cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame (window runs)");
     cli.add_option("--script", out.script, "Play a script of timed player actions");
+    auto* recordOpt =
+        cli.add_option("--record", out.record, "Record the flight to FILE (replay it with --replay)");
+    cli.add_option("--replay", out.replay, "Play back a recorded flight (from the same build)")
+        ->excludes(recordOpt);
     cli.add_option("--practise-level", out.practiseLevel,
                    "Store this PractiseLevel preference (easy, normal, hard, duel11, duel12, demo) first")
         ->check(CLI::IsMember({"easy", "normal", "hard", "duel11", "duel12", "demo"}));
@@ -74,6 +78,10 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
     }
     if (seedOpt->count() > 0) out.seed = seed;
     if (portOpt->count() > 0) out.basePort = basePort;
+    if (!out.replay.empty() && !out.script.empty()) {
+        message = "velkor: --replay plays the recorded controls; it takes no --script";
+        return 2;
+    }
     out.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     return -1;
 }

@@ -12,6 +12,7 @@ namespace app {
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
 ///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
+///        [--record FILE | --replay FILE]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -36,6 +37,11 @@ struct Options {
     std::string contentUrl;
     std::string contentCa;
     std::string contentDir;
+    /// Write the flight to this recording (seed, scene, options, every frame and the player's
+    /// controls of every physics step), ending with the flight hash.
+    std::string record;
+    /// Play this recording back instead of the player's hands; ends with the flight hash.
+    std::string replay;
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };

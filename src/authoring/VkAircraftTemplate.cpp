@@ -3,6 +3,7 @@
 #include "authoring/VkAircraftBodySettings.hpp"
 #include "authoring/VkAircraftVisual.hpp"
 #include "authoring/VkBulletTemplate.hpp"
+#include "authoring/VkCollisionLayers.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
@@ -46,6 +47,7 @@ GameObject& child(GameObject& parent, const char* name, Vec3 localPosition = Vec
 void hitZone(GameObject& root, const char* tag, Vec3 centre, Vec3 size) {
     GameObject& zone = child(root, tag, centre);
     zone.tag = tag;
+    zone.layer = VkCollisionLayers::HIT_ZONE;
     zone.addComponent<engine::BoxCollider>(size).setTrigger(true);
 }
 
@@ -78,6 +80,7 @@ VkAircraft& addTypeComponent(GameObject& root, std::string_view type) {
 void buildVkAircraft(GameObject& root, std::string_view type) {
     const VkAircraftBodySetting& body = vkAircraftBodySetting(type);
     const VkAircraftModel model(body.type, nullptr);
+    VkCollisionLayers::use(root.scene());
 
     auto& rb = root.addComponent<engine::RigidBody>();
     rb.setMass(body.mass);

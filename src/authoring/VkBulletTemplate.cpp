@@ -1,5 +1,7 @@
 #include "authoring/VkBulletTemplate.hpp"
 
+#include "authoring/VkCollisionLayers.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
@@ -8,6 +10,8 @@
 const engine::Template& vkBulletTemplate() {
     static const engine::Template bullet{"Bullit", [](engine::GameObject& root) {
                                              root.tag = "bullit";
+                                             root.layer = VkCollisionLayers::BULLET;
+                                             VkCollisionLayers::use(root.scene());
                                              auto& body = root.addComponent<engine::RigidBody>();
                                              body.setMass(0.1f);
                                              body.setUseGravity(false);

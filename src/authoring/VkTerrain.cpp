@@ -205,6 +205,10 @@ float height(float x, float z) {
     float h = rawHeight(x, z);
     const Vec2 p(x, z);
     for (const Site& s : features().sites) {
+        // Farther than `outer` along one axis alone: the site leaves the height as it is.
+        if (p.x < s.min.x - s.outer || p.x > s.max.x + s.outer || p.y < s.min.y - s.outer ||
+            p.y > s.max.y + s.outer)
+            continue;
         const float d = distanceToRect(p, s.min, s.max);
         if (d >= s.outer) continue;
         h = glm::mix(s.height, h, smoothstep(s.inner, s.outer, d));

@@ -226,11 +226,8 @@ public:
 
     VkCamera* vkCamera = nullptr;
     float cameraDistance = 0.0f;
-    /// The scene's main camera as last looked up: a scene holds thousands of objects, so while
-    /// there is none it is looked for again only every MAIN_CAMERA_LOOKUP_STEPS calls.
+    /// The scene's main camera as last looked up (vkMainCamera).
     engine::Ref<engine::GameObject> mainCamera;
-    int mainCameraLookupCountdown = 0;
-    static constexpr int MAIN_CAMERA_LOOKUP_STEPS = 50;
     /// Stamped by other aircraft's AI during a target search.
     float objectDistance = 0.0f;
 

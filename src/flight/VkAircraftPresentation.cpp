@@ -7,6 +7,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkMainCamera.hpp"
 #include "session/VkPlayerSettings.hpp"
 
 #include <algorithm>
@@ -41,9 +42,7 @@ engine::TextLabel* tagLabel(engine::GameObject& holder) {
 
 engine::GameObject* mainCamera(VkAircraft& a) {
     if (engine::GameObject* camera = a.mainCamera.get()) return camera;
-    if (--a.mainCameraLookupCountdown > 0) return nullptr;
-    a.mainCameraLookupCountdown = VkAircraft::MAIN_CAMERA_LOOKUP_STEPS;
-    a.mainCamera = a.scene().findWithTag("MainCamera");
+    a.mainCamera = vkMainCamera(a.scene());
     return a.mainCamera.get();
 }
 

@@ -1,5 +1,7 @@
 #include "flight/VkBullitControl.hpp"
 
+#include "flight/VkMainCamera.hpp"
+
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
@@ -23,7 +25,7 @@ void VkBullitControl::awake() {
 }
 
 void VkBullitControl::start() {
-    camera_ = scene().findWithTag("MainCamera");
+    camera_ = vkMainCamera(scene());
 }
 
 void VkBullitControl::update() {

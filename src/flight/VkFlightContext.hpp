@@ -10,6 +10,7 @@
 #include <vector>
 
 class VkAircraft;
+class VkControlsWriter;
 class VkEventHandler;
 
 /// What the objects of one flight scene need of the flight they are in, kept by the scene itself
@@ -43,6 +44,11 @@ public:
     /// Where the AI pilots look for targets: the flight scene sets "the player, then the aircraft on
     /// its map"; unset, every other live aircraft of the scene is a candidate, in creation order.
     std::function<std::vector<VkAircraft*>(const VkAircraft& searching)> fightCandidates;
+
+    /// Who writes the player aircraft's controls, given the flight scene's own pilot: a replay
+    /// returns its feed, a recorder a tap that passes the pilot on and takes the record down.
+    /// Unset, the pilot flies it.
+    std::function<VkControlsWriter*(VkControlsWriter& pilot)> playerControls;
 
     /// Every aircraft of the scene that has woken, in that order.
     std::vector<VkAircraft*> aircraft;

@@ -1,5 +1,6 @@
 #include "maps/VkMapController.hpp"
 
+#include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
@@ -182,6 +183,8 @@ void VkMapController::lateUpdate() {
         checkDeadAircrafts = 0;
         std::erase_if(_aircrafts, [](const VkAircraft* a) { return a->exploded; });
     }
+    // The map is only ever looked at: without a window there is nothing to lay out.
+    if (engine::Application::headless()) return;
     if (!_vkMapImage && _mapImage && _mapImage->rect()) {
         _vkMapImage = _mapImage->gameObject().getComponent<VkMapImage>();
         const auto cs = _mapImage->rect()->corners();

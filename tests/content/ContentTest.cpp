@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -184,7 +185,8 @@ TEST_F(ContentTest, DesktopPathReadsThePictureFolder) {
 }
 
 TEST_F(ContentTest, FirstStartDrawsMissingPicturesOnceForTheNextStart) {
-    int painted = 0;
+    // The pictures are drawn on worker threads, several at once.
+    std::atomic<int> painted = 0;
     vkcontent::setPicturePainter([&](const std::string& path) {
         ++painted;
         return marked(indexOf(path));

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkMainCamera.hpp"
 #include "session/VkPlayerSettings.hpp"
 
 #include <gtest/gtest.h>
@@ -301,10 +302,15 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
         engine::GameObject& next = scene->createObject("Next Camera");
         next.tag = "MainCamera";
         next.transform().setPosition(Vec3(0.0f, 0.0f, 300.0f));
-        // Found again within the lookup interval, not at every step.
-        for (int step = 0; step <= VkAircraft::MAIN_CAMERA_LOOKUP_STEPS; ++step)
+        // Found again within the scene's lookup interval, not at every step.
+        for (int frame = 0; frame <= VK_MAIN_CAMERA_RETRY_FRAMES; ++frame) {
+            engine.tick(0.02f);
             VkAircraftPresentation::distanceAndScale(*aircraft);
-        EXPECT_NEAR(aircraft->cameraDistance, 300.0f, 1e-3f) << c.what;
+        }
+        // The frames moved the aircraft a little.
+        const float expected = glm::distance(next.transform().position(), aircraft->transform().position());
+        EXPECT_NEAR(expected, 300.0f, 1.0f) << c.what;
+        EXPECT_NEAR(aircraft->cameraDistance, expected, 1e-3f) << c.what;
         camera = &next;
     }
 }

@@ -74,8 +74,20 @@ TEST_F(PgStore, AnOlderSchemaIsUpgradedInPlace) {
         std::string error;
         ASSERT_TRUE(c.open(db.spec(), error)) << error;
         ASSERT_TRUE(pgMigrate(c, error, 1)) << error;
-        ASSERT_TRUE(c.query("INSERT INTO accounts (name, email, pwhash, created) VALUES ('old', 'o@e.com', 'h', 1)")
-                        .ok());
+        ASSERT_TRUE(
+            c.query("INSERT INTO accounts (name, email, pwhash, created) VALUES ('old', 'o@e.com', 'h', 1)")
+                .ok());
+        // Every race time was a row once, and the summary added up every mission log.
+        ASSERT_TRUE(
+            c.script("INSERT INTO race_scores (account_id, race, aircraft, millis, time_text, at) VALUES "
+                     "(1, 'R1', 'PUP', 9000, '0:09', 1), (1, 'R1', 'PUP', 8000, '0:08', 2), "
+                     "(1, 'R1', 'CAMEL', 8500, '0:08.5', 3);"
+                     "INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, "
+                     "dmg_state, score, air_kills, ground_kills) VALUES "
+                     "(1, 5, 'Furball', 'PUP', 10, 'ONGROUND', 'NONE', 3, 2, 1), "
+                     "(1, 6, 'Furball', 'PUP', 20, 'ONGROUND', 'NONE', 4, 1, 0);",
+                     &error))
+            << error;
     }
     ASSERT_EQ(scalar(db.spec(), "SELECT version FROM velkor_schema"), "1");
     ASSERT_EQ(scalar(db.spec(), "SELECT to_regclass('kill_ledger') IS NULL"), "t");
@@ -83,7 +95,19 @@ TEST_F(PgStore, AnOlderSchemaIsUpgradedInPlace) {
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(scalar(db.spec(), "SELECT version FROM velkor_schema"), std::to_string(pgSchemaVersion()));
     EXPECT_EQ(scalar(db.spec(), "SELECT to_regclass('kill_ledger') IS NOT NULL"), "t");
-    EXPECT_TRUE(s.accountByName("OLD")) << "rows of the older schema stay";
+    auto old = s.accountByName("OLD");
+    ASSERT_TRUE(old) << "rows of the older schema stay";
+    EXPECT_EQ(s.bestRace(old->id, "R1", "PUP")->millis, 8000);
+    EXPECT_EQ(s.bestRace(old->id, "R1", "CAMEL")->millis, 8500);
+    auto top = s.topRace("R1", "", 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].millis, 8000);
+    auto summary = s.flightSummary(old->id);
+    EXPECT_EQ(summary.missions, 2);
+    EXPECT_EQ(summary.minutes, 30);
+    EXPECT_EQ(summary.airKills, 3);
+    s.addMissionLog(old->id, {7, "Furball", "PUP", 5, "ONGROUND", "NONE", 1, 1, 1});
+    EXPECT_EQ(s.flightSummary(old->id).missions, 3) << "new flights add to the folded totals";
 }
 
 TEST_F(PgStore, ADatabaseOfAnotherApplicationIsRefused) {

@@ -192,6 +192,9 @@ TEST_P(Store, RaceListsShowEachPlayersBest) {
         }
     }
     EXPECT_EQ(s.topRace("R1", "", 1).size(), 1u);
+    // An equal or slower time keeps the best one.
+    ASSERT_TRUE(s.addRaceScore(b, "R1", "PUP", 8000, "0:08.000 again", 6));
+    ASSERT_TRUE(s.addRaceScore(b, "R1", "PUP", 9999, "0:09.999", 7));
     EXPECT_EQ(s.bestRace(b, "R1", "PUP")->timeText, "0:08.000");
     EXPECT_FALSE(s.bestRace(b, "R1", "CAMEL"));
 }

@@ -46,6 +46,14 @@ public:
     }
     bool ok() const { return pid_ > 0; }
     int basePort() const { return base_; }
+    /// Ends the server at once, as a crash would.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
 
 private:
     void start(const fs::path& dir, const fs::path& config) {
@@ -86,14 +94,26 @@ private:
     int base_ = 0;
 };
 
-std::string run(const std::string& command) {
+struct RunResult {
     std::string out;
+    int exitCode = -1;
+};
+
+RunResult run(const std::string& command) {
+    RunResult r;
     FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
+    if (!p) return r;
     char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-    return out;
+    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+    const int status = ::pclose(p);
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    return r;
+}
+
+std::string loadgen(const ServerProcess& server, int seconds) {
+    return std::string(VELKOR_BINARY_DIR) + "/bin/velkor-loadgen --base-port " +
+           std::to_string(server.basePort()) + " --arena furball --players 32 --seconds " +
+           std::to_string(seconds) + " --threads 2 2>&1";
 }
 
 TEST(LoadGen, ThirtyTwoPlayersInOneArenaLoseNothing) {
@@ -102,13 +122,32 @@ TEST(LoadGen, ThirtyTwoPlayersInOneArenaLoseNothing) {
     {
         ServerProcess server(dir);
         ASSERT_TRUE(server.ok());
-        const std::string out = run(std::string(VELKOR_BINARY_DIR) + "/bin/velkor-loadgen --base-port " +
-                                    std::to_string(server.basePort()) +
-                                    " --arena furball --players 32 --seconds 3 --threads 2 2>&1");
+        const RunResult r = run(loadgen(server, 3));
+        const std::string& out = r.out;
         EXPECT_NE(out.find("players 32 p99_ms "), std::string::npos) << out;
         EXPECT_NE(out.find(" lost 0\n"), std::string::npos) << out;
         EXPECT_NE(out.find("disconnected 0\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("received 0\n"), std::string::npos) << out;
+        EXPECT_EQ(r.exitCode, 0) << out;
+    }
+    fs::remove_all(dir);
+}
+
+// A server that goes away in the middle of a run disconnects every player: the run fails.
+TEST(LoadGen, ARunWithDisconnectedPlayersFails) {
+    const fs::path dir = fs::temp_directory_path() / ("velkor-loadgen-kill-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        ServerProcess server(dir);
+        ASSERT_TRUE(server.ok());
+        RunResult r;
+        std::thread runner([&] { r = run(loadgen(server, 3)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        server.kill();
+        runner.join();
+        EXPECT_EQ(r.out.find("disconnected 0\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("velkor-loadgen: FAILED"), std::string::npos) << r.out;
+        EXPECT_EQ(r.exitCode, 1) << r.out;
     }
     fs::remove_all(dir);
 }

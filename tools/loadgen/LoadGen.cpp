@@ -347,5 +347,11 @@ int main(int argc, char** argv) {
     std::printf("p99_ms %.3f\n", p99);
     std::printf("max_ms %.3f\n", max);
     std::printf("players %d p99_ms %.3f lost %lld\n", players, p99, static_cast<long long>(lost));
-    return received == 0 && players > 1 ? 1 : 0;
+    // A load run passes only when every player stayed connected and every update arrived.
+    if (dropped > 0 || lost > 0 || (received == 0 && players > 1)) {
+        std::fprintf(stderr, "velkor-loadgen: FAILED: %d disconnected, %lld updates lost, %lld received\n",
+                     dropped, static_cast<long long>(lost), static_cast<long long>(received));
+        return 1;
+    }
+    return 0;
 }

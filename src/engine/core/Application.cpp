@@ -12,6 +12,7 @@ std::atomic<bool> quitFlag{false};
 struct AppState {
     std::vector<std::string> args;
     std::map<std::string, std::string, std::less<>> options;
+    bool headless = false;
 };
 
 AppState& app() {
@@ -44,7 +45,12 @@ std::optional<std::string> Application::option(std::string_view name) {
     return it->second;
 }
 
+bool Application::headless() {
+    return app().headless;
+}
+
 void Application::setOption(std::string name, std::string value) {
+    if (name == "headless") app().headless = true;
     app().options[std::move(name)] = std::move(value);
 }
 

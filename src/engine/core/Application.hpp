@@ -28,6 +28,8 @@ public:
     /// Options the app parsed from its command line, by long name without dashes: "server",
     /// "base-port", "data-dir", "seed", "scene", "headless" ("1" when set). Empty when not given.
     static std::optional<std::string> option(std::string_view name);
+    /// The "headless" option is set: no window, nothing is drawn (cheap enough for every frame).
+    static bool headless();
     static void setOption(std::string name, std::string value);
 
     /// Back to no arguments, no options, no quit request (tests).

@@ -46,6 +46,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     raw->order_ = ++scene_.componentSequence_;
     for (int& users : hookUsers_) ++users;
     components_.push_back(std::move(c));
+    scene_.listForHooks(*this);
     if (removed_) return;
     if (scene_.building())
         scene_.pendingAwake_.push_back(raw);

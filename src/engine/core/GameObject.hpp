@@ -128,6 +128,8 @@ private:
     double destroyAt_ = 0.0;
     /// Per frame hook: components that are not destroyed and may implement it.
     int hookUsers_[3] = {0, 0, 0};
+    /// In the scene's list of objects a frame pass visits for that hook.
+    bool inHookList_[3] = {false, false, false};
     /// Scene-wide creation sequence (the order of `Scene::objects()`).
     std::uint64_t order_ = 0;
 };

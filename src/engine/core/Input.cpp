@@ -76,6 +76,17 @@ bool Input::anyKeyDown() {
     return false;
 }
 
+bool Input::quiet() {
+    const InputState& s = input();
+    for (const auto& [name, k] : s.keys)
+        if (k.down || k.pressed || k.released) return false;
+    for (const ButtonState& b : s.buttons)
+        if (b.down || b.pressed || b.released) return false;
+    for (float a : s.axes)
+        if (a != 0.0f) return false;
+    return s.text.empty() && s.lines.empty() && s.scroll == Vec2(0.0f);
+}
+
 float Input::axis(int index) {
     if (index < 0 || index >= kAxisCount) return 0.0f;
     return input().axes[static_cast<std::size_t>(index)];

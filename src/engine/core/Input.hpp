@@ -31,6 +31,9 @@ public:
     static bool getKeyUp(std::string_view name);
     /// True if any key went down this frame.
     static bool anyKeyDown();
+    /// Nothing held, pressed or released, every axis at 0, no text, lines or scrolling (the mouse
+    /// may be anywhere).
+    static bool quiet();
     /// Axis value in -1..1 (0 for an unknown index).
     static float axis(int index);
     /// Lines of text entered and submitted since the last frame, oldest first.

@@ -167,19 +167,54 @@ std::size_t Scene::objectCount() const {
         std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return !o->removed_; }));
 }
 
+void Scene::insertInHookList(int hook, GameObject& object) {
+    auto& list = hookLists_[hook];
+    list.insert(
+        std::upper_bound(list.begin(), list.end(), &object,
+                         [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; }),
+        &object);
+}
+
+void Scene::listForHooks(GameObject& object) {
+    for (int hook = 0; hook < 3; ++hook) {
+        if (object.inHookList_[hook]) continue;
+        object.inHookList_[hook] = true;
+        if (passDepth_ > 0)
+            hookArrivals_[hook].push_back(&object);
+        else
+            insertInHookList(hook, object);
+    }
+}
+
 template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
     // Objects and components created during the pass are not visited (they have not started).
     const auto unused = static_cast<std::uint8_t>(1u << hook);
-    std::size_t n = objects_.size();
+    auto& list = hookLists_[hook];
+    ++passDepth_;
+    bool dropped = false;
+    std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->removed_ || o->hookUsers_[hook] == 0) continue;
+        GameObject* o = list[i];
+        if (o->removed_) continue;
+        if (o->hookUsers_[hook] == 0) {
+            o->inHookList_[hook] = false;
+            list[i] = nullptr;
+            dropped = true;
+            continue;
+        }
         std::size_t m = o->components_.size();
         for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
             if (c->destroyed_ || (c->unusedHooks_ & unused) || !o->activeInHierarchy()) continue;
             fn(*c);
         }
+    }
+    if (--passDepth_ > 0) return;
+    if (dropped) std::erase(list, nullptr);
+    for (int h = 0; h < 3; ++h) {
+        for (GameObject* o : hookArrivals_[h])
+            if (!o->removed_) insertInHookList(h, *o);
+        hookArrivals_[h].clear();
     }
 }
 
@@ -308,6 +343,8 @@ void Scene::applyDestroys(double now) {
     }
     if (removedAny) {
         std::erase_if(pendingStart_, [](const Component* c) { return c->destroyed_; });
+        for (auto& list : hookLists_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
+        for (auto& list : hookArrivals_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
         // Any deletion order works: a Transform detaches itself from parent and children.
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
     }
@@ -332,6 +369,8 @@ void Scene::destroyAll() {
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
         }
     }
+    for (auto& list : hookLists_) list.clear();
+    for (auto& list : hookArrivals_) list.clear();
     objects_.clear();
     pendingAwake_.clear();
     pendingStart_.clear();

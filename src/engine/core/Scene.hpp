@@ -146,9 +146,19 @@ private:
     void removeObject(GameObject& object);
     void destroyAll();
     template <class Fn> void forEachLive(int hook, Fn&& fn);
+    /// Puts `object` (which just got a component) in the hook lists it is missing from.
+    void listForHooks(GameObject& object);
+    void insertInHookList(int hook, GameObject& object);
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    /// Per frame hook, the objects that may have a component using it, in creation order: the
+    /// passes walk these instead of every object. Objects whose components all left a hook drop
+    /// out during its pass; a new component brings its object back.
+    std::vector<GameObject*> hookLists_[3];
+    /// Objects that joined a list while a pass was walking it, merged in after the pass.
+    std::vector<GameObject*> hookArrivals_[3];
+    int passDepth_ = 0;
     std::vector<Component*> pendingAwake_;
     /// Components that became enabled and active but have not started: the only ones `runStarts`
     /// looks at (a component leaves when it starts, is destroyed, or is found not ready; becoming

@@ -25,6 +25,11 @@ void Mesh::recalculateNormals() {
 }
 
 void Mesh::recalculateBounds() {
+    computeBounds();
+}
+
+void Mesh::computeBounds() const {
+    boundsStale_ = false;
     if (positions.empty()) {
         boundsCenter_ = glm::vec3(0);
         boundsRadius_ = 0;
@@ -68,7 +73,7 @@ void Mesh::appendBox(glm::vec3 center, glm::vec3 size, glm::vec4 color, glm::qua
         }
         for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
     }
-    recalculateBounds();
+    boundsStale_ = true;
     markChanged();
 }
 
@@ -83,7 +88,7 @@ void Mesh::appendQuadUp(glm::vec3 center, glm::vec2 size, glm::vec4 color) {
         uvs.push_back(glm::vec2(c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f));
     }
     for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
-    recalculateBounds();
+    boundsStale_ = true;
     markChanged();
 }
 
@@ -96,7 +101,7 @@ void Mesh::append(const Mesh& other, glm::vec3 offset) {
         uvs.push_back(i < other.uvs.size() ? other.uvs[i] : glm::vec2(0));
     }
     for (std::uint32_t idx : other.indices) indices.push_back(base + idx);
-    recalculateBounds();
+    boundsStale_ = true;
     markChanged();
 }
 

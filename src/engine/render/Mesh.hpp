@@ -48,8 +48,14 @@ public:
     void recalculateNormals();
     /// Centre and radius of a sphere around every vertex (the renderer culls with it).
     void recalculateBounds();
-    glm::vec3 boundsCenter() const { return boundsCenter_; }
-    float boundsRadius() const { return boundsRadius_; }
+    glm::vec3 boundsCenter() const {
+        refreshBounds();
+        return boundsCenter_;
+    }
+    float boundsRadius() const {
+        refreshBounds();
+        return boundsRadius_;
+    }
 
     /// Appends a box of the given size centred on `center`, turned by `rotation`, in one colour,
     /// with flat normals and 0..1 texture coordinates on each face.
@@ -63,8 +69,16 @@ public:
     static std::shared_ptr<Mesh> box(glm::vec3 size, glm::vec4 color = glm::vec4(1));
 
 private:
-    glm::vec3 boundsCenter_{0};
-    float boundsRadius_ = 0;
+    /// The append functions leave the bounds to the next reader, so a mesh built from many parts
+    /// walks its vertices once instead of once per part.
+    void refreshBounds() const {
+        if (boundsStale_) computeBounds();
+    }
+    void computeBounds() const;
+
+    mutable glm::vec3 boundsCenter_{0};
+    mutable float boundsRadius_ = 0;
+    mutable bool boundsStale_ = false;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Application.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 
@@ -69,6 +70,8 @@ void ParticleSystem::simulate(float dt) {
 }
 
 void ParticleSystem::update() {
+    // Particles are only ever drawn; without a window nothing looks at them.
+    if (Application::headless()) return;
     simulate(Time::deltaTime());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.hpp"
 
+#include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Scene.hpp"
@@ -216,6 +217,14 @@ void UiSystem::pressEnter(Scene& scene) {
 void UiSystem::update(Scene& scene) {
     const Vec2 size = canvasSize();
     for (UiCanvas* c : UiCanvasRegistry::activeIn(scene)) c->setSize(size);
+    // Without a window, a frame with no input at all after another one has nothing to do: the
+    // sticks read what they read last frame, and there is no pointer to hover.
+    const bool quiet = readInput && captures_.empty() && !mouseWasDown_ && Input::quiet() &&
+                       Input::mousePosition() == lastMouse_ && Application::headless();
+    const bool skip = quiet && lastFrameQuiet_;
+    lastFrameQuiet_ = quiet;
+    lastMouse_ = Input::mousePosition();
+    if (skip) return;
     // One list serves the whole update unless a press or release changes the screen.
     cacheValid_ = false;
     listFor(scene);

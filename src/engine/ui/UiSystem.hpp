@@ -104,6 +104,8 @@ private:
     std::map<int, Capture> captures_;
     Ref<UiWidget> hovered_;
     bool mouseWasDown_ = false;
+    Vec2 lastMouse_{0.0f};
+    bool lastFrameQuiet_ = false;
     std::int64_t lastFrame_ = -1;
     mutable std::vector<Item> cache_;
     mutable bool cacheValid_ = false;

@@ -464,7 +464,7 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
     if (vkTcpClientAccount) vkTcpClientAccount->Close();
     if (_playerVkAircraft) {
         _playerVkAircraft->removeEventListener(this);
-        if (_playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
+        if (_playerVkAircraft->controlsWriter == playerWriter_) _playerVkAircraft->controlsWriter = nullptr;
     }
     if (_playerAircraft && !_playerAircraft->destroyPending()) scene().destroy(*_playerAircraft);
     VkFlightContext& flight = VkFlightContext::of(scene());
@@ -478,11 +478,13 @@ void VkFlightSceneControllerBase::OnDestroyBase() {
 }
 
 void VkFlightSceneControllerBase::setPlayerVkAircraft(VkAircraft* aircraft) {
-    if (_playerVkAircraft && _playerVkAircraft->controlsWriter == &pilot) _playerVkAircraft->controlsWriter = nullptr;
+    if (_playerVkAircraft && _playerVkAircraft->controlsWriter == playerWriter_)
+        _playerVkAircraft->controlsWriter = nullptr;
     _playerVkAircraft = aircraft;
-    // The player's hands fly it, unless a replay or another writer already does.
-    if (aircraft && !aircraft->controlsWriter) aircraft->controlsWriter = &pilot;
     VkFlightContext& flight = VkFlightContext::of(scene());
+    // The player's hands fly it, unless the flight gives it to a replay (or taps the pilot).
+    playerWriter_ = flight.playerControls ? flight.playerControls(pilot) : &pilot;
+    if (aircraft) aircraft->controlsWriter = playerWriter_;
     if (flight.eventScene == this) flight.playerAircraft = aircraft;
 }
 

@@ -185,6 +185,8 @@ public:
     float flightSeconds = 0.0f;
     /// The player's pilot: writes the player aircraft's controls from the hands read each frame.
     VkPlayerPilot pilot;
+    /// The writer this controller gave the player's aircraft (the pilot, or what the flight put there).
+    VkControlsWriter* playerWriter_ = nullptr;
     bool spaceTriggerDown = false;
     bool fireButtonDown = false;
     engine::GameObject* environmentController = nullptr;

@@ -251,6 +251,37 @@ TEST_F(LoginSceneTest, TheSecretServiceKeepsThePasswordUntilTheAccountIsRemoved)
     EXPECT_EQ(last.inputFieldName->text(), "username");
 }
 
+TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneLogsIn) {
+    servertest::TestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    {
+        servertest::TestClient client(server.port());
+        ASSERT_TRUE(server.registerAndLogin(client, "forgetful", "forget@example.org", "old-password-1"));
+    }
+    useServer(server.port());
+    engine::Prefs::setString("Name", "forgetful");
+    engine::Prefs::setString("Email", "forget@example.org");
+    VkLoginSceneController& c = openLogin();
+    ASSERT_TRUE(connected(c));
+    tap("ForgotPasswordButton");
+    tap("RightButton"); // YES
+    ASSERT_TRUE(dialogTitled(c, "Password Recovery"));
+    tap("CenterButton");
+    auto mails = server.onIo([&] { return server.store().outbox(10); });
+    ASSERT_EQ(mails.size(), 1u);
+    const auto at = mails[0].body.find("code is: ");
+    ASSERT_NE(at, std::string::npos);
+    fill("InputFieldUPasswordCode", mails[0].body.substr(at + 9, 10));
+    fill("InputFieldUserPassword", "brand-new-pass-2");
+    tap("ChangePasswordButton");
+    ASSERT_TRUE(dialogTitled(c, "Password Changed"));
+    EXPECT_EQ(text(c), "Proceed to login with your new password.");
+    tap("CenterButton");
+    tap("LoginButton");
+    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    EXPECT_EQ(VkPlayerSettings::PlayerName, "forgetful");
+}
+
 /// A raw peer as the account server: it answers what the test writes.
 class RawServerTest : public LoginSceneTest {
 protected:

@@ -1,6 +1,7 @@
 #include "engine/physics/detail/SteppingWorld.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/detail/WorldImpl.hpp"
@@ -34,7 +35,47 @@ btVector3 SteppingWorld::preSolveRelativeVelocity(const btPersistentManifold* m)
     return it == relVelocities_.end() ? btVector3(0, 0, 0) : it->second;
 }
 
+void SteppingWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kColliderObject || !o->isActive()) continue;
+        updateSingleAabb(o);
+    }
+}
+
+void SteppingWorld::sortManifolds() {
+    auto* d = static_cast<btCollisionDispatcher*>(getDispatcher());
+    const int n = d->getNumManifolds();
+    if (n < 2) return;
+    auto objectKey = [this](const btCollisionObject* o) -> std::uint64_t {
+        return (owner_.stableId(o) << 1) | (o->getUserIndex() == kColliderObject ? 1u : 0u);
+    };
+    // The child of a compound shape the manifold's points lie on (a manifold per child).
+    auto part = [](const btCollisionObject* o, const btPersistentManifold* m, bool first) -> std::uint64_t {
+        if (m->getNumContacts() == 0 || !o->getCollisionShape()->isCompound()) return 0;
+        const btManifoldPoint& pt = m->getContactPoint(0);
+        return static_cast<std::uint32_t>(first ? pt.m_index0 : pt.m_index1);
+    };
+    byKey_.clear();
+    btPersistentManifold** manifolds = d->getInternalManifoldPointer();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = manifolds[i];
+        ManifoldKey key{objectKey(m->getBody0()), objectKey(m->getBody1()), part(m->getBody0(), m, true),
+                        part(m->getBody1(), m, false)};
+        if (key[0] > key[1]) key = {key[1], key[0], key[3], key[2]};
+        byKey_.emplace_back(key, m);
+    }
+    std::stable_sort(byKey_.begin(), byKey_.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Bullet finds a manifold's slot through m_index1a when it releases it.
+    for (int i = 0; i < n; ++i) {
+        manifolds[i] = byKey_[static_cast<std::size_t>(i)].second;
+        manifolds[i]->m_index1a = i;
+    }
+}
+
 void SteppingWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    sortManifolds();
     relVelocities_.clear();
     btDispatcher* d = getDispatcher();
     const int n = d->getNumManifolds();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -22,13 +26,24 @@ public:
     /// Velocity of object 1 minus object 0 at the first point of `m`, before the solver ran.
     btVector3 preSolveRelativeVelocity(const btPersistentManifold* m) const;
 
+    /// Bullet's pass over the bounding boxes, for the bodies only: standalone colliders (static
+    /// ones and triggers riding on bodies) push their box whenever they are placed, so static ones
+    /// settle in the broad phase's fixed tree and triggers get one update per step.
+    void updateAabbs() override;
+
 protected:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
 
 private:
+    /// Puts the contact manifolds in the order of the objects' ids (and compound children), so the
+    /// solver meets an island's contacts in the same order however the broad phase found the pairs.
+    void sortManifolds();
+
+    using ManifoldKey = std::array<std::uint64_t, 4>;
     WorldImpl& owner_;
     std::unordered_map<const btPersistentManifold*, btVector3> relVelocities_;
+    std::vector<std::pair<ManifoldKey, btPersistentManifold*>> byKey_;
 };
 
 /// Broadphase filter: asks WorldImpl::pairAllowed (same body, layers, static pairs).

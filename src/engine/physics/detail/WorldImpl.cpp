@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/physics/detail/SteppingWorld.hpp"
+#include "engine/physics/detail/TransformPose.hpp"
 
 namespace engine::physics_detail {
 
@@ -21,25 +22,17 @@ template <class Node> void insertById(std::vector<Node*>& v, Node* n) {
         n);
 }
 
-Vec3 absScale(const Transform& t) {
-    return glm::abs(t.lossyScale());
-}
-
-Pose worldPose(const Transform& t) {
-    return Pose{t.position(), t.rotation()};
-}
-
-bool nearlyIdentity(const Pose& p) {
-    return glm::length(p.p) < 1e-6f && std::abs(std::abs(p.q.w) - 1.0f) < 1e-7f;
-}
-
 } // namespace
 
 WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     layerMask_.fill(0xFFFFFFFFu);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Bounding boxes moved between steps (trigger placement, teleports, queries) only update the
+    // tree; the pairs are searched once, in the step.
+    broadphase->m_deferedcollide = true;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SteppingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
@@ -47,6 +40,9 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world_->setForceUpdateAllAabbs(false);
+    // Islands skip manifolds without points and order the rest by their objects, not by when
+    // the broad phase found them (with sortManifolds, the solver's order depends on the contacts only).
+    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
 }
 
 WorldImpl::~WorldImpl() {
@@ -215,216 +211,24 @@ bool WorldImpl::chainPose(const ColliderNode& c, const BodyNode& owner, Pose& ou
 
 Pose WorldImpl::objectPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
-    return toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+    if (b.poseEpoch != poseEpoch_) {
+        b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+        b.poseEpoch = poseEpoch_;
+    }
+    return b.cachedPose;
 }
 
 void WorldImpl::removeBody(BodyNode& b) {
+    b.poseEpoch = 0;
     if (b.inWorld) {
         world_->removeRigidBody(b.rb.get());
         b.inWorld = false;
     }
 }
 
-void WorldImpl::rebuildBody(BodyNode& b) {
-    RigidBody& r = *b.body;
-    const Pose current = worldPose(r.transform());
-    const bool teleported = !b.inWorld || current != b.written;
-    const Pose objPose = teleported ? current : objectPose(b);
-
-    btVector3 v = toBt(r.pendingVelocity_);
-    btVector3 w = toBt(r.pendingAngularVelocity_);
-    btVector3 oldCom = toBt((objPose * b.comFrame).p);
-    if (b.rb) {
-        v = b.rb->getLinearVelocity();
-        w = b.rb->getAngularVelocity();
-        if (b.inWorld) oldCom = b.rb->getCenterOfMassPosition();
-    }
-    removeBody(b);
-
-    b.solids.clear();
-    b.triggers.clear();
-    const Vec3 bodyScale = absScale(r.transform());
-    for (ColliderNode* c : b.members) {
-        if (!c->active) continue;
-        if (c->shapeDirty || !c->shape.shape) rebuildShape(*c);
-        if (!c->shape.shape) continue;
-        Pose chain;
-        if (!chainPose(*c, b, chain)) continue;
-        c->chain = chain;
-        const Vec3 cscale = absScale(c->collider->transform());
-        Pose inBody{bodyScale * chain.p, chain.q};
-        inBody.p += inBody.q * (cscale * c->collider->center() + c->shape.offset);
-        c->inBody = inBody;
-        if (c->collider->isTrigger()) {
-            b.triggers.push_back(c);
-        } else if (c->collider->concaveOnly()) {
-            debugLog("physics: a heightfield on a rigid body does not collide; make it static");
-        } else {
-            b.solids.push_back(c);
-        }
-    }
-
-    // Mass properties: the solid colliders share the mass by volume.
-    float totalVolume = 0.0f;
-    for (ColliderNode* c : b.solids) totalVolume += std::max(c->shape.volume, 0.0f);
-    auto share = [&](const ColliderNode* c) {
-        return totalVolume > 0.0f ? std::max(c->shape.volume, 0.0f) / totalVolume
-                                  : 1.0f / static_cast<float>(b.solids.size());
-    };
-    Vec3 com(0.0f);
-    if (r.autoCenterOfMass_) {
-        for (ColliderNode* c : b.solids) com += share(c) * c->inBody.p;
-        r.centerOfMass_ =
-            Vec3(bodyScale.x > 0 ? com.x / bodyScale.x : 0.0f, bodyScale.y > 0 ? com.y / bodyScale.y : 0.0f,
-                 bodyScale.z > 0 ? com.z / bodyScale.z : 0.0f);
-    } else {
-        com = bodyScale * r.centerOfMass_;
-    }
-    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    for (ColliderNode* c : b.solids) {
-        const float m = r.mass_ * share(c);
-        btVector3 li;
-        c->shape.shape->calculateLocalInertia(m, li);
-        btMatrix3x3 rot(toBt(c->inBody.q));
-        btMatrix3x3 diag(li.x(), 0, 0, 0, li.y(), 0, 0, 0, li.z());
-        tensor = tensor + rot * diag * rot.transpose();
-        const btVector3 d = toBt(c->inBody.p - com);
-        const btScalar dd = d.dot(d);
-        tensor = tensor + btMatrix3x3(m * (dd - d.x() * d.x()), -m * d.x() * d.y(), -m * d.x() * d.z(),
-                                      -m * d.y() * d.x(), m * (dd - d.y() * d.y()), -m * d.y() * d.z(),
-                                      -m * d.z() * d.x(), -m * d.z() * d.y(), m * (dd - d.z() * d.z()));
-    }
-    if (b.solids.empty()) {
-        const float i = 0.1f * r.mass_; // a solid sphere of unit diameter
-        tensor = btMatrix3x3(i, 0, 0, 0, i, 0, 0, 0, i);
-    }
-    btMatrix3x3 axes;
-    axes.setIdentity();
-    tensor.diagonalize(axes, btScalar(1e-6), 32);
-    btQuaternion principalBt;
-    axes.getRotation(principalBt);
-    Quat principal = glm::normalize(toQuat(principalBt));
-    Vec3 moments(tensor[0][0], tensor[1][1], tensor[2][2]);
-    if (r.autoInertiaRotation_) {
-        r.inertiaRotation_ = principal;
-    } else {
-        principal = r.inertiaRotation_;
-    }
-    if (r.autoInertia_) {
-        r.inertia_ = moments;
-    } else {
-        moments = r.inertia_;
-    }
-    moments = glm::max(moments, Vec3(1e-6f));
-    b.comFrame = Pose{com, principal};
-    b.comFrameInverse = b.comFrame.inverse();
-    b.inertia = moments;
-
-    // The shape, expressed in the centre-of-mass frame.
-    const Pose toCom = b.comFrame.inverse();
-    btCollisionShape* shape = b.empty.get();
-    b.compound.reset();
-    b.sweepRadius = 0.0f;
-    auto reach = [&](const ColliderNode* c) {
-        btVector3 centre;
-        btScalar radius;
-        c->shape.shape->getBoundingSphere(centre, radius);
-        return glm::length((toCom * c->inBody).p) + centre.length() + radius;
-    };
-    for (ColliderNode* c : b.solids) b.sweepRadius = std::max(b.sweepRadius, reach(c));
-    for (ColliderNode* c : b.triggers) b.sweepRadius = std::max(b.sweepRadius, reach(c));
-    if (b.solids.size() == 1 && nearlyIdentity(toCom * b.solids[0]->inBody)) {
-        shape = b.solids[0]->shape.shape.get();
-    } else if (!b.solids.empty()) {
-        b.compound =
-            std::make_unique<btCompoundShape>(b.solids.size() >= 8, static_cast<int>(b.solids.size()));
-        for (ColliderNode* c : b.solids)
-            b.compound->addChildShape(toBt(toCom * c->inBody), c->shape.shape.get());
-        shape = b.compound.get();
-    }
-
-    const bool created = !b.rb;
-    if (created) {
-        btRigidBody::btRigidBodyConstructionInfo info(r.mass_, nullptr, shape, toBt(moments));
-        b.rb = std::make_unique<btRigidBody>(info);
-        b.rb->setUserPointer(&b);
-        b.rb->setUserIndex(kBodyObject);
-    } else {
-        b.rb->setCollisionShape(shape);
-    }
-    const btTransform comTransform = toBt(objPose * b.comFrame);
-    b.rb->setCenterOfMassTransform(comTransform);
-    // Keep the motion of the material points when the centre of mass moves.
-    b.rb->setLinearVelocity(v + w.cross(comTransform.getOrigin() - oldCom));
-    b.rb->setAngularVelocity(w);
-    b.layer = r.gameObject().layer & 31;
-    b.dampingDt = -1.0f;
-    applyBodySettings(b);
-    world_->addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.inWorld = true;
-    b.shapeDirty = false;
-    b.written = current;
-    aabbsStale_ = true;
-}
-
-void WorldImpl::applyBodySettings(BodyNode& b) {
-    RigidBody& r = *b.body;
-    btRigidBody& rb = *b.rb;
-    int flags = rb.getCollisionFlags();
-    if (r.kinematic_) {
-        rb.setMassProps(0.0f, btVector3(0, 0, 0));
-        // Mass 0 marks the body static; a kinematic body must stay in the moving set.
-        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
-    } else {
-        rb.setMassProps(r.mass_, toBt(b.inertia));
-        flags = (flags & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
-    }
-    if (b.solids.empty()) {
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    } else {
-        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    }
-    rb.setCollisionFlags(flags);
-    // No gyroscopic term: a free body keeps its angular velocity, and models that want
-    // gyroscopic torques (engines, propellers) add their own.
-    rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-    rb.updateInertiaTensor();
-    if (r.useGravity_ && !r.kinematic_) {
-        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        rb.setGravity(world_->getGravity());
-    } else {
-        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        rb.setGravity(btVector3(0, 0, 0));
-    }
-    if (r.continuous_ && !b.solids.empty() && !r.kinematic_) {
-        rb.setCcdMotionThreshold(std::max(1e-4f, 0.5f * b.sweepRadius));
-        rb.setCcdSweptSphereRadius(0.5f * b.sweepRadius);
-    } else {
-        rb.setCcdMotionThreshold(0.0f);
-    }
-    if (r.sleepingAllowed_) {
-        if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
-    } else {
-        rb.forceActivationState(DISABLE_DEACTIVATION);
-    }
-    rb.activate(true);
-    updateDamping(b, lastDt_);
-}
-
-void WorldImpl::updateDamping(BodyNode& b, float dt) {
-    if (b.dampingDt == dt || dt <= 0.0f) return;
-    // Bullet scales velocity by (1 - d)^dt per step; we want 1 / (1 + dt * drag).
-    auto convert = [dt](float drag) {
-        if (drag <= 0.0f) return 0.0f;
-        const float perStep = 1.0f / (1.0f + dt * drag);
-        return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
-    };
-    b.rb->setDamping(convert(b.body->drag_), convert(b.body->angularDrag_));
-    b.dampingDt = dt;
-}
-
 void WorldImpl::teleport(BodyNode& b, const Pose& objectPose) {
     if (!b.rb) return;
+    b.poseEpoch = 0;
     const btTransform t = toBt(objectPose * b.comFrame);
     if (b.body->kinematic_) {
         // Leaves the interpolation pose alone, so Bullet derives the kinematic velocity.
@@ -500,8 +304,29 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
     } else if (world != c.placed) {
         c.object->setWorldTransform(toBt(world));
         c.placed = world;
-        world_->updateSingleAabb(c.object.get());
+        if (c.owner) {
+            pushRidingBox(c);
+        } else {
+            world_->updateSingleAabb(c.object.get());
+        }
     }
+}
+
+void WorldImpl::pushRidingBox(ColliderNode& c) {
+    btCollisionObject& o = *c.object;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    // The same margin Bullet adds for contact thresholds.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
+        proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
+        return;
+    const btVector3 slack(kRidingBoxSlack, kRidingBoxSlack, kRidingBoxSlack);
+    world_->getBroadphase()->setAabb(proxy, lo - slack, hi + slack, world_->getDispatcher());
 }
 
 void WorldImpl::sync() {
@@ -544,6 +369,7 @@ void WorldImpl::placeAttachedTriggers() {
 void WorldImpl::setLayerCollision(int a, int b, bool collide) {
     a &= 31;
     b &= 31;
+    if (layersCollide(a, b) == collide) return;
     auto set = [&](int x, int y) {
         if (collide) {
             layerMask_[x] |= (1u << y);
@@ -588,6 +414,13 @@ BodyNode* WorldImpl::ownerOf(const btCollisionObject* o) const {
     if (o->getUserIndex() == kBodyObject) return static_cast<BodyNode*>(o->getUserPointer());
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderNode*>(o->getUserPointer())->owner;
     return nullptr;
+}
+
+std::uint64_t WorldImpl::stableId(const btCollisionObject* o) const {
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyNode*>(o->getUserPointer())->id;
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<const ColliderNode*>(o->getUserPointer())->id;
+    return 0;
 }
 
 ColliderNode* WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) const {

@@ -71,6 +71,10 @@ struct BodyNode {
     Vec3 inertia{1.0f};
     /// Object pose as last written to or read from its transform.
     Pose written;
+    /// objectPose() as of `poseEpoch` (the world's count of pose changes), so the many reads
+    /// between two steps convert Bullet's transform once.
+    mutable Pose cachedPose;
+    mutable std::uint64_t poseEpoch = 0;
     float sweepRadius = 0.0f;
     float dampingDt = -1.0f;
     int layer = 0;
@@ -156,6 +160,8 @@ public:
     bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     ColliderNode* colliderOf(const btCollisionObject* o, int childIndex) const;
     BodyNode* ownerOf(const btCollisionObject* o) const;
+    /// The id of the body or collider behind a Bullet object (0 for anything else).
+    std::uint64_t stableId(const btCollisionObject* o) const;
     const PhysicsMaterial* materialOf(const btCollisionObject* o, int childIndex) const;
     void beforeIntegration(float dt);
 
@@ -164,9 +170,30 @@ private:
     BodyNode* findOwner(Collider& c) const;
     void moveMember(ColliderNode& c, BodyNode* newOwner);
     void rebuildShape(ColliderNode& c);
+    /// Rebuilds a body's Bullet object from its colliders, keeping its pose and motion.
     void rebuildBody(BodyNode& b);
+    struct BodyMotion {
+        Pose current;    // the transform as it is now
+        Pose objectPose; // where the rebuilt body goes
+        btVector3 velocity;
+        btVector3 angularVelocity;
+        btVector3 centerOfMass; // before the rebuild, for the velocity of the material points
+    };
+    BodyMotion takeMotion(const BodyNode& b) const;
+    /// Splits the active members into solids and triggers and places each in the body's frame.
+    void sortMembers(BodyNode& b);
+    /// Centre of mass, principal axes and moments from the solids (or the body's own settings).
+    void computeMassFrame(BodyNode& b);
+    /// The body's collision shape in its centre-of-mass frame, and its sweep radius.
+    btCollisionShape* buildBodyShape(BodyNode& b);
+    void installBody(BodyNode& b, btCollisionShape& shape, const BodyMotion& motion);
     void removeBody(BodyNode& b);
     void syncStandalone(ColliderNode& c);
+    /// A trigger riding on a body gets a broad-phase box larger than itself by kRidingBoxSlack and
+    /// keeps it while it still fits, so it does not re-enter the broad phase's tree every step.
+    /// Only trigger pairs see the larger box (they push nothing); queries test the shape itself.
+    void pushRidingBox(ColliderNode& c);
+    static constexpr float kRidingBoxSlack = 1.0f;
     void removeStandalone(ColliderNode& c);
     void placeTriggers(BodyNode& b);
     void readTeleport(BodyNode& b);
@@ -205,6 +232,8 @@ private:
     bool triggersStale_ = false;
     bool aabbsStale_ = false;
     bool stepping_ = false;
+    /// Advances whenever Bullet may have moved bodies; a body's cached pose is valid for one value.
+    std::uint64_t poseEpoch_ = 1;
     float lastDt_ = 0.02f;
 };
 

@@ -64,7 +64,7 @@ private:
 
 void WorldImpl::refreshAabbs() {
     if (!aabbsStale_) return;
-    world_->updateAabbs();
+    world_->updateAabbs(); // the bodies: triggers were placed with their boxes
     aabbsStale_ = false;
 }
 

@@ -83,7 +83,9 @@ void WorldImpl::step(float dt) {
     for (BodyNode* b : bodyOrder_)
         if (b->inWorld) updateDamping(*b, dt);
     sweepHits_.clear();
+    ++poseEpoch_;
     world_->stepSimulation(dt, 0, dt);
+    ++poseEpoch_;
     writeBack();
     aabbsStale_ = true;
     triggersStale_ = true;
