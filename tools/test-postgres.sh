@@ -6,7 +6,8 @@
 #   tools/test-postgres.sh stop DIR      stops it and removes DIR
 # PostgreSQL refuses to run as root; as root the cluster runs as the `postgres` user of Debian's package.
 # VELKOR_PG_LISTEN=ADDRESS listens there instead of 127.0.0.1 (a test host in a network namespace of the
-# test's own), and lets password log-ins in from its /16.
+# test's own), and lets password log-ins in from its /16. VELKOR_PG_OWNER=PID stops the server and removes
+# DIR once that process is gone, so a test killed by a timeout leaves no server behind.
 set -euo pipefail
 
 cmd=${1:-}
@@ -67,6 +68,13 @@ start)
         opts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
         if run "$bindir/pg_ctl" -D "$data" -l "$log" -w -t 30 -o "$opts" start >/dev/null 2>&1; then
             echo "$port" >"$dir/port"
+            if [ -n "${VELKOR_PG_OWNER:-}" ]; then
+                (
+                    while kill -0 "$VELKOR_PG_OWNER" 2>/dev/null; do sleep 2; done
+                    [ -d "$data" ] && run "$bindir/pg_ctl" -D "$data" -w -t 30 -m immediate stop
+                    rm -rf "$dir"
+                ) </dev/null >/dev/null 2>&1 &
+            fi
             echo "postgresql://velkor_admin:$password@$listen:$port/postgres"
             exit 0
         fi

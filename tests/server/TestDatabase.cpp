@@ -22,7 +22,9 @@ std::string script() {
 
 /// Runs the cluster script; its standard output, or nothing with `error` set.
 std::string runScript(const std::string& cmd, const std::filesystem::path& dir, std::string& error) {
-    std::string line = script() + " " + cmd + " '" + dir.string() + "' 2>&1";
+    // The server goes when this process goes, however it ends.
+    std::string line = "VELKOR_PG_OWNER=" + std::to_string(::getpid()) + " " + script() + " " + cmd + " '" +
+                       dir.string() + "' 2>&1";
     FILE* p = ::popen(line.c_str(), "r");
     if (!p) {
         error = "cannot run " + script();
