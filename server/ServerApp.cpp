@@ -4,6 +4,8 @@
 #include "server/store/PgAccountStore.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -80,7 +82,7 @@ bool ServerApp::start(std::string& error) {
     }
     if (role != ServerRole::Arena) {
         accountListener_ = std::make_unique<Listener>(io_, sockets_, *account_, account_->connectionLimits(),
-                                                      config_.maxConnections);
+                                                      config_.maxConnections, account_->addresses());
         if (!accountListener_->listen(options_.bind, portAt(options_.basePort, 0), error)) return false;
         accountPort_ = accountListener_->port();
     }
@@ -118,15 +120,23 @@ bool ServerApp::openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string
         // One server per database file.
         std::string lockPath = options_.db + ".lock";
         lock_.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
-            error = "the database " + options_.db + " is in use by another server (or " + lockPath +
-                    " cannot be opened)";
+        if (lock_.fd < 0) {
+            error = "cannot open " + lockPath + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::flock(lock_.fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno == EWOULDBLOCK ? "the database " + options_.db + " is in use by another server"
+                                         : "cannot lock " + lockPath + ": " + std::strerror(errno);
             return false;
         }
     }
     auto store = std::make_unique<SqliteAccountStore>(options_.db);
     if (!store->ok()) {
         error = "cannot open the database " + options_.db;
+        return false;
+    }
+    if (!store->database().setFullSync(config_.durability == "full")) {
+        error = "cannot set the database's durability";
         return false;
     }
     scores = openSqliteArenaScores(store->database());

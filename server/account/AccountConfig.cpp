@@ -149,6 +149,15 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
         take(j, "unauthenticatedTimeoutSeconds", c.unauthenticatedTimeoutSeconds);
         take(j, "idleTimeoutSeconds", c.idleTimeoutSeconds);
         take(j, "maxConnections", c.maxConnections);
+        take(j, "firstFrameTimeoutSeconds", c.firstFrameTimeoutSeconds);
+        take(j, "maxConnectionsPerAddress", c.maxConnectionsPerAddress);
+        take(j, "maxUnauthenticatedPerAddress", c.maxUnauthenticatedPerAddress);
+        take(j, "maxBufferedBytesPerAddress", c.maxBufferedBytesPerAddress);
+        take(j, "maxBufferedBytes", c.maxBufferedBytes);
+        take(j, "squadMailIntervalSeconds", c.squadMailIntervalSeconds);
+        take(j, "durability", c.durability);
+        if (c.durability != "full" && c.durability != "normal")
+            throw std::runtime_error("durability must be full or normal");
         take(j, "chatPerSecond", c.chatPerSecond);
         take(j, "chatBurst", c.chatBurst);
         take(j, "loginFailuresPerAddress", c.loginFailuresPerAddress);

@@ -54,6 +54,10 @@ struct AccountConfig {
     /// Score needed for rank 1, 2, ...: rank = how many thresholds the score reaches.
     std::vector<std::int64_t> rankScores{0, 100, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000};
 
+    /// "full": every acknowledged change is on the disk (survives a power loss); "normal": commits skip
+    /// the sync and a power loss may lose the last ones.
+    std::string durability = "normal";
+
     // Per-connection limits.
     double messagesPerSecond = 50;
     double messageBurst = 400;
@@ -61,6 +65,12 @@ struct AccountConfig {
     int unauthenticatedTimeoutSeconds = 300;
     int idleTimeoutSeconds = 600;
     std::size_t maxConnections = 4096;
+    int firstFrameTimeoutSeconds = 10;                ///< a connection must complete a frame by then
+    std::size_t maxConnectionsPerAddress = 256;       ///< all framed ports together; IPv6 by /64
+    std::size_t maxUnauthenticatedPerAddress = 16;    ///< per port; the oldest makes room for a new one
+    std::size_t maxBufferedBytesPerAddress = 4 << 20; ///< unfinished frames of one address
+    std::size_t maxBufferedBytes = 64 << 20;          ///< unfinished frames of all connections
+    int squadMailIntervalSeconds = 600;               ///< least time between two mailing lists to one account
     double chatPerSecond = 1;
     double chatBurst = 5;
 

@@ -15,6 +15,11 @@ namespace {
 
 using net::Command;
 
+/// What the log-in throttle counts a connection under: its address, an IPv6 peer by its /64.
+std::string throttleAddress(const FramedConnection& c) {
+    return c.addressKey().empty() ? c.peerAddress() : c.addressKey();
+}
+
 constexpr net::Field kLoginName = net::toServer(Command::LOGIN_REQ, "name");
 constexpr net::Field kLoginEmail = net::toServer(Command::LOGIN_REQ, "email");
 constexpr net::Field kLoginPassword = net::toServer(Command::LOGIN_REQ, "password");
@@ -75,10 +80,10 @@ void endPasswordJob(AccountService& s, FramedConnection::Id id, const std::weak_
 /// Unknown names are hashed too, so that the answer takes as long as for a known one.
 void checkCredentials(AccountService& s, AccountRequest& r, Command res, std::string name, std::string email,
                       std::string password, std::function<void(std::optional<Account>)> done) {
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     std::string key = toLower(name);
     if (!s.throttle().allowed(address, key, s.now())) {
-        log()->info("account: throttled password check for '{}' from {}", name, address);
+        log()->info("account: throttled password check for '{}' from {}", loggableName(name), address);
         AccountService::reply(r.conn, res, failed(err::TOO_MANY_ATTEMPTS));
         return;
     }
@@ -159,7 +164,7 @@ void onLogin(AccountService& s, AccountRequest& r) {
         s, r, Command::LOGIN_RES, name, email, password, [&s, weak, connId, name](std::optional<Account> a) {
             auto conn = weak.lock();
             if (!a) {
-                log()->info("account: log-in refused for '{}'", name);
+                log()->info("account: log-in refused for '{}'", loggableName(name));
                 AccountService::reply(conn, Command::LOGIN_RES, failed(err::LOGIN_FAILED));
                 return;
             }
@@ -188,7 +193,7 @@ void onRegister(AccountService& s, AccountRequest& r) {
     if (!validPassword(password)) return reply(err::PASSWORD_INVALID);
     if (s.store().accountByName(name)) return reply(err::USERNAME_TAKEN);
     if (s.store().accountByEmail(email)) return reply(err::EMAIL_TAKEN);
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     if (!s.throttle().allowed(address, "", s.now())) return reply(err::TOO_MANY_ATTEMPTS);
     // Registrations count against the address like failures, which bounds account creation per address.
     s.throttle().recordFailure(address, "", s.now());
@@ -235,7 +240,7 @@ void onPasswordReset(AccountService& s, AccountRequest& r) {
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::EMAIL_MISSING));
     if (!validEmail(email))
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::EMAIL_INVALID));
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     UnixSeconds now = s.now();
     if (!s.throttle().allowed(address, "reset:" + toLower(email), now))
         return AccountService::reply(r.conn, Command::PSWRESET_RES, failed(err::TOO_MANY_ATTEMPTS));
@@ -277,7 +282,7 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
     std::string password(trim(r.in.span(kChangePassword, kChangePassword.fromEnd()).value_or("")));
     if (email.empty()) return reply(err::EMAIL_MISSING);
     if (!validPassword(password)) return reply(err::PASSWORD_INVALID);
-    std::string address = r.conn->peerAddress();
+    std::string address = throttleAddress(*r.conn);
     UnixSeconds now = s.now();
     std::string key = "code:" + toLower(email);
     if (!s.throttle().allowed(address, key, now)) return reply(err::TOO_MANY_ATTEMPTS);
@@ -296,8 +301,7 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
         s.throttle().recordFailure(address, key, now);
         return reply(err::CODE_INVALID);
     }
-    // The code works once, whatever happens next.
-    s.store().removeResetCode(a->id);
+    // The code is used up together with the new password, so a refusal (busy, a failed write) keeps it.
     if (!beginPasswordJob(s, r, Command::PSWCHANGE_RES)) return;
     auto hash = std::make_shared<std::string>();
     auto limits = s.config().passwordHash;
@@ -305,16 +309,30 @@ void onPasswordChange(AccountService& s, AccountRequest& r) {
     auto id = r.conn->id();
     AccountSession* session = &r.session;
     AccountId account = a->id;
+    std::string codeHash = rc->codeHash;
     s.runOffThread([hash, password, limits] { *hash = hashPassword(password, limits); },
-                   [&s, hash, weak, id, session, account] {
+                   [&s, hash, weak, id, session, account, codeHash] {
                        endPasswordJob(s, id, weak, session);
                        auto conn = weak.lock();
-                       if (hash->empty() || !s.store().setPasswordHash(account, *hash)) {
+                       if (hash->empty()) {
                            AccountService::reply(conn, Command::PSWCHANGE_RES, failed(err::SERVER_ERROR));
                            return;
                        }
-                       // Every session of the old password ends.
-                       s.store().removeTokens(account);
+                       // Another change with the same code may have finished while this one hashed.
+                       bool stillValid = false;
+                       bool ok = s.store().transaction([&] {
+                           auto current = s.store().resetCode(account);
+                           stillValid = current && current->codeHash == codeHash;
+                           // Every session of the old password ends.
+                           return stillValid && s.store().setPasswordHash(account, *hash) &&
+                                  s.store().removeResetCode(account) && s.store().removeTokens(account);
+                       });
+                       if (!ok) {
+                           AccountService::reply(conn, Command::PSWCHANGE_RES,
+                                                 failed(stillValid ? err::SERVER_ERROR : err::CODE_INVALID));
+                           return;
+                       }
+                       s.endSessions(account);
                        log()->info("account: password changed for id {}", account);
                        AccountService::reply(conn, Command::PSWCHANGE_RES, net::STATUS_OK);
                    });
@@ -339,15 +357,13 @@ void onRemove(AccountService& s, AccountRequest& r) {
             AccountService::reply(conn, Command::REMOVE_RES, failed(err::LOGIN_FAILED));
             return;
         }
-        bool ok = s.store().transaction([&] {
-            leaveSquad(s, *a);
-            return s.store().removeAccount(a->id);
-        });
+        bool ok = s.store().transaction([&] { return leaveSquad(s, *a) && s.store().removeAccount(a->id); });
         if (!ok) {
             AccountService::reply(conn, Command::REMOVE_RES, failed(err::SERVER_ERROR));
             return;
         }
         s.economy().forget(a->id);
+        s.endSessions(a->id);
         log()->info("account: removed '{}' (id {})", a->name, a->id);
         AccountService::reply(conn, Command::REMOVE_RES, net::STATUS_OK);
     });

@@ -29,7 +29,10 @@ AccountService::AccountService(asio::io_context& io, AccountStore& store, Accoun
       now_(now ? std::move(now) : NowFn(systemNow)), economy_(store_, config_),
       throttle_(config_.loginFailuresPerAddress, config_.loginFailuresPerAccount,
                 config_.loginThrottleSeconds),
-      mail_(store_, config_), gameTimeTimer_(io), arenaTimer_(io) {
+      mail_(store_, config_),
+      addresses_({config_.maxConnectionsPerAddress, config_.maxUnauthenticatedPerAddress,
+                  config_.maxBufferedBytesPerAddress, config_.maxBufferedBytes}),
+      gameTimeTimer_(io), arenaTimer_(io) {
     int threads = config_.hashThreads;
     if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(threads));
@@ -59,6 +62,7 @@ ConnectionLimits AccountService::connectionLimits() const {
     l.messageBurst = config_.messageBurst;
     l.idleTimeout = std::chrono::seconds(config_.idleTimeoutSeconds);
     l.unauthenticatedTimeout = std::chrono::seconds(config_.unauthenticatedTimeoutSeconds);
+    l.firstFrameTimeout = std::chrono::seconds(config_.firstFrameTimeoutSeconds);
     return l;
 }
 
@@ -212,6 +216,15 @@ std::optional<Account> AccountService::authenticate(AccountRequest& r) {
     }
     r.conn->markAuthenticated();
     return a;
+}
+
+void AccountService::endSessions(AccountId id) {
+    for (auto& [conn, session] : sessions_)
+        if (session.account == id) {
+            session.account.reset();
+            session.tokenDigest.clear();
+        }
+    arenas_.endSessions(id);
 }
 
 std::string AccountService::issueToken(AccountId id) {

@@ -8,6 +8,7 @@
 #include "server/account/KillLedger.hpp"
 #include "server/account/LoginThrottle.hpp"
 #include "server/account/MailOutbox.hpp"
+#include "server/core/AddressBook.hpp"
 #include "server/core/ArenaPresence.hpp"
 #include "server/core/FramedConnection.hpp"
 #include "server/core/Service.hpp"
@@ -71,6 +72,8 @@ public:
 
     /// Connection limits from the config.
     ConnectionLimits connectionLimits() const;
+    /// The connections and unfinished bytes of each address, across the account and arena ports.
+    AddressBook& addresses() { return addresses_; }
 
     // Shared by the handler families (and, for tokens and settings updates, the arena servers).
     AccountStore& store() { return store_; }
@@ -89,6 +92,9 @@ public:
     std::optional<Account> authenticate(AccountRequest& r);
     /// A new token for the account (returned once to the client; only its digest is stored).
     std::string issueToken(AccountId id);
+    /// Ends every session of the account on every port, after its tokens left the store: account
+    /// connections forget the proof (their next request is checked again), arena connections close.
+    void endSessions(AccountId id);
 
     /// One PLAYER_SETTINGS_UPDATE_REQ value (also what an arena server calls for the briefing's fuel
     /// charge). Accepted values are stored; refusals are logged and leave the stored value.
@@ -110,6 +116,8 @@ public:
 
     /// Password jobs waiting or running on the worker pool (bounded, see AccountHandlers.cpp).
     int passwordJobs = 0;
+    /// When each account was last mailed its squadron's mailing list (at most one per interval).
+    std::unordered_map<AccountId, UnixSeconds> squadListMailed;
 
     /// Active sessions (tests and the arena servers' presence checks).
     std::size_t sessionCount() const { return sessions_.size(); }
@@ -129,6 +137,7 @@ private:
     Economy economy_;
     LoginThrottle throttle_;
     MailOutbox mail_;
+    AddressBook addresses_;
     std::unique_ptr<asio::thread_pool> workers_;
     AccountDispatcher dispatcher_;
     std::unordered_map<FramedConnection::Id, AccountSession> sessions_;

@@ -1,6 +1,8 @@
 #include "server/account/Economy.hpp"
 
+#include "net/Grammar.hpp"
 #include "server/account/Validation.hpp"
+#include "server/core/ServerLog.hpp"
 
 #include <algorithm>
 #include <set>
@@ -75,8 +77,60 @@ int serviceCostGold(int minutes) {
     return 12;
 }
 
+namespace {
+
+constexpr const char* kStateSection = "_economy";
+constexpr const char* kStateKey = "counters";
+
+void appendTimes(std::string& out, const std::deque<UnixSeconds>& times) {
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (i) out += ' ';
+        out += std::to_string(times[i]);
+    }
+}
+
+std::deque<UnixSeconds> parseTimes(std::string_view text) {
+    std::deque<UnixSeconds> out;
+    for (std::string_view t : net::splitView(text, " "))
+        if (auto v = parseInteger(t)) out.push_back(*v);
+    return out;
+}
+
+} // namespace
+
+std::string Economy::encode(const State& s) {
+    std::string out = std::to_string(s.rewardFunds) + "|" + std::to_string(s.rewardFuel) + "|" +
+                      std::to_string(s.rewardUntil) + "|" + std::to_string(s.lastChallengeReward) + "|";
+    appendTimes(out, s.charges);
+    out += '|';
+    appendTimes(out, s.adRefills);
+    return out;
+}
+
+Economy::State Economy::decode(std::string_view text) {
+    State s;
+    auto parts = net::splitView(text, "|");
+    if (parts.size() != 6) return s;
+    s.rewardFunds = parseInteger(parts[0]).value_or(0);
+    s.rewardFuel = parseInteger(parts[1]).value_or(0);
+    s.rewardUntil = parseInteger(parts[2]).value_or(0);
+    s.lastChallengeReward = parseInteger(parts[3]).value_or(0);
+    s.charges = parseTimes(parts[4]);
+    s.adRefills = parseTimes(parts[5]);
+    return s;
+}
+
+void Economy::save(AccountId id, const State& s) {
+    if (!store_.putSetting(id, {kStateSection, kStateKey, encode(s)}))
+        log()->warn("economy: the counters of id {} were not stored", id);
+}
+
 Economy::State& Economy::state(AccountId id, UnixSeconds now) {
-    State& s = state_[id];
+    auto [it, fresh] = state_.try_emplace(id);
+    if (fresh)
+        for (const StoredSetting& st : store_.settings(id))
+            if (st.section == kStateSection && st.key == kStateKey) it->second = decode(st.value);
+    State& s = it->second;
     if (s.rewardUntil < now) s.rewardFunds = s.rewardFuel = 0;
     while (!s.charges.empty() && s.charges.front() < now - config_.fuelRefundSeconds) s.charges.pop_front();
     while (!s.adRefills.empty() && s.adRefills.front() <= now - 3600) s.adRefills.pop_front();
@@ -95,6 +149,7 @@ void Economy::grantFlightCredit(AccountId id, std::int64_t funds, std::int64_t f
     s.rewardFunds = funds;
     s.rewardFuel = fuel;
     s.rewardUntil = now + config_.rewardCreditSeconds;
+    save(id, s);
 }
 
 std::pair<std::int64_t, std::int64_t> Economy::flightCredit(AccountId id, UnixSeconds now) {
@@ -122,67 +177,70 @@ Economy::Decision Economy::absoluteUpdate(Account& a, InventoryField f, std::int
 
     case InventoryField::Fuel:
         if (d > 0 && d <= s.rewardFuel) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.rewardFuel -= d;
-            return {set(a, f, v), "flight reward"};
+            save(a.id, s);
+            return {true, "flight reward"};
         }
         if (d == kFuelForGoldFuel && a.gold >= kFuelForGoldGold) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Gold, a.gold - kFuelForGoldGold) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Gold, a.gold - kFuelForGoldGold) && set(a, f, v); });
             return {ok, "fuel bought with gold"};
         }
         if (d == -1) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.charges.push_back(now);
-            return {set(a, f, v), "flight charge"};
+            save(a.id, s);
+            return {true, "flight charge"};
         }
         if (d == 1 && !s.charges.empty()) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.charges.pop_back();
-            return {set(a, f, v), "short flight refund"};
+            save(a.id, s);
+            return {true, "short flight refund"};
         }
         if (current <= 0 && std::find(config_.adFuelValues.begin(), config_.adFuelValues.end(), v) !=
                                 config_.adFuelValues.end()) {
             if (static_cast<int>(s.adRefills.size()) >= config_.adFuelPerHour)
                 return {false, "too many advert refills"};
+            if (!set(a, f, v)) return {false, "store failed"};
             s.adRefills.push_back(now);
-            return {set(a, f, v), "advert refill"};
+            save(a.id, s);
+            return {true, "advert refill"};
         }
         return {false, "no operation explains the fuel change"};
 
     case InventoryField::Gold:
         if (d == -kFuelForGoldGold) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Fuel, a.fuel + kFuelForGoldFuel) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Fuel, a.fuel + kFuelForGoldFuel) && set(a, f, v); });
             return {ok, "fuel bought with gold"};
         }
         if (d == 1 && a.funds >= kConvertFunds) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Funds, a.funds - kConvertFunds) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction(
+                [&] { return set(a, InventoryField::Funds, a.funds - kConvertFunds) && set(a, f, v); });
             return {ok, "funds converted to gold"};
         }
         return {false, "no operation explains the gold change"};
 
     case InventoryField::Funds:
         if (d > 0 && d <= s.rewardFunds) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.rewardFunds -= d;
-            return {set(a, f, v), "flight reward"};
+            save(a.id, s);
+            return {true, "flight reward"};
         }
         if (d == -kConvertFunds) {
-            store_.transaction([&] {
-                ok = set(a, InventoryField::Gold, a.gold + 1) && set(a, f, v);
-                return ok;
-            });
+            ok = store_.transaction([&] { return set(a, InventoryField::Gold, a.gold + 1) && set(a, f, v); });
             return {ok, "funds converted to gold"};
         }
         if (d == kChallengeRepeatFunds && a.challanges.find("1|") != std::string::npos &&
             (s.lastChallengeReward == 0 ||
              now - s.lastChallengeReward >= config_.challengeRepeatMinutes * 60)) {
+            if (!set(a, f, v)) return {false, "store failed"};
             s.lastChallengeReward = now;
-            return {set(a, f, v), "repeated challenge reward"};
+            save(a.id, s);
+            return {true, "repeated challenge reward"};
         }
         return {false, "no operation explains the funds change"};
 

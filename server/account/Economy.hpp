@@ -66,7 +66,12 @@ private:
         std::deque<UnixSeconds> adRefills; ///< advert refills in the last hour
         UnixSeconds lastChallengeReward = 0;
     };
+    /// The account's counters, read from the store the first time (they outlive a restart).
     State& state(AccountId id, UnixSeconds now);
+    /// Stores the counters; a failure is logged and leaves those in memory in force.
+    void save(AccountId id, const State& s);
+    static std::string encode(const State& s);
+    static State decode(std::string_view text);
     bool set(Account& a, InventoryField f, std::int64_t v);
 
     AccountStore& store_;

@@ -27,28 +27,29 @@ std::string settingsPayload(AccountService& s, const Account& a) {
     return settingsText(v);
 }
 
-void leaveSquad(AccountService& s, Account& a) {
-    if (!a.squad) return;
+bool leaveSquad(AccountService& s, Account& a) {
+    if (!a.squad) return true;
     SquadId squad = *a.squad;
     std::string role = a.squadRole;
-    s.store().setMembership(a.id, std::nullopt, "");
+    if (!s.store().setMembership(a.id, std::nullopt, "")) return false;
     a.squad.reset();
     a.squadRole.clear();
     auto members = s.store().squadMembers(squad);
     if (members.empty()) {
-        s.store().removeSquad(squad);
+        if (!s.store().removeSquad(squad)) return false;
         log()->info("squad {} dissolved", squad);
-        return;
+        return true;
     }
-    if (role != "CO") return;
+    if (role != "CO") return true;
     const SquadMember* next = nullptr;
     for (const SquadMember& m : members)
         if (m.role == "XO") next = &m;
     if (!next)
         for (const SquadMember& m : members)
             if (!next || m.id < next->id) next = &m;
-    s.store().setMembership(next->id, squad, "CO");
+    if (!s.store().setMembership(next->id, squad, "CO")) return false;
     log()->info("squad {}: '{}' takes command", squad, next->name);
+    return true;
 }
 
 void refuseSession(AccountRequest& r, net::Command res) {

@@ -17,7 +17,7 @@ std::string trimmed(const net::Incoming& in, net::Field f);
 std::string settingsPayload(AccountService& s, const Account& a);
 /// Takes the account out of its squadron. A leaving CO hands command to the XO, or else to the
 /// longest-serving member (lowest account id); an empty squadron is dissolved.
-void leaveSquad(AccountService& s, Account& a);
+bool leaveSquad(AccountService& s, Account& a);
 /// Answers a request whose id and token did not prove an account.
 void refuseSession(AccountRequest& r, net::Command res);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Counts failed log-ins (and other password checks) per client address and per account within a
 // sliding window; once a limit is reached further attempts are refused until old failures age out.
+// Addresses are the address book's keys (an IPv6 peer by its /64); keys longer than a name or an
+// address are kept as a digest, so what a client sends never decides how much is held.
 
 #include "server/store/AccountStore.hpp"
 
@@ -23,6 +25,7 @@ public:
 
 private:
     static void expire(std::deque<UnixSeconds>& q, UnixSeconds now, int window);
+    static std::string bounded(const std::string& key);
     int perAddress_, perAccount_, window_;
     std::unordered_map<std::string, std::deque<UnixSeconds>> byAddress_, byAccount_;
 };

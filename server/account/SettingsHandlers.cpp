@@ -74,7 +74,8 @@ Economy::Decision AccountService::applySettingsUpdate(Account& a, const std::str
     std::string value(trim(rawValue));
     UnixSeconds t = now();
     auto refuse = [&](std::string reason) {
-        log()->warn("settings: refused {};;{} for '{}' (id {}): {}", section, key, a.name, a.id, reason);
+        log()->warn("settings: refused {};;{} for '{}' (id {}): {}", loggable(section), loggable(key), a.name,
+                    a.id, reason);
         return Economy::Decision{false, std::move(reason)};
     };
     if (section == "Current" && key == "Aircraft") {

@@ -57,7 +57,8 @@ std::string settingsText(const SettingsView& v) {
     for (const OwnedAircraft& ac : v.aircraft) line(out, "Aircraft", ac.tag, upgradeLevels(ac));
     for (const OwnedAircraft& ac : v.aircraft)
         line(out, "EngineMinutes", ac.tag, std::to_string(ac.engineMinutes));
-    for (const StoredSetting& s : v.settings) line(out, s.section, s.key, s.value);
+    for (const StoredSetting& s : v.settings)
+        if (!isServerSection(s.section)) line(out, s.section, s.key, s.value);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -20,6 +21,12 @@ struct SettingsView {
 
 /// The whole payload: "OK;;" then one line per value.
 std::string settingsText(const SettingsView& v);
+
+/// Stored settings of a section beginning with "_" are the server's own (the economy's counters): they
+/// are never sent, and no client update names them.
+inline bool isServerSection(std::string_view section) {
+    return !section.empty() && section.front() == '_';
+}
 
 /// "engine|fuel|guns", e.g. "2|1|3".
 std::string upgradeLevels(const OwnedAircraft& a);

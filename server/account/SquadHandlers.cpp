@@ -62,8 +62,7 @@ void onCreate(AccountService& s, AccountRequest& r) {
     if (s.store().squadByName(name)) return reply(failed("That name is taken."));
     bool ok = s.store().transaction([&] {
         auto id = s.store().createSquad(tag, name, s.now());
-        if (!id) return false;
-        leaveSquad(s, *a);
+        if (!id || !leaveSquad(s, *a)) return false;
         return s.store().setInventory(a->id, InventoryField::Funds, a->funds - funds) &&
                s.store().setInventory(a->id, InventoryField::Gold, a->gold - gold) &&
                s.store().setMembership(a->id, *id, "CO");
@@ -94,9 +93,8 @@ void onJoin(AccountService& s, AccountRequest& r) {
     std::int64_t gold = cost(s, "JoinSquadGold");
     if (a->gold < gold) return reply(failed("Not enough gold."));
     bool ok = s.store().transaction([&] {
-        leaveSquad(s, *a);
-        s.store().removeInvite(q->id, a->id);
-        return payGold(s, *a, gold) && s.store().setMembership(a->id, q->id, "");
+        return leaveSquad(s, *a) && s.store().removeInvite(q->id, a->id) && payGold(s, *a, gold) &&
+               s.store().setMembership(a->id, q->id, "");
     });
     if (!ok) return reply(failed("Joining failed."));
     log()->info("squad: '{}' (id {}) joined [{}]", a->name, a->id, q->tag);
@@ -109,10 +107,9 @@ void onLeave(AccountService& s, AccountRequest& r) {
     if (!a->squad)
         return AccountService::reply(r.conn, Command::PLAYER_LEAVE_SQUAD_RES,
                                      failed("You are not in a squad."));
-    s.store().transaction([&] {
-        leaveSquad(s, *a);
-        return true;
-    });
+    if (!s.store().transaction([&] { return leaveSquad(s, *a); }))
+        return AccountService::reply(r.conn, Command::PLAYER_LEAVE_SQUAD_RES,
+                                     failed("Leaving the squad failed."));
     AccountService::reply(r.conn, Command::PLAYER_LEAVE_SQUAD_RES, net::STATUS_OK);
 }
 
@@ -193,10 +190,8 @@ void onRemovePlayer(AccountService& s, AccountRequest& r) {
     // The CO may remove anybody, the XO plain members; everybody may remove themselves.
     bool allowed = self || a->squadRole == "CO" || (a->squadRole == "XO" && t->squadRole.empty());
     if (!allowed) return reply(failed("You may only remove yourself."));
-    s.store().transaction([&] {
-        leaveSquad(s, *t);
-        return true;
-    });
+    if (!s.store().transaction([&] { return leaveSquad(s, *t); }))
+        return reply(failed("The removal failed."));
     log()->info("squad: '{}' removed '{}'", a->name, t->name);
     reply(std::string(net::STATUS_OK));
 }
@@ -207,12 +202,21 @@ void onMailList(AccountService& s, AccountRequest& r) {
     if (!isOfficer(*a))
         return AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES,
                                      failed("Only the CO or the XO may ask for it."));
+    // Each list is a mail (and a run of the mail command): not one per click.
+    auto last = s.squadListMailed.find(a->id);
+    if (last != s.squadListMailed.end() && s.now() - last->second < s.config().squadMailIntervalSeconds)
+        return AccountService::reply(
+            r.conn, Command::SQUAD_MAIL_LIST_RES,
+            failed("The list was mailed a short while ago; please try again later."));
     auto q = s.store().squadById(*a->squad);
     std::string body = "Members of [" + (q ? q->tag : std::string()) + "] " + (q ? q->name : std::string()) +
                        " who accept mail:\n\n";
     for (const SquadMember& m : s.store().squadMembers(*a->squad))
         if (m.emailNotification == "ON" || m.id == a->id) body += m.name + " <" + m.email + ">\n";
-    s.mail().send(a->email, "Velkor squad mailing list", body, s.now());
+    if (s.mail().send(a->email, "Velkor squad mailing list", body, s.now()) == 0)
+        return AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES,
+                                     failed("The list could not be mailed."));
+    s.squadListMailed[a->id] = s.now();
     AccountService::reply(r.conn, Command::SQUAD_MAIL_LIST_RES, net::STATUS_OK);
 }
 

@@ -39,6 +39,12 @@ std::string toLower(std::string_view s) {
     return out;
 }
 
+std::string loggableName(std::string_view name) {
+    NameCheck c = checkPlayerName(name);
+    if (c == NameCheck::Ok || c == NameCheck::Reserved) return std::string(name);
+    return "<" + std::to_string(name.size()) + "-byte name>";
+}
+
 NameCheck checkPlayerName(std::string_view name) {
     if (name.empty()) return NameCheck::Missing;
     if (name.size() < 3 || name.size() > 16) return NameCheck::Invalid;

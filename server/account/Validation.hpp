@@ -35,6 +35,9 @@ enum class NameCheck { Ok, Missing, Invalid, Reserved };
 /// A player name: 3 to 16 characters of A-Z, a-z, 0-9, '_', '-' and '.'; names starting with
 /// "SYSTEM" (any case) belong to the AI pilots.
 NameCheck checkPlayerName(std::string_view name);
+/// A name a client sent, for a log line: itself when it has the shape of a player name, else only its
+/// length (what people type into the name field may be a password).
+std::string loggableName(std::string_view name);
 /// An e-mail address: local part of A-Z a-z 0-9 and . _ % + -, one '@', a domain of at least two
 /// dot-separated labels of letters, digits and '-'; at most 254 characters.
 bool validEmail(std::string_view email);

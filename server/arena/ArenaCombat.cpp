@@ -1,5 +1,6 @@
 // Hits between aircraft, the kills the server decides from them, and the scores.
 #include "server/arena/ArenaRoom.hpp"
+#include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
 
@@ -39,8 +40,8 @@ void ArenaRoom::onAircraftDamage(Player& p, const In& in) {
         return;
     }
     int toId = 0, fromId = 0, part = 0, amount = 0;
-    if (!parseField(in, kToId, toId) || !parseField(in, kFromId, fromId) || !parseField(in, kPart, part) ||
-        !parseField(in, kAmount, amount)) {
+    if (!validDamage(in.payload()) || !parseField(in, kToId, toId) || !parseField(in, kFromId, fromId) ||
+        !parseField(in, kPart, part) || !parseField(in, kAmount, amount)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
         return;
     }
@@ -53,7 +54,8 @@ void ArenaRoom::onAircraftDamage(Player& p, const In& in) {
     Player* victim = playerById(toId);
     if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || toName != victim->name ||
         amount <= 0 || amount > 100 || part < 0 || part > 4) {
-        log()->debug("arena {}: {} from {} on {} not accepted", arenaName(kind_), in.name(), p.name, toName);
+        log()->debug("arena {}: {} from {} on {} not accepted", arenaName(kind_), in.name(), p.name,
+                     loggable(toName));
         return;
     }
     ledger_.record(victim->id, p.id, p.name, amount);

@@ -76,14 +76,15 @@ void ArenaRoom::onGroundDamage(Player& p, const In& in) {
     const std::string name(in.textOr(kObject));
     auto airfield = GroundWar::airfieldIndex(std::string_view(name).substr(0, name.find('.')));
     if (!airfield || ground_.owner(*airfield) == p.team) {
-        log()->debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), name, p.name);
+        log()->debug("arena {}: {} on {} by {} not accepted", arenaName(kind_), net::name(c), loggable(name),
+                     p.name);
         return;
     }
     bool destroyed = false;
     auto report = ground_.damage(kindOf(c), name, amount, now_(), &destroyed);
     if (!report) {
         log()->debug("arena {}: {} names an unknown object {}; dropped", arenaName(kind_), net::name(c),
-                     name);
+                     loggable(name));
         return;
     }
     sendGroundReport(*report, std::nullopt);

@@ -1,6 +1,7 @@
 // What players send each other through the arena: flight states, triggers, ground-gun bursts, chat,
 // and the end of a flight.
 #include "server/arena/ArenaRoom.hpp"
+#include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
 
@@ -63,6 +64,11 @@ std::optional<std::string> chatText(const net::Incoming& in, net::Field first) {
 } // namespace
 
 void ArenaRoom::onUpdate(Player& p, const In& in) {
+    if (!validUpdate(in.payload())) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     in.name(), p.name, in.payload().size());
+        return;
+    }
     const auto damageText = in.text(kUpdateDamage);
     if (!damageText || !senderMatches(p, in)) return;
     const auto name = in.text(kUpdateName);
@@ -119,12 +125,22 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
 }
 
 void ArenaRoom::onGun(Player& p, const In& in) {
+    if (!validGun(in.payload())) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     in.name(), p.name, in.payload().size());
+        return;
+    }
     if (!in.text(kGunTrigger) || !senderMatches(p, in) || !p.flying) return;
     const ConnId self = p.conn;
     broadcast(Command::AC_GUN, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
 }
 
 void ArenaRoom::onFire(Player& p, const In& in) {
+    if (!validFire(in.payload(), in.command() == Command::ARTY_FIRE)) {
+        log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
+                     in.name(), p.name, in.payload().size());
+        return;
+    }
     if (!in.text(kFireRotation) || !senderMatches(p, in) || !p.flying) return;
     const ConnId self = p.conn;
     broadcast(in.command(), in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
@@ -138,8 +154,15 @@ void ArenaRoom::onChat(Player& p, const In& in) {
     auto said = chatText(in, textField);
     if (!said || !senderMatches(p, in)) return;
     std::string text = std::move(*said);
-    if (text.empty()) return;
-    if (text.size() > MAX_CHAT_BYTES) text.resize(MAX_CHAT_BYTES);
+    // Line breaks and other control bytes would let a line pose as the server's own text.
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    if (text.size() > MAX_CHAT_BYTES) {
+        std::size_t cut = MAX_CHAT_BYTES; // not inside a UTF-8 sequence
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    if (text.find_first_not_of(' ') == std::string::npos) return;
 
     if (c == Command::PL_MSGA_REQ) {
         broadcast(Command::PL_MSGA_RES, p.name + ";;" + text);

@@ -98,7 +98,7 @@ void ArenaRoom::onMessage(ConnId conn, std::string_view text) {
 
 void ArenaRoom::onLagWarning(Player& p, const In& in) {
     log()->info("arena {}: lag warning from {}: {}", arenaName(kind_), p.name,
-                in.textOr(net::toServer(Command::PL_LAG_WARN_REQ, "warning")));
+                loggable(in.textOr(net::toServer(Command::PL_LAG_WARN_REQ, "warning")), 120));
 }
 
 void ArenaRoom::onSettingsUpdate(Player& p, const In& in) {
@@ -198,6 +198,14 @@ std::pair<int, int> ArenaRoom::takeKills(std::int64_t account) {
     auto kills = it->second;
     verifiedKills_.erase(it);
     return kills;
+}
+
+void ArenaRoom::endSessions(std::int64_t account) {
+    std::vector<ConnId> conns;
+    for (const auto& [conn, p] : players_)
+        if (p.authenticated && p.account == account) conns.push_back(conn);
+    // Closing calls back into onClose, which erases the player.
+    for (ConnId c : conns) link_.close(c, "session ended");
 }
 
 void ArenaRoom::announce(const std::string& name, const std::string& text) {

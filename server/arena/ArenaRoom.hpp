@@ -97,6 +97,8 @@ public:
     void setKillSink(KillSink sink) { killSink_ = std::move(sink); }
     /// An announcement to everyone in the arena as a chat line from `name`.
     void announce(const std::string& name, const std::string& text);
+    /// Closes the connections of the account: its token no longer proves it.
+    void endSessions(std::int64_t account);
 
     const GroundWar& groundWar() const { return ground_; }
     const ScoreBoard& scores() const { return scores_; }

@@ -77,7 +77,7 @@ bool ArenaServers::start(AccountService& accounts, const std::string& bind, int 
         service = std::make_unique<ArenaService>(io_, k, *bridge_, *scores_, rules_, unixNow);
         auto& listener = listeners_[slot(k)];
         listener = std::make_unique<Listener>(io_, sockets_, *service, accounts.connectionLimits(),
-                                              accounts.config().maxConnections);
+                                              accounts.config().maxConnections, accounts.addresses());
         if (!listener->listen(bind, portAt(basePort, portOffset(k)), error)) {
             error = std::string(arenaName(k)) + " arena: " + error;
             return false;
@@ -120,6 +120,11 @@ std::vector<ArenaCount> ArenaServers::arenaCounts() const {
 void ArenaServers::announce(const std::string& playerName, const std::string& text) {
     for (auto& s : services_)
         if (s) s->room().announce(playerName, text);
+}
+
+void ArenaServers::endSessions(std::int64_t account) {
+    for (auto& s : services_)
+        if (s) s->room().endSessions(account);
 }
 
 VerifiedKills ArenaServers::takeKills(AccountId account, const std::string& scene) {

@@ -39,6 +39,7 @@ public:
 
     std::vector<ArenaCount> arenaCounts() const override;
     void announce(const std::string& playerName, const std::string& text) override;
+    void endSessions(std::int64_t account) override;
     VerifiedKills takeKills(AccountId account, const std::string& scene) override;
 
 private:

@@ -18,6 +18,7 @@ CREATE TABLE IF NOT EXISTS arena_scores (
     deaths INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (arena, month, account_id)
 );
+CREATE INDEX IF NOT EXISTS arena_scores_rank ON arena_scores(arena, month, kills DESC, deaths, name);
 CREATE TABLE IF NOT EXISTS arena_flights (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     arena TEXT NOT NULL,

@@ -3,6 +3,7 @@
 // in ONLINE_MAP_INFO) and a way to hand them an announcement. The arena servers implement it; until they
 // exist, NoArenas reports every arena empty.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     virtual std::vector<ArenaCount> arenaCounts() const = 0;
     /// An announcement from a player (the race result) for the arenas' chat; the name is verified.
     virtual void announce(const std::string& playerName, const std::string& text) {}
+    /// Closes every arena connection of the account (it was removed or its password changed).
+    virtual void endSessions(std::int64_t account) {}
 };
 
 class NoArenas final : public ArenaPresence {

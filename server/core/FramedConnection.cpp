@@ -1,21 +1,28 @@
 #include "server/core/FramedConnection.hpp"
 
+#include "server/core/AddressBook.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
 
 FramedConnection::FramedConnection(asio::ip::tcp::socket socket, asio::any_io_executor serviceThread,
                                    Service& service, const ConnectionLimits& limits, Id id,
-                                   std::function<void(FramedConnection&)> closed)
+                                   std::function<void(FramedConnection&)> closed, AddressBook* book,
+                                   std::string addressKey)
     : socket_(std::move(socket)), serviceThread_(std::move(serviceThread)), service_(service),
       limits_(limits), id_(id), closed_(std::move(closed)),
-      counters_(Metrics::process().service(service.name())), decoder_(limits.maxPayload) {
+      counters_(Metrics::process().service(service.name())), book_(book), addressKey_(std::move(addressKey)),
+      decoder_(std::min(limits.maxPayload, limits.maxUnauthenticatedPayload)) {
     asio::error_code ec;
     auto ep = socket_.remote_endpoint(ec);
     peer_ = ec ? std::string("unknown") : ep.address().to_string();
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     opened_ = lastMessage_ = lastRefill_ = Clock::now();
     tokens_ = limits_.messageBurst;
+}
+
+FramedConnection::~FramedConnection() {
+    if (book_ && bufferedReserved_ > 0) book_->releaseBuffered(addressKey_, bufferedReserved_);
 }
 
 void FramedConnection::start() {
@@ -56,6 +63,10 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
     std::vector<std::string> messages;
     const char* closeReason = nullptr;
     while (!closeReason) {
+        // Frames before the log-in are small; the larger bound holds once an account is proved.
+        decoder_.setMaxPayload(authenticated()
+                                   ? limits_.maxPayload
+                                   : std::min(limits_.maxPayload, limits_.maxUnauthenticatedPayload));
         auto msg = decoder_.next();
         if (!msg) break;
         if (!admitMessage()) {
@@ -69,7 +80,9 @@ void FramedConnection::onRead(const asio::error_code& ec, std::size_t n) {
         messages.push_back(std::move(*msg));
     }
     if (!closeReason && decoder_.failed()) closeReason = "malformed frame";
+    if (!closeReason && !accountBuffered()) closeReason = "too many unfinished bytes from its address";
     const bool handedOver = !messages.empty();
+    if (handedOver) heardFrom_.store(true, std::memory_order_release);
     if (handedOver) {
         // One hand-over per read, in order. The next read waits until the service thread has taken
         // this one, so a client can never send faster than the server handles it and nothing piles
@@ -185,7 +198,21 @@ void FramedConnection::close(std::string_view reason) {
     });
 }
 
+bool FramedConnection::accountBuffered() {
+    if (!book_) return true;
+    const std::size_t pending = decoder_.pendingBytes();
+    if (pending > bufferedReserved_) {
+        if (!book_->reserveBuffered(addressKey_, pending - bufferedReserved_)) return false;
+    } else if (pending < bufferedReserved_) {
+        book_->releaseBuffered(addressKey_, bufferedReserved_ - pending);
+    }
+    bufferedReserved_ = pending;
+    return true;
+}
+
 void FramedConnection::closeSocket() {
+    if (book_ && bufferedReserved_ > 0) book_->releaseBuffered(addressKey_, bufferedReserved_);
+    bufferedReserved_ = 0;
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
@@ -200,7 +227,11 @@ bool FramedConnection::closeIfExpired(Clock::time_point now) {
         close("idle timeout");
         return true;
     }
-    if (!authenticated_ && now - opened_ > limits_.unauthenticatedTimeout) {
+    if (!heardFrom() && now - opened_ > limits_.firstFrameTimeout) {
+        close("no complete frame in time");
+        return true;
+    }
+    if (!authenticated() && now - opened_ > limits_.unauthenticatedTimeout) {
         close("not authenticated in time");
         return true;
     }

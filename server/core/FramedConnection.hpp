@@ -33,7 +33,13 @@ struct ConnectionLimits {
     std::chrono::seconds idleTimeout{600};            ///< no message for this long closes the connection
     std::chrono::seconds unauthenticatedTimeout{300}; ///< not authenticated after this long closes it
     std::int32_t maxPayload = net::MAX_PAYLOAD_BYTES;
+    /// Before a connection proves an account its frames are requests of a few hundred bytes.
+    std::int32_t maxUnauthenticatedPayload = 8 * 1024;
+    /// A connection that has not completed one frame after this long is closed.
+    std::chrono::seconds firstFrameTimeout{10};
 };
+
+class AddressBook;
 
 class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
 public:
@@ -43,8 +49,12 @@ public:
     /// `socket` belongs to the socket thread that will serve it; `serviceThread` runs the Service.
     /// `closed` is told once, on the service thread, when the connection ends (the listener's
     /// bookkeeping).
+    /// `book` (optional) bounds the unfinished frames buffered per address and in all; `addressKey` is
+    /// what the connection counts under there.
     FramedConnection(asio::ip::tcp::socket socket, asio::any_io_executor serviceThread, Service& service,
-                     const ConnectionLimits& limits, Id id, std::function<void(FramedConnection&)> closed);
+                     const ConnectionLimits& limits, Id id, std::function<void(FramedConnection&)> closed,
+                     AddressBook* book = nullptr, std::string addressKey = {});
+    ~FramedConnection();
 
     /// Runs the service's onOpen, then starts reading. Service thread.
     void start();
@@ -59,12 +69,18 @@ public:
     Id id() const { return id_; }
     /// The peer's address without the port ("127.0.0.1").
     const std::string& peerAddress() const { return peer_; }
+    /// The key the connection counts under in the address book (the address, or an IPv6 prefix).
+    const std::string& addressKey() const { return addressKey_; }
     /// Queued and in-flight bytes not yet taken by the kernel.
     std::size_t queuedBytes() const;
 
     /// Marks the connection as belonging to a verified player (lifts the unauthenticated timeout).
-    void markAuthenticated() { authenticated_ = true; }
-    bool authenticated() const { return authenticated_; }
+    void markAuthenticated() { authenticated_.store(true, std::memory_order_release); }
+    bool authenticated() const { return authenticated_.load(std::memory_order_acquire); }
+    /// Whether a whole frame has arrived yet (set by the socket thread as soon as it decoded one, so a
+    /// client that talks is told from an idle socket before its message reaches the service).
+    bool heardFrom() const { return heardFrom_.load(std::memory_order_acquire); }
+    Clock::time_point openedAt() const { return opened_; }
 
     /// Closes the connection when a timeout of its limits has passed; true when it did.
     bool closeIfExpired(Clock::time_point now);
@@ -79,6 +95,8 @@ private:
     bool admitMessage();
     void flush();
     void closeSocket();
+    /// Keeps the address book's count of this connection's unfinished bytes; false when over a bound.
+    bool accountBuffered();
     /// A close the socket thread decided (end of stream, errors, a flood): what was read before it
     /// still reaches the service.
     void closeFromSocket(std::string_view reason);
@@ -93,7 +111,11 @@ private:
     std::function<void(FramedConnection&)> closed_;
     ServiceCounters& counters_;
     std::string peer_;
+    AddressBook* book_;
+    std::string addressKey_;
     std::atomic<bool> open_{false};
+    std::atomic<bool> authenticated_{false};
+    std::atomic<bool> heardFrom_{false};
     std::atomic<bool> closedBySocket_{false};
 
     // Socket thread only.
@@ -105,6 +127,7 @@ private:
     double tokens_ = 0;
     std::atomic<std::uint64_t> dropped_{0};
     std::uint64_t droppedInRow_ = 0;
+    std::size_t bufferedReserved_ = 0; ///< unfinished-frame bytes counted in the address book
 
     // The send queue, filled by any thread and drained by the socket thread.
     mutable std::mutex queueLock_;
@@ -115,7 +138,6 @@ private:
     bool flushPosted_ = false; ///< a flush is already on its way to the socket thread
 
     // Service thread only.
-    bool authenticated_ = false;
     Clock::time_point opened_;
     Clock::time_point lastMessage_;
 };

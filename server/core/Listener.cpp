@@ -5,9 +5,9 @@
 namespace server {
 
 Listener::Listener(asio::io_context& io, SocketThreads& sockets, Service& service,
-                   const ConnectionLimits& limits, std::size_t maxConnections)
+                   const ConnectionLimits& limits, std::size_t maxConnections, AddressBook& addresses)
     : io_(io), sockets_(sockets), service_(service), limits_(limits), maxConnections_(maxConnections),
-      acceptor_(io, std::string(service.name())), sweepTimer_(io) {}
+      addresses_(addresses), acceptor_(io, std::string(service.name())), sweepTimer_(io) {}
 
 Listener::~Listener() {
     stop();
@@ -23,18 +23,54 @@ bool Listener::listen(const std::string& address, std::uint16_t port, std::strin
 
 void Listener::take(asio::ip::tcp::socket socket) {
     if (stopped_) return;
+    asio::error_code ec;
+    auto peer = socket.remote_endpoint(ec);
+    if (ec) return; // gone already
+    const std::string key = AddressBook::keyOf(peer.address());
     if (connections_.size() >= maxConnections_) {
         log()->warn("{}: connection refused, {} connections open", service_.name(), connections_.size());
-        asio::error_code ignored;
-        socket.close(ignored);
+        socket.close(ec);
         return;
     }
+    if (!addresses_.openConnection(key)) {
+        log()->debug("{}: connection from {} refused, it has {} open", service_.name(), key,
+                     addresses_.connections(key));
+        socket.close(ec);
+        return;
+    }
+    makeRoomFor(key);
     auto id = nextId_++;
-    auto conn =
-        std::make_shared<FramedConnection>(std::move(socket), io_.get_executor(), service_, limits_, id,
-                                           [this](FramedConnection& c) { connections_.erase(c.id()); });
+    auto conn = std::make_shared<FramedConnection>(
+        std::move(socket), io_.get_executor(), service_, limits_, id,
+        [this](FramedConnection& c) {
+            connections_.erase(c.id());
+            addresses_.closeConnection(c.addressKey());
+            auto it = byAddress_.find(c.addressKey());
+            if (it == byAddress_.end()) return;
+            std::erase(it->second, c.id());
+            if (it->second.empty()) byAddress_.erase(it);
+        },
+        &addresses_, key);
     connections_.emplace(id, conn);
+    byAddress_[key].push_back(id);
     conn->start();
+}
+
+void Listener::makeRoomFor(const std::string& key) {
+    auto it = byAddress_.find(key);
+    if (it == byAddress_.end()) return;
+    std::shared_ptr<FramedConnection> oldest, oldestSilent;
+    std::size_t unauthenticated = 0;
+    for (FramedConnection::Id id : it->second) {
+        auto found = connections_.find(id);
+        auto c = found == connections_.end() ? nullptr : found->second.lock();
+        if (!c || !c->isOpen() || c->authenticated()) continue;
+        ++unauthenticated;
+        if (!oldest || c->openedAt() < oldest->openedAt()) oldest = c;
+        if (!c->heardFrom() && (!oldestSilent || c->openedAt() < oldestSilent->openedAt())) oldestSilent = c;
+    }
+    if (unauthenticated < addresses_.limits().unauthenticatedPerAddress) return;
+    (oldestSilent ? oldestSilent : oldest)->close("room for a newer connection from its address");
 }
 
 void Listener::sweep() {

@@ -172,6 +172,11 @@ struct ResetCode {
     int attempts = 0;
 };
 
+/// What one account may keep: its newest mission logs (the flight summary keeps counting every flight)
+/// and, per race, one best time per aircraft and one best in any aircraft. So nothing a client stores
+/// grows without bound, and no query it can repeat walks more than its own rows.
+inline constexpr int kMissionLogsPerAccount = 500;
+
 class AccountStore {
 public:
     virtual ~AccountStore() = default;
@@ -215,31 +220,41 @@ public:
     virtual bool extendToken(const std::string& tokenHash, UnixSeconds expires) = 0;
     /// Drops expired tokens and keeps at most `keep` newest tokens of the account.
     virtual void pruneTokens(AccountId id, UnixSeconds now, int keep) = 0;
-    virtual void removeTokens(AccountId id) = 0;
+    virtual bool removeTokens(AccountId id) = 0;
 
     // Password reset codes (one per account).
     virtual bool putResetCode(const ResetCode& c) = 0;
     virtual std::optional<ResetCode> resetCode(AccountId id) = 0;
     virtual bool countResetAttempt(AccountId id) = 0;
-    virtual void removeResetCode(AccountId id) = 0;
+    virtual bool removeResetCode(AccountId id) = 0;
 
     // Mail outbox.
+    /// The new mail's id, 0 when it could not be stored.
     virtual std::int64_t queueMail(const OutboxMail& m) = 0;
     virtual std::vector<OutboxMail> outbox(int limit) = 0;
+    /// Marks the mail delivered and drops its body, which may carry a reset code.
     virtual bool markMailSent(std::int64_t id) = 0;
 
     // Flights and scores.
+    /// Stores the log, adds it to the account's flight summary and drops the account's logs beyond the
+    /// newest kMissionLogsPerAccount; all in one transaction.
     virtual bool addMissionLog(AccountId id, const MissionLog& log) = 0;
+    /// Totals of every flight the account reported, including those whose logs were dropped.
     virtual FlightSummary flightSummary(AccountId id) = 0;
     virtual std::optional<UnixSeconds> lastMissionTime(AccountId id) = 0;
+    /// The account's kept mission logs, newest first.
+    virtual std::vector<MissionLog> missionLogs(AccountId id) = 0;
+    /// Accounts by score (highest first, then name), with their flight totals.
     virtual std::vector<PlayerScore> topPlayers(int limit) = 0;
 
+    /// Keeps the time when it beats the account's best in that race with that aircraft, and likewise its
+    /// best in the race with any aircraft; a slower or equal time changes nothing (and is no failure).
     virtual bool addRaceScore(AccountId id, const std::string& race, const std::string& aircraft,
                               std::int64_t millis, const std::string& timeText, UnixSeconds at) = 0;
-    /// The account's best entry in a race with an aircraft.
+    /// The account's best entry in a race with an aircraft; an empty aircraft means any aircraft.
     virtual std::optional<RaceEntry> bestRace(AccountId id, const std::string& race,
                                               const std::string& aircraft) = 0;
-    /// Best entry per player, fastest first; an empty aircraft means every aircraft.
+    /// Best entry per player, fastest first (ties by name); an empty aircraft means every aircraft.
     virtual std::vector<RaceEntry> topRace(const std::string& race, const std::string& aircraft,
                                            int limit) = 0;
 
@@ -254,7 +269,7 @@ public:
     virtual std::vector<SquadMember> squadMembers(SquadId id) = 0;
     virtual bool addInvite(SquadId squad, AccountId id, UnixSeconds at) = 0;
     virtual bool hasInvite(SquadId squad, AccountId id) = 0;
-    virtual void removeInvite(SquadId squad, AccountId id) = 0;
+    virtual bool removeInvite(SquadId squad, AccountId id) = 0;
     virtual std::vector<Squad> invitesOf(AccountId id) = 0;
     virtual std::vector<SquadScore> squadScores(int limit) = 0;
 };

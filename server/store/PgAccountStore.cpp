@@ -223,8 +223,8 @@ void PgAccountStore::pruneTokens(AccountId id, UnixSeconds now, int keep) {
               id, keep);
 }
 
-void PgAccountStore::removeTokens(AccountId id) {
-    db_.query("DELETE FROM tokens WHERE account_id = $1", id);
+bool PgAccountStore::removeTokens(AccountId id) {
+    return db_.query("DELETE FROM tokens WHERE account_id = $1", id).ok();
 }
 
 bool PgAccountStore::putResetCode(const ResetCode& c) {
@@ -246,8 +246,8 @@ bool PgAccountStore::countResetAttempt(AccountId id) {
     return db_.query("UPDATE reset_codes SET attempts = attempts + 1 WHERE account_id = $1", id).ok();
 }
 
-void PgAccountStore::removeResetCode(AccountId id) {
-    db_.query("DELETE FROM reset_codes WHERE account_id = $1", id);
+bool PgAccountStore::removeResetCode(AccountId id) {
+    return db_.query("DELETE FROM reset_codes WHERE account_id = $1", id).ok();
 }
 
 std::int64_t PgAccountStore::queueMail(const OutboxMail& m) {
@@ -269,26 +269,33 @@ std::vector<OutboxMail> PgAccountStore::outbox(int limit) {
 }
 
 bool PgAccountStore::markMailSent(std::int64_t id) {
-    return db_.query("UPDATE mail_outbox SET sent = TRUE WHERE id = $1", id).ok();
+    return db_.query("UPDATE mail_outbox SET sent = TRUE, body = '' WHERE id = $1", id).ok();
 }
 
 bool PgAccountStore::addMissionLog(AccountId id, const MissionLog& l) {
     return transaction([&] {
         return db_.query("INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, "
-                         "dmg_state, score, air_kills, ground_kills) "
-                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                         "dmg_state, score, air_kills, ground_kills) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
+                         "$9, "
+                         "$10)",
                          id, l.at, l.scene, l.aircraft, l.duration, l.airState, l.dmgState, l.score,
                          l.airKills, l.groundKills)
                    .ok() &&
-               db_.query("INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, "
-                         "ground_kills) "
-                         "VALUES ($1, 1, $2, $3, $4, $5) ON CONFLICT (account_id) DO UPDATE SET "
-                         "missions = flight_totals.missions + 1, minutes = flight_totals.minutes + "
-                         "excluded.minutes, "
-                         "score = flight_totals.score + excluded.score, "
-                         "air_kills = flight_totals.air_kills + excluded.air_kills, "
-                         "ground_kills = flight_totals.ground_kills + excluded.ground_kills",
-                         id, l.duration, l.score, l.airKills, l.groundKills)
+               db_.query(
+                      "INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, "
+                      "ground_kills) VALUES ($1, 1, $2, $3, $4, $5) ON CONFLICT (account_id) DO UPDATE SET "
+                      "missions = flight_totals.missions + 1, minutes = flight_totals.minutes + "
+                      "excluded.minutes, "
+                      "score = flight_totals.score + excluded.score, "
+                      "air_kills = flight_totals.air_kills + excluded.air_kills, "
+                      "ground_kills = flight_totals.ground_kills + excluded.ground_kills",
+                      id, l.duration, l.score, l.airKills, l.groundKills)
+                   .ok() &&
+               // Only the newest logs stay; the walk to the cut is at most the bound's length.
+               db_.query(
+                      "DELETE FROM mission_logs WHERE account_id = $1 AND id <= (SELECT id FROM mission_logs "
+                      "WHERE account_id = $1 ORDER BY id DESC LIMIT 1 OFFSET $2)",
+                      id, kMissionLogsPerAccount)
                    .ok();
     });
 }
@@ -308,6 +315,18 @@ FlightSummary PgAccountStore::flightSummary(AccountId id) {
     return s;
 }
 
+std::vector<MissionLog> PgAccountStore::missionLogs(AccountId id) {
+    std::vector<MissionLog> out;
+    auto r = db_.query("SELECT at, scene, aircraft, duration, air_state, dmg_state, score, air_kills, "
+                       "ground_kills FROM mission_logs WHERE account_id = $1 ORDER BY id DESC",
+                       id);
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2), static_cast<int>(r.integer(i, 3)),
+                       r.text(i, 4), r.text(i, 5), static_cast<int>(r.integer(i, 6)),
+                       static_cast<int>(r.integer(i, 7)), static_cast<int>(r.integer(i, 8))});
+    return out;
+}
+
 std::optional<UnixSeconds> PgAccountStore::lastMissionTime(AccountId id) {
     auto r = db_.query("SELECT MAX(at) FROM mission_logs WHERE account_id = $1", id);
     if (r.rows() < 1 || r.isNull(0, 0)) return std::nullopt;
@@ -316,11 +335,14 @@ std::optional<UnixSeconds> PgAccountStore::lastMissionTime(AccountId id) {
 
 std::vector<PlayerScore> PgAccountStore::topPlayers(int limit) {
     std::vector<PlayerScore> out;
+    // The first rows of the score index, then their totals: the cost follows the limit, not the table.
     auto r = db_.query("SELECT a.name, a.rank, a.score, COALESCE(t.missions, 0), COALESCE(t.air_kills, 0), "
-                       "COALESCE(t.ground_kills, 0), COALESCE(s.tag, '') FROM accounts a "
-                       "LEFT JOIN flight_totals t ON t.account_id = a.id "
-                       "LEFT JOIN squads s ON s.id = a.squad_id "
-                       "ORDER BY a.score DESC, " NOCASE("a.name") " LIMIT $1",
+                       "COALESCE(t.ground_kills, 0), COALESCE(s.tag, '') FROM "
+                       "(SELECT * FROM accounts ORDER BY score DESC, " NOCASE(
+                           "name") " LIMIT $1) a "
+                                   "LEFT JOIN flight_totals t ON t.account_id = a.id "
+                                   "LEFT JOIN squads s ON s.id = a.squad_id "
+                                   "ORDER BY a.score DESC, " NOCASE("a.name"),
                        limit);
     for (int i = 0; i < r.rows(); ++i)
         out.push_back({r.text(i, 0), r.integer(i, 1), r.integer(i, 2), static_cast<int>(r.integer(i, 3)),
@@ -330,23 +352,27 @@ std::vector<PlayerScore> PgAccountStore::topPlayers(int limit) {
 
 bool PgAccountStore::addRaceScore(AccountId id, const std::string& race, const std::string& aircraft,
                                   std::int64_t millis, const std::string& timeText, UnixSeconds at) {
-    // The best in that aircraft and the best in any: a time only replaces a slower one.
-    const char* sql =
-        "INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, race, scope) DO UPDATE SET "
-        "aircraft = excluded.aircraft, millis = excluded.millis, time_text = excluded.time_text, "
-        "at = excluded.at WHERE excluded.millis < race_best.millis";
+    // One row per scope, replaced only by a faster time (an equal time keeps the earlier run).
     return transaction([&] {
-        return db_.query(sql, id, race, aircraft, aircraft, millis, timeText, at).ok() &&
-               db_.query(sql, id, race, "", aircraft, millis, timeText, at).ok();
+        for (const std::string& scope : {aircraft, std::string()})
+            if (!db_.query(
+                        "INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at) "
+                        "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, race, scope) DO UPDATE "
+                        "SET aircraft = excluded.aircraft, millis = excluded.millis, "
+                        "time_text = excluded.time_text, at = excluded.at "
+                        "WHERE excluded.millis < race_best.millis",
+                        id, race, scope, aircraft, millis, timeText, at)
+                     .ok())
+                return false;
+        return true;
     });
 }
 
 std::optional<RaceEntry> PgAccountStore::bestRace(AccountId id, const std::string& race,
                                                   const std::string& aircraft) {
-    auto r = db_.query("SELECT a.name, b.aircraft, b.millis, b.time_text FROM race_best b "
-                       "JOIN accounts a ON a.id = b.account_id "
-                       "WHERE b.account_id = $1 AND b.race = $2 AND b.scope = $3",
+    auto r = db_.query("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_best r "
+                       "JOIN accounts a ON a.id = r.account_id "
+                       "WHERE r.account_id = $1 AND r.race = $2 AND r.scope = $3",
                        id, race, aircraft);
     if (r.rows() < 1) return std::nullopt;
     return RaceEntry{r.text(0, 0), r.text(0, 1), r.integer(0, 2), r.text(0, 3)};
@@ -355,10 +381,9 @@ std::optional<RaceEntry> PgAccountStore::bestRace(AccountId id, const std::strin
 std::vector<RaceEntry> PgAccountStore::topRace(const std::string& race, const std::string& aircraft,
                                                int limit) {
     std::vector<RaceEntry> out;
-    // Each player's fastest run (in that aircraft when one is given), fastest players first.
-    auto r = db_.query("SELECT a.name, b.aircraft, b.millis, b.time_text FROM race_best b "
-                       "JOIN accounts a ON a.id = b.account_id WHERE b.race = $1 AND b.scope = $2 "
-                       "ORDER BY b.millis, " NOCASE("a.name") " LIMIT $3",
+    auto r = db_.query("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_best r "
+                       "JOIN accounts a ON a.id = r.account_id WHERE r.race = $1 AND r.scope = $2 "
+                       "ORDER BY r.millis, " NOCASE("a.name") " LIMIT $3",
                        race, aircraft, limit);
     for (int i = 0; i < r.rows(); ++i)
         out.push_back({r.text(i, 0), r.text(i, 1), r.integer(i, 2), r.text(i, 3)});
@@ -427,8 +452,8 @@ bool PgAccountStore::hasInvite(SquadId squad, AccountId id) {
                .rows() > 0;
 }
 
-void PgAccountStore::removeInvite(SquadId squad, AccountId id) {
-    db_.query("DELETE FROM squad_invites WHERE squad_id = $1 AND account_id = $2", squad, id);
+bool PgAccountStore::removeInvite(SquadId squad, AccountId id) {
+    return db_.query("DELETE FROM squad_invites WHERE squad_id = $1 AND account_id = $2", squad, id).ok();
 }
 
 std::vector<Squad> PgAccountStore::invitesOf(AccountId id) {
@@ -443,10 +468,11 @@ std::vector<Squad> PgAccountStore::invitesOf(AccountId id) {
 
 std::vector<SquadScore> PgAccountStore::squadScores(int limit) {
     std::vector<SquadScore> out;
-    auto r = db_.query("SELECT s.tag, s.name, COALESCE(SUM(a.score), 0), COUNT(a.id), "
-                       "COALESCE(MAX(CASE a.squad_role WHEN 'CO' THEN a.name END), '') "
-                       "FROM squads s LEFT JOIN accounts a ON a.squad_id = s.id GROUP BY s.id "
-                       "ORDER BY 3 DESC, " NOCASE("s.name") " LIMIT $1",
+    // Scores and member counts are kept by the squad_totals trigger: the ranking reads squads_rank.
+    auto r = db_.query("SELECT s.tag, s.name, s.score, s.members, COALESCE((SELECT a.name FROM accounts a "
+                       "WHERE a.squad_id = s.id AND a.squad_role = 'CO' ORDER BY " NOCASE(
+                           "a.name") " LIMIT 1), '') "
+                                     "FROM squads s ORDER BY s.score DESC, " NOCASE("s.name") " LIMIT $1",
                        limit);
     for (int i = 0; i < r.rows(); ++i)
         out.push_back(

@@ -42,12 +42,12 @@ public:
     std::optional<AccountId> tokenAccount(const std::string& tokenHash, UnixSeconds now) override;
     bool extendToken(const std::string& tokenHash, UnixSeconds expires) override;
     void pruneTokens(AccountId id, UnixSeconds now, int keep) override;
-    void removeTokens(AccountId id) override;
+    bool removeTokens(AccountId id) override;
 
     bool putResetCode(const ResetCode& c) override;
     std::optional<ResetCode> resetCode(AccountId id) override;
     bool countResetAttempt(AccountId id) override;
-    void removeResetCode(AccountId id) override;
+    bool removeResetCode(AccountId id) override;
 
     std::int64_t queueMail(const OutboxMail& m) override;
     std::vector<OutboxMail> outbox(int limit) override;
@@ -56,6 +56,7 @@ public:
     bool addMissionLog(AccountId id, const MissionLog& log) override;
     FlightSummary flightSummary(AccountId id) override;
     std::optional<UnixSeconds> lastMissionTime(AccountId id) override;
+    std::vector<MissionLog> missionLogs(AccountId id) override;
     std::vector<PlayerScore> topPlayers(int limit) override;
 
     bool addRaceScore(AccountId id, const std::string& race, const std::string& aircraft, std::int64_t millis,
@@ -74,7 +75,7 @@ public:
     std::vector<SquadMember> squadMembers(SquadId id) override;
     bool addInvite(SquadId squad, AccountId id, UnixSeconds at) override;
     bool hasInvite(SquadId squad, AccountId id) override;
-    void removeInvite(SquadId squad, AccountId id) override;
+    bool removeInvite(SquadId squad, AccountId id) override;
     std::vector<Squad> invitesOf(AccountId id) override;
     std::vector<SquadScore> squadScores(int limit) override;
 

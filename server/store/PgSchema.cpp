@@ -191,7 +191,30 @@ INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, grou
 CREATE INDEX mission_logs_account_at ON mission_logs (account_id, at);
 )SQL";
 
-const std::array<const char*, 3> kSteps = {kStep1, kStep2, kStep3};
+/// Step 4: squadron scores and member counts kept by a trigger on the members' rows, so the squadron
+/// ranking reads the first rows of an index instead of adding up every account; the monthly arena
+/// scores in ranking order.
+const char* const kStep4 = R"SQL(
+ALTER TABLE squads ADD COLUMN score BIGINT NOT NULL DEFAULT 0, ADD COLUMN members INTEGER NOT NULL DEFAULT 0;
+UPDATE squads s SET score = COALESCE((SELECT SUM(a.score) FROM accounts a WHERE a.squad_id = s.id), 0),
+    members = (SELECT COUNT(*) FROM accounts a WHERE a.squad_id = s.id);
+CREATE INDEX squads_rank ON squads (score DESC);
+CREATE FUNCTION velkor_squad_totals() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.squad_id IS NOT NULL THEN
+        UPDATE squads SET score = score - OLD.score, members = members - 1 WHERE id = OLD.squad_id;
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') AND NEW.squad_id IS NOT NULL THEN
+        UPDATE squads SET score = score + NEW.score, members = members + 1 WHERE id = NEW.squad_id;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER squad_totals AFTER INSERT OR DELETE OR UPDATE OF score, squad_id ON accounts
+    FOR EACH ROW EXECUTE FUNCTION velkor_squad_totals();
+CREATE INDEX arena_scores_rank ON arena_scores (arena, month, kills DESC, deaths);
+)SQL";
+
+const std::array<const char*, 4> kSteps = {kStep1, kStep2, kStep3, kStep4};
 
 /// Any number will do as long as it is the same in every process of this server.
 constexpr std::int64_t kMigrationLock = 0x76656c6b6f72;

@@ -76,28 +76,87 @@ CREATE TABLE IF NOT EXISTS mission_logs (
     ground_kills INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS mission_logs_account ON mission_logs(account_id);
-CREATE TABLE IF NOT EXISTS race_scores (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+-- Each account's best time per race and aircraft (scope = the aircraft), and its best in any
+-- aircraft (scope = ''), so a ranking reads the first rows of one index.
+CREATE TABLE IF NOT EXISTS race_best (
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
     race TEXT NOT NULL,
+    scope TEXT NOT NULL,
     aircraft TEXT NOT NULL,
     millis INTEGER NOT NULL,
     time_text TEXT NOT NULL,
-    at INTEGER NOT NULL
+    at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, race, scope)
 );
-CREATE INDEX IF NOT EXISTS race_scores_race ON race_scores(race, aircraft, millis);
+CREATE INDEX IF NOT EXISTS race_best_rank ON race_best(race, scope, millis);
+-- Running totals of every reported flight; mission_logs keeps only the newest of each account.
+CREATE TABLE IF NOT EXISTS flight_totals (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    missions INTEGER NOT NULL DEFAULT 0,
+    minutes INTEGER NOT NULL DEFAULT 0,
+    score INTEGER NOT NULL DEFAULT 0,
+    air_kills INTEGER NOT NULL DEFAULT 0,
+    ground_kills INTEGER NOT NULL DEFAULT 0
+);
 CREATE TABLE IF NOT EXISTS squads (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     tag TEXT NOT NULL UNIQUE COLLATE NOCASE,
     name TEXT NOT NULL UNIQUE COLLATE NOCASE,
     created INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS accounts_score ON accounts(score DESC, name);
+CREATE INDEX IF NOT EXISTS accounts_squad ON accounts(squad_id);
 CREATE TABLE IF NOT EXISTS squad_invites (
     squad_id INTEGER NOT NULL REFERENCES squads(id) ON DELETE CASCADE,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
     at INTEGER NOT NULL,
     PRIMARY KEY (squad_id, account_id)
 );
+)SQL";
+
+// Files written before race_best and flight_totals existed: every race time was a row of race_scores and
+// the flight summary was summed over all mission logs. Both are folded into the new tables once.
+const char* const kMigrateToVersion1 = R"SQL(
+CREATE TABLE IF NOT EXISTS race_scores (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, account_id INTEGER NOT NULL, race TEXT NOT NULL,
+    aircraft TEXT NOT NULL, millis INTEGER NOT NULL, time_text TEXT NOT NULL, at INTEGER NOT NULL);
+INSERT OR IGNORE INTO race_best (account_id, race, scope, aircraft, millis, time_text, at)
+    SELECT account_id, race, aircraft, aircraft, millis, time_text, at FROM (
+        SELECT *, ROW_NUMBER() OVER (PARTITION BY account_id, race, aircraft ORDER BY millis, id) AS n
+        FROM race_scores) WHERE n = 1;
+INSERT OR IGNORE INTO race_best (account_id, race, scope, aircraft, millis, time_text, at)
+    SELECT account_id, race, '', aircraft, millis, time_text, at FROM (
+        SELECT *, ROW_NUMBER() OVER (PARTITION BY account_id, race ORDER BY millis, id) AS n
+        FROM race_scores) WHERE n = 1;
+DROP TABLE race_scores;
+INSERT OR IGNORE INTO flight_totals (account_id, missions, minutes, score, air_kills, ground_kills)
+    SELECT account_id, COUNT(*), SUM(duration), SUM(score), SUM(air_kills), SUM(ground_kills)
+    FROM mission_logs GROUP BY account_id;
+PRAGMA user_version = 1;
+)SQL";
+
+// Each squadron's score and member count, kept by triggers on the members' rows, so the squadron ranking
+// reads the first rows of an index instead of adding up every account.
+const char* const kAddSquadTotals = R"SQL(
+ALTER TABLE squads ADD COLUMN score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE squads ADD COLUMN members INTEGER NOT NULL DEFAULT 0;
+)SQL";
+const char* const kMigrateToVersion2 = R"SQL(
+UPDATE squads SET score = (SELECT COALESCE(SUM(a.score), 0) FROM accounts a WHERE a.squad_id = squads.id),
+    members = (SELECT COUNT(*) FROM accounts a WHERE a.squad_id = squads.id);
+CREATE INDEX IF NOT EXISTS squads_rank ON squads(score DESC, name);
+CREATE TRIGGER IF NOT EXISTS squad_totals_insert AFTER INSERT ON accounts WHEN NEW.squad_id IS NOT NULL BEGIN
+    UPDATE squads SET score = score + NEW.score, members = members + 1 WHERE id = NEW.squad_id;
+END;
+CREATE TRIGGER IF NOT EXISTS squad_totals_update AFTER UPDATE OF score, squad_id ON accounts BEGIN
+    UPDATE squads SET score = score - OLD.score, members = members - 1 WHERE id = OLD.squad_id;
+    UPDATE squads SET score = score + NEW.score, members = members + 1 WHERE id = NEW.squad_id;
+END;
+CREATE TRIGGER IF NOT EXISTS squad_totals_delete AFTER DELETE ON accounts BEGIN
+    UPDATE squads SET score = score - OLD.score, members = members - 1 WHERE id = OLD.squad_id;
+END;
+CREATE INDEX IF NOT EXISTS mission_logs_account_at ON mission_logs(account_id, at);
+PRAGMA user_version = 2;
 )SQL";
 
 const char* const kAccountColumns =
@@ -111,7 +170,7 @@ std::string accountQuery(const char* where) {
 } // namespace
 
 SqliteAccountStore::SqliteAccountStore(const std::string& path) : db_(path) {
-    ok_ = db_.ok() && db_.script(kSchema);
+    ok_ = db_.ok() && db_.script(kSchema) && migrate();
     if (ok_ && path != ":memory:" && !path.empty())
         checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
 }
@@ -137,6 +196,29 @@ void SqliteAccountStore::checkpointLoop(std::string path) {
     }
 }
 
+bool SqliteAccountStore::migrate() {
+    std::int64_t version = 0;
+    {
+        auto st = db_.prepare("PRAGMA user_version");
+        if (!st.row()) return false;
+        version = st.integer(0);
+    } // finished before the script: a running statement would lock the tables it drops
+    if (version >= 2) return true;
+    bool hasTotals = false;
+    {
+        auto st = db_.prepare("SELECT COUNT(*) FROM pragma_table_info('squads') WHERE name = 'score'");
+        hasTotals = st.row() && st.integer(0) > 0;
+    }
+    bool ok = db_.script("BEGIN IMMEDIATE;") && (version >= 1 || db_.script(kMigrateToVersion1)) &&
+              (hasTotals || db_.script(kAddSquadTotals)) && db_.script(kMigrateToVersion2) &&
+              db_.script("COMMIT;");
+    if (!ok) {
+        db_.script("ROLLBACK;");
+        log()->error("store: cannot bring the database file up to date: {}", db_.lastError());
+    }
+    return ok;
+}
+
 bool SqliteAccountStore::transaction(const std::function<bool()>& work) {
     if (depth_ > 0) {
         ++depth_;
@@ -149,7 +231,8 @@ bool SqliteAccountStore::transaction(const std::function<bool()>& work) {
     bool commit = work();
     --depth_;
     if (commit && db_.prepare("COMMIT").exec()) return true;
-    db_.prepare("ROLLBACK").exec();
+    if (commit) log()->error("store: commit failed: {}", db_.lastError());
+    if (db_.inTransaction()) db_.prepare("ROLLBACK").exec();
     return false;
 }
 
@@ -178,8 +261,7 @@ std::optional<Account> SqliteAccountStore::readAccount(Statement& st) {
 CreateResult SqliteAccountStore::createAccount(const NewAccount& a, AccountId& id) {
     if (accountByName(a.name)) return CreateResult::NameTaken;
     if (accountByEmail(a.email)) return CreateResult::EmailTaken;
-    CreateResult result = CreateResult::Failed;
-    transaction([&] {
+    bool committed = transaction([&] {
         auto st = db_.prepare("INSERT INTO accounts (name, email, pwhash, created, funds, gold, fuel, rank, "
                               "current_aircraft) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!st.bind(a.name)
@@ -196,16 +278,16 @@ CreateResult SqliteAccountStore::createAccount(const NewAccount& a, AccountId& i
         id = db_.lastInsertId();
         for (const std::string& tag : a.aircraft)
             if (!addAircraft(id, tag)) return false;
-        result = CreateResult::Created;
         return true;
     });
-    if (result != CreateResult::Created) {
+    // Created only when the commit went through: a full disk fails at COMMIT, after every insert worked.
+    if (!committed) {
         // A concurrent registration of the same name or address loses here.
         if (accountByName(a.name)) return CreateResult::NameTaken;
         if (accountByEmail(a.email)) return CreateResult::EmailTaken;
         return CreateResult::Failed;
     }
-    return result;
+    return CreateResult::Created;
 }
 
 std::optional<Account> SqliteAccountStore::accountById(AccountId id) {
@@ -360,8 +442,8 @@ void SqliteAccountStore::pruneTokens(AccountId id, UnixSeconds now, int keep) {
         .exec();
 }
 
-void SqliteAccountStore::removeTokens(AccountId id) {
-    db_.prepare("DELETE FROM tokens WHERE account_id = ?").bind(id).exec();
+bool SqliteAccountStore::removeTokens(AccountId id) {
+    return db_.prepare("DELETE FROM tokens WHERE account_id = ?").bind(id).exec();
 }
 
 bool SqliteAccountStore::putResetCode(const ResetCode& c) {
@@ -386,8 +468,8 @@ bool SqliteAccountStore::countResetAttempt(AccountId id) {
     return db_.prepare("UPDATE reset_codes SET attempts = attempts + 1 WHERE account_id = ?").bind(id).exec();
 }
 
-void SqliteAccountStore::removeResetCode(AccountId id) {
-    db_.prepare("DELETE FROM reset_codes WHERE account_id = ?").bind(id).exec();
+bool SqliteAccountStore::removeResetCode(AccountId id) {
+    return db_.prepare("DELETE FROM reset_codes WHERE account_id = ?").bind(id).exec();
 }
 
 std::int64_t SqliteAccountStore::queueMail(const OutboxMail& m) {
@@ -412,31 +494,51 @@ std::vector<OutboxMail> SqliteAccountStore::outbox(int limit) {
 }
 
 bool SqliteAccountStore::markMailSent(std::int64_t id) {
-    return db_.prepare("UPDATE mail_outbox SET sent = 1 WHERE id = ?").bind(id).exec();
+    return db_.prepare("UPDATE mail_outbox SET sent = 1, body = '' WHERE id = ?").bind(id).exec();
 }
 
 bool SqliteAccountStore::addMissionLog(AccountId id, const MissionLog& l) {
-    return db_
-        .prepare("INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, dmg_state, "
-                 "score, air_kills, ground_kills) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(id)
-        .bind(l.at)
-        .bind(l.scene)
-        .bind(l.aircraft)
-        .bind(l.duration)
-        .bind(l.airState)
-        .bind(l.dmgState)
-        .bind(l.score)
-        .bind(l.airKills)
-        .bind(l.groundKills)
-        .exec();
+    return transaction([&] {
+        if (!db_.prepare("INSERT INTO mission_logs (account_id, at, scene, aircraft, duration, air_state, "
+                         "dmg_state, score, air_kills, ground_kills) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                 .bind(id)
+                 .bind(l.at)
+                 .bind(l.scene)
+                 .bind(l.aircraft)
+                 .bind(l.duration)
+                 .bind(l.airState)
+                 .bind(l.dmgState)
+                 .bind(l.score)
+                 .bind(l.airKills)
+                 .bind(l.groundKills)
+                 .exec())
+            return false;
+        if (!db_.prepare("INSERT INTO flight_totals (account_id, missions, minutes, score, air_kills, "
+                         "ground_kills) VALUES (?, 1, ?, ?, ?, ?) ON CONFLICT(account_id) DO UPDATE SET "
+                         "missions = missions + 1, minutes = minutes + excluded.minutes, "
+                         "score = score + excluded.score, air_kills = air_kills + excluded.air_kills, "
+                         "ground_kills = ground_kills + excluded.ground_kills")
+                 .bind(id)
+                 .bind(l.duration)
+                 .bind(l.score)
+                 .bind(l.airKills)
+                 .bind(l.groundKills)
+                 .exec())
+            return false;
+        // Only the newest logs stay; the walk to the cut is at most the bound's length.
+        return db_
+            .prepare("DELETE FROM mission_logs WHERE account_id = ?1 AND id <= (SELECT id FROM mission_logs "
+                     "WHERE account_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
+            .bind(id)
+            .bind(kMissionLogsPerAccount)
+            .exec();
+    });
 }
 
 FlightSummary SqliteAccountStore::flightSummary(AccountId id) {
     FlightSummary s;
-    auto st = db_.prepare("SELECT COUNT(*), COALESCE(SUM(duration), 0), COALESCE(SUM(score), 0), "
-                          "COALESCE(SUM(air_kills), 0), COALESCE(SUM(ground_kills), 0) "
-                          "FROM mission_logs WHERE account_id = ?");
+    auto st = db_.prepare("SELECT missions, minutes, score, air_kills, ground_kills FROM flight_totals "
+                          "WHERE account_id = ?");
     st.bind(id);
     if (st.row()) {
         s.missions = static_cast<int>(st.integer(0));
@@ -455,15 +557,27 @@ std::optional<UnixSeconds> SqliteAccountStore::lastMissionTime(AccountId id) {
     return st.integer(0);
 }
 
+std::vector<MissionLog> SqliteAccountStore::missionLogs(AccountId id) {
+    std::vector<MissionLog> out;
+    auto st = db_.prepare("SELECT at, scene, aircraft, duration, air_state, dmg_state, score, air_kills, "
+                          "ground_kills FROM mission_logs WHERE account_id = ? ORDER BY id DESC");
+    st.bind(id);
+    while (st.row())
+        out.push_back({st.integer(0), st.text(1), st.text(2), static_cast<int>(st.integer(3)), st.text(4),
+                       st.text(5), static_cast<int>(st.integer(6)), static_cast<int>(st.integer(7)),
+                       static_cast<int>(st.integer(8))});
+    return out;
+}
+
 std::vector<PlayerScore> SqliteAccountStore::topPlayers(int limit) {
     std::vector<PlayerScore> out;
+    // The first rows of the score index, then their totals: the cost follows the limit, not the table.
     auto st =
-        db_.prepare("SELECT a.name, a.rank, a.score, "
-                    "(SELECT COUNT(*) FROM mission_logs m WHERE m.account_id = a.id), "
-                    "(SELECT COALESCE(SUM(air_kills), 0) FROM mission_logs m WHERE m.account_id = a.id), "
-                    "(SELECT COALESCE(SUM(ground_kills), 0) FROM mission_logs m WHERE m.account_id = a.id), "
-                    "COALESCE(s.tag, '') FROM accounts a LEFT JOIN squads s ON s.id = a.squad_id "
-                    "ORDER BY a.score DESC, a.name LIMIT ?");
+        db_.prepare("SELECT a.name, a.rank, a.score, COALESCE(t.missions, 0), COALESCE(t.air_kills, 0), "
+                    "COALESCE(t.ground_kills, 0), COALESCE(s.tag, '') FROM "
+                    "(SELECT * FROM accounts ORDER BY score DESC, name LIMIT ?) a "
+                    "LEFT JOIN flight_totals t ON t.account_id = a.id "
+                    "LEFT JOIN squads s ON s.id = a.squad_id ORDER BY a.score DESC, a.name");
     st.bind(limit);
     while (st.row())
         out.push_back({st.text(0), st.integer(1), st.integer(2), static_cast<int>(st.integer(3)),
@@ -473,24 +587,33 @@ std::vector<PlayerScore> SqliteAccountStore::topPlayers(int limit) {
 
 bool SqliteAccountStore::addRaceScore(AccountId id, const std::string& race, const std::string& aircraft,
                                       std::int64_t millis, const std::string& timeText, UnixSeconds at) {
-    return db_
-        .prepare("INSERT INTO race_scores (account_id, race, aircraft, millis, time_text, at) "
-                 "VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(id)
-        .bind(race)
-        .bind(aircraft)
-        .bind(millis)
-        .bind(timeText)
-        .bind(at)
-        .exec();
+    // One row per scope, replaced only by a faster time (an equal time keeps the earlier run).
+    return transaction([&] {
+        for (const std::string& scope : {aircraft, std::string()})
+            if (!db_.prepare(
+                        "INSERT INTO race_best (account_id, race, scope, aircraft, millis, time_text, at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(account_id, race, scope) DO UPDATE SET "
+                        "aircraft = excluded.aircraft, millis = excluded.millis, "
+                        "time_text = excluded.time_text, at = excluded.at "
+                        "WHERE excluded.millis < race_best.millis")
+                     .bind(id)
+                     .bind(race)
+                     .bind(scope)
+                     .bind(aircraft)
+                     .bind(millis)
+                     .bind(timeText)
+                     .bind(at)
+                     .exec())
+                return false;
+        return true;
+    });
 }
 
 std::optional<RaceEntry> SqliteAccountStore::bestRace(AccountId id, const std::string& race,
                                                       const std::string& aircraft) {
-    auto st =
-        db_.prepare("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_scores r "
-                    "JOIN accounts a ON a.id = r.account_id "
-                    "WHERE r.account_id = ? AND r.race = ? AND r.aircraft = ? ORDER BY r.millis LIMIT 1");
+    auto st = db_.prepare("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_best r "
+                          "JOIN accounts a ON a.id = r.account_id "
+                          "WHERE r.account_id = ? AND r.race = ? AND r.scope = ?");
     st.bind(id).bind(race).bind(aircraft);
     if (!st.row()) return std::nullopt;
     return RaceEntry{st.text(0), st.text(1), st.integer(2), st.text(3)};
@@ -499,14 +622,9 @@ std::optional<RaceEntry> SqliteAccountStore::bestRace(AccountId id, const std::s
 std::vector<RaceEntry> SqliteAccountStore::topRace(const std::string& race, const std::string& aircraft,
                                                    int limit) {
     std::vector<RaceEntry> out;
-    // Each player's fastest run (in that aircraft when one is given), fastest players first.
-    auto st =
-        db_.prepare("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_scores r JOIN accounts a ON "
-                    "a.id = r.account_id "
-                    "WHERE r.race = ?1 AND (?2 = '' OR r.aircraft = ?2) AND r.id = ("
-                    "  SELECT r2.id FROM race_scores r2 WHERE r2.account_id = r.account_id AND r2.race = ?1 "
-                    "  AND (?2 = '' OR r2.aircraft = ?2) ORDER BY r2.millis, r2.id LIMIT 1) "
-                    "ORDER BY r.millis, a.name LIMIT ?3");
+    auto st = db_.prepare("SELECT a.name, r.aircraft, r.millis, r.time_text FROM race_best r "
+                          "JOIN accounts a ON a.id = r.account_id WHERE r.race = ? AND r.scope = ? "
+                          "ORDER BY r.millis, a.name LIMIT ?");
     st.bind(race).bind(aircraft).bind(limit);
     while (st.row()) out.push_back({st.text(0), st.text(1), st.integer(2), st.text(3)});
     return out;
@@ -585,8 +703,8 @@ bool SqliteAccountStore::hasInvite(SquadId squad, AccountId id) {
     return st.row();
 }
 
-void SqliteAccountStore::removeInvite(SquadId squad, AccountId id) {
-    db_.prepare("DELETE FROM squad_invites WHERE squad_id = ? AND account_id = ?")
+bool SqliteAccountStore::removeInvite(SquadId squad, AccountId id) {
+    return db_.prepare("DELETE FROM squad_invites WHERE squad_id = ? AND account_id = ?")
         .bind(squad)
         .bind(id)
         .exec();
@@ -603,10 +721,9 @@ std::vector<Squad> SqliteAccountStore::invitesOf(AccountId id) {
 
 std::vector<SquadScore> SqliteAccountStore::squadScores(int limit) {
     std::vector<SquadScore> out;
-    auto st = db_.prepare("SELECT s.tag, s.name, COALESCE(SUM(a.score), 0), COUNT(a.id), "
-                          "COALESCE(MAX(CASE a.squad_role WHEN 'CO' THEN a.name END), '') "
-                          "FROM squads s LEFT JOIN accounts a ON a.squad_id = s.id GROUP BY s.id "
-                          "ORDER BY 3 DESC, s.name LIMIT ?");
+    auto st = db_.prepare("SELECT s.tag, s.name, s.score, s.members, COALESCE((SELECT a.name FROM accounts a "
+                          "WHERE a.squad_id = s.id AND a.squad_role = 'CO' ORDER BY a.name LIMIT 1), '') "
+                          "FROM squads s ORDER BY s.score DESC, s.name LIMIT ?");
     st.bind(limit);
     while (st.row())
         out.push_back({st.text(0), st.text(1), st.integer(2), static_cast<int>(st.integer(3)), st.text(4)});

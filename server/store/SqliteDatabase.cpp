@@ -80,14 +80,19 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     db_ = db;
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 1);
-    // Commits only append to the write-ahead log (no fsync); the checkpoints that copy it into the file
-    // and fsync are left to the store's background checkpointer, so a slow disk never stalls the
-    // service thread.
+    sqlite3_commit_hook(db_, &SqliteDatabase::commitHook, this);
+    // Commits only append to the write-ahead log (no fsync, unless setFullSync asks for it); the
+    // checkpoints that copy it into the file and sync it are left to the store's background
+    // checkpointer, so a slow disk never stalls the service thread.
     if (!script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
                 "PRAGMA wal_autocheckpoint=0;")) {
         sqlite3_close(db_);
         db_ = nullptr;
     }
+}
+
+int SqliteDatabase::commitHook(void* self) {
+    return static_cast<SqliteDatabase*>(self)->failCommits_.load() ? 1 : 0;
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -123,6 +128,13 @@ bool SqliteDatabase::script(const char* sql) {
 
 std::int64_t SqliteDatabase::lastInsertId() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+bool SqliteDatabase::setFullSync(bool full) {
+    return script(full ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;");
+}
+
+bool SqliteDatabase::inTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 int SqliteDatabase::changes() const {
     return db_ ? sqlite3_changes(db_) : 0;

@@ -2,6 +2,7 @@
 // A thin RAII layer over one SQLite connection: prepared statements only (cached by their SQL text),
 // values always bound as parameters, never spliced into the SQL. Single-threaded.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,9 +69,21 @@ public:
 
     std::int64_t lastInsertId() const;
     int changes() const;
+    /// FULL: a commit returns once the write-ahead log is on the disk, so an acknowledged change
+    /// survives a power loss; NORMAL: it may be lost then (not on a crash of the process).
+    bool setFullSync(bool full);
+    /// Whether a transaction is open (a failed COMMIT may already have rolled it back).
+    bool inTransaction() const;
     std::string lastError() const;
 
+    /// While set, every commit fails as it does on a full disk and is rolled back (tests of the
+    /// answers that must follow the real outcome). Callable from any thread.
+    void failCommits(bool on) { failCommits_.store(on); }
+
 private:
+    static int commitHook(void* self);
+
+    std::atomic<bool> failCommits_{false};
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };

@@ -1,5 +1,6 @@
 #include "server/web/WebServer.hpp"
 
+#include "server/core/AddressBook.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/web/WebPages.hpp"
 
@@ -20,6 +21,8 @@ std::string response(int code, std::string_view reason, const std::string& body,
     if (!head) out += body;
     return out;
 }
+
+} // namespace
 
 struct WebSession : std::enable_shared_from_this<WebSession> {
     WebSession(asio::ip::tcp::socket s, AccountStore& st, const OperatorPages& p,
@@ -53,7 +56,16 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
             });
     }
 
-    void answer(const std::string& req) { write(WebServer::respond(req, store, pages)); }
+    void answer(const std::string& req) {
+        answered = true;
+        write(WebServer::respond(req, store, pages));
+    }
+
+    void close() {
+        asio::error_code ignored;
+        socket.close(ignored);
+        timer.cancel();
+    }
 
     void write(std::string text) {
         out = std::move(text);
@@ -73,14 +85,28 @@ struct WebSession : std::enable_shared_from_this<WebSession> {
     std::shared_ptr<std::size_t> openCount;
     std::array<char, 2048> buf{};
     std::string request, out;
+    bool answered = false;
 };
-
-} // namespace
 
 WebServer::WebServer(asio::io_context& io, AccountStore& store, std::size_t maxConnections,
                      OperatorPages operatorPages)
     : io_(io), store_(store), maxConnections_(maxConnections), pages_(std::move(operatorPages)),
       acceptor_(io, "web") {}
+
+void WebServer::dropFinished(std::deque<std::weak_ptr<WebSession>>& waiting) {
+    std::erase_if(waiting, [](const std::weak_ptr<WebSession>& w) {
+        auto s = w.lock();
+        return !s || s->answered || !s->socket.is_open();
+    });
+}
+
+bool WebServer::closeOldest(std::deque<std::weak_ptr<WebSession>>& waiting) {
+    dropFinished(waiting);
+    if (waiting.empty()) return false;
+    if (auto s = waiting.front().lock()) s->close();
+    waiting.pop_front();
+    return true;
+}
 
 WebServer::~WebServer() {
     stop();
@@ -121,12 +147,28 @@ bool WebServer::listen(const std::string& address, std::uint16_t port, std::stri
 }
 
 void WebServer::take(asio::ip::tcp::socket socket) {
-    if (*open_ >= maxConnections_) {
+    if (waiting_.size() > 2 * maxConnections_) dropFinished(waiting_);
+    asio::error_code peerError;
+    auto peer = socket.remote_endpoint(peerError);
+    if (peerError) return;
+    const std::string key = AddressBook::keyOf(peer.address());
+    auto& mine = waitingByAddress_[key];
+    dropFinished(mine);
+    if (mine.size() >= kMaxWaitingPerAddress) closeOldest(mine);
+    if (*open_ >= maxConnections_ && !closeOldest(waiting_)) {
         asio::error_code ignored;
         socket.close(ignored);
         return;
     }
-    std::make_shared<WebSession>(std::move(socket), store_, pages_, open_)->start();
+    auto session = std::make_shared<WebSession>(std::move(socket), store_, pages_, open_);
+    mine.push_back(session);
+    waiting_.push_back(session);
+    session->start();
+    if (waitingByAddress_.size() > 4 * maxConnections_)
+        for (auto it = waitingByAddress_.begin(); it != waitingByAddress_.end();) {
+            dropFinished(it->second);
+            it = it->second.empty() ? waitingByAddress_.erase(it) : std::next(it);
+        }
 }
 
 void WebServer::stop() {

@@ -46,6 +46,10 @@ std::optional<std::string> FrameDecoder::next() {
     if (avail < 4) return std::nullopt;
     const char* p = buffer_.data() + offset_;
     if (getInt32BE(p) != FRAME_TYPE_TEXT) {
+        if (types_ == Types::Strict) {
+            error_ = Error::UnknownType;
+            return std::nullopt;
+        }
         offset_ += 4;
         return std::string();
     }

@@ -30,13 +30,16 @@ std::string encodeFrame(std::string_view text);
 
 /// Incremental decoder: feed received bytes in any chunking, take complete messages with next().
 /// A frame whose type is not 1 yields the empty message and consumes only its type word (the next
-/// four bytes are read as the next frame's type). A negative length or one above maxPayload puts the
-/// decoder into the failed state for good: the connection must be dropped. Single-threaded; no I/O.
+/// four bytes are read as the next frame's type), unless the decoder was made strict about types:
+/// then it is a framing error like the lengths below. A negative length or one above maxPayload puts
+/// the decoder into the failed state for good: the connection must be dropped. Single-threaded; no I/O.
 class FrameDecoder {
 public:
-    enum class Error { None, NegativeLength, OversizedLength };
+    enum class Error { None, NegativeLength, OversizedLength, UnknownType };
+    enum class Types { Lenient, Strict };
 
-    explicit FrameDecoder(std::int32_t maxPayload = MAX_PAYLOAD_BYTES) : maxPayload_(maxPayload) {}
+    explicit FrameDecoder(std::int32_t maxPayload = MAX_PAYLOAD_BYTES, Types types = Types::Lenient)
+        : maxPayload_(maxPayload), types_(types) {}
 
     /// Buffers bytes. Ignored once failed.
     void feed(std::string_view bytes);
@@ -49,6 +52,8 @@ public:
     Error error() const { return error_; }
     /// Bytes received but not yet part of a returned message.
     std::size_t pendingBytes() const { return buffer_.size() - offset_; }
+    /// Changes the largest payload accepted from the next frame on.
+    void setMaxPayload(std::int32_t maxPayload) { maxPayload_ = maxPayload; }
     /// Forgets buffered bytes and any error (for a new connection).
     void reset();
 
@@ -56,6 +61,7 @@ private:
     std::string buffer_;
     std::size_t offset_ = 0;
     std::int32_t maxPayload_;
+    Types types_;
     Error error_ = Error::None;
 };
 

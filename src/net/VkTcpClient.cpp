@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <system_error>
@@ -32,6 +33,8 @@ struct VkTcpClient::Shared {
     std::atomic<bool> keepClientThreadRunning{false};
     std::atomic<std::int64_t> attempts{0};
     std::atomic<std::int64_t> failures{0};
+    std::atomic<std::int64_t> dropped{0};
+    int failedInRow = 0; ///< connect thread only
 
     void fail() {
         status = VkTcpClient::FAILED;
@@ -40,6 +43,7 @@ struct VkTcpClient::Shared {
 
     std::mutex queueLock;
     std::deque<std::string> messages;
+    std::size_t queuedBytes = 0;
     // Number of queued messages, so polling an empty queue every frame does not contend for the lock
     // with the receive thread. Changed only under queueLock.
     std::atomic<std::size_t> queued{0};
@@ -134,10 +138,19 @@ int openConnection(Shared& s) {
     return fd;
 }
 
+// The wait before the next attempt after `failedInRow` failures in a row.
+std::chrono::milliseconds retryDelay(int failedInRow) {
+    static thread_local std::minstd_rand random{std::random_device{}()};
+    const int shift = std::min(failedInRow, 8);
+    const int full = std::min(VkTcpClient::LAST_RETRY_MS, VkTcpClient::FIRST_RETRY_MS << shift);
+    std::uniform_int_distribution<int> cut(0, full / 2);
+    return std::chrono::milliseconds(full - cut(random));
+}
+
 // Receive thread of one connection: decodes frames and appends them to the queue.
 void ListenForData(std::shared_ptr<Shared> sp, int fd) {
     Shared& s = *sp;
-    FrameDecoder decoder;
+    FrameDecoder decoder(MAX_PAYLOAD_BYTES, FrameDecoder::Types::Strict);
     std::vector<char> buffer(VkTcpClient::dataBufferSize);
     std::vector<std::string> received;
     while (s.keepClientThreadRunning) {
@@ -147,12 +160,23 @@ void ListenForData(std::shared_ptr<Shared> sp, int fd) {
         decoder.feed(buffer.data(), static_cast<std::size_t>(n));
         while (auto m = decoder.next()) received.push_back(std::move(*m));
         if (!received.empty()) {
+            std::int64_t dropped = 0;
             std::lock_guard lock(s.queueLock);
-            for (auto& m : received) s.messages.push_back(std::move(m));
+            for (auto& m : received) {
+                // A main thread that falls behind loses the newest messages, never its memory.
+                if (m.empty() || s.messages.size() >= VkTcpClient::MAX_QUEUED_MESSAGES ||
+                    s.queuedBytes + m.size() > VkTcpClient::MAX_QUEUED_BYTES) {
+                    ++dropped;
+                    continue;
+                }
+                s.queuedBytes += m.size();
+                s.messages.push_back(std::move(m));
+            }
             s.queued.store(s.messages.size(), std::memory_order_release);
+            s.dropped += dropped;
             received.clear();
         }
-        if (decoder.failed()) break; // negative or oversized length
+        if (decoder.failed()) break; // not a text frame, or a negative or oversized length
     }
     if (s.keepClientThreadRunning) s.fail();
 }
@@ -160,6 +184,7 @@ void ListenForData(std::shared_ptr<Shared> sp, int fd) {
 struct Connection {
     int fd = -1;
     std::thread receiver;
+    std::chrono::steady_clock::time_point since;
 };
 
 void dropConnection(Shared& s, Connection& c) {
@@ -188,6 +213,7 @@ void ConnectToTcpServer(const std::shared_ptr<Shared>& sp, Connection& c) {
         s.tcpClient = fd;
         s.status = VkTcpClient::CONNECTED;
         c.fd = fd;
+        c.since = std::chrono::steady_clock::now();
         try {
             c.receiver = std::thread(ListenForData, sp, fd);
         } catch (const std::system_error&) {
@@ -205,7 +231,15 @@ void clientThreadFunction(std::shared_ptr<Shared> sp) {
     Connection c;
     while (s.keepClientThreadRunning) {
         if (c.fd < 0 || s.status == VkTcpClient::FAILED) {
-            dropConnection(s, c);
+            if (c.fd >= 0) {
+                // A server that closes at once (or sends junk) is not hammered with new connections.
+                const bool stable = std::chrono::steady_clock::now() - c.since >=
+                                    std::chrono::seconds(VkTcpClient::STABLE_SECONDS);
+                dropConnection(s, c);
+                s.failedInRow = stable ? 0 : s.failedInRow + 1;
+                sleepFor(s, stable ? 10ms : retryDelay(s.failedInRow - 1));
+                if (!s.keepClientThreadRunning) break;
+            }
             ConnectToTcpServer(sp, c);
             sleepFor(s, 10ms);
         }
@@ -255,6 +289,9 @@ std::int64_t VkTcpClient::connectAttempts() const {
 std::int64_t VkTcpClient::failureCount() const {
     return shared_->failures;
 }
+std::int64_t VkTcpClient::droppedMessages() const {
+    return shared_->dropped;
+}
 
 bool VkTcpClient::HasMessage() {
     return shared_->queued.load(std::memory_order_acquire) > 0;
@@ -266,6 +303,7 @@ std::optional<std::string> VkTcpClient::NextMessage() {
     if (shared_->messages.empty()) return std::nullopt;
     std::string m = std::move(shared_->messages.front());
     shared_->messages.pop_front();
+    shared_->queuedBytes -= m.size();
     shared_->queued.store(shared_->messages.size(), std::memory_order_release);
     return m;
 }

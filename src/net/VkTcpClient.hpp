@@ -1,7 +1,9 @@
 #pragma once
-// One TCP connection to the game server. A connect thread (re)connects by itself; a receive thread per
-// connection decodes frames and appends the texts to a queue under its lock, the only structure shared
-// with the main thread. The main thread reads the status, drains the queue and sends synchronously.
+// One TCP connection to the game server. A connect thread (re)connects by itself, backing off (with
+// jitter) while connections keep failing; a receive thread per connection decodes frames and appends
+// the texts to a bounded queue under its lock, the only structure shared with the main thread. The main
+// thread reads the status, drains the queue and sends synchronously. A frame that is not a text frame
+// is a framing error: the connection is dropped and replaced.
 
 #include "net/NetworkUtil.hpp"
 #include "net/Protocol.hpp"
@@ -39,6 +41,16 @@ public:
     static constexpr int dataBufferSize = 4096;
     /// A send that cannot hand its bytes to the socket for this long fails (status FAILED).
     static constexpr int SEND_TIMEOUT_SECONDS = 5;
+    /// Received messages waiting beyond these bounds are dropped (and counted).
+    static constexpr std::size_t MAX_QUEUED_MESSAGES = 10000;
+    static constexpr std::size_t MAX_QUEUED_BYTES = 16u << 20;
+    /// A refused attempt is repeated after a second. After a connection that ended within
+    /// STABLE_SECONDS (a server that closes at once, or a framing error) the wait before the next one
+    /// grows from the first to the last retry time while that keeps happening; each wait is cut by a
+    /// random part of up to half, so many clients do not come back in step.
+    static constexpr int FIRST_RETRY_MS = 100;
+    static constexpr int LAST_RETRY_MS = 4000;
+    static constexpr int STABLE_SECONDS = 5;
 
     using NetworkUtil = net::NetworkUtil;
     using TimeUtil = net::TimeUtil;
@@ -70,6 +82,8 @@ public:
     /// diagnostics, since a FAILED status may last only milliseconds.
     std::int64_t connectAttempts() const;
     std::int64_t failureCount() const;
+    /// Received messages dropped because the queue was full, or because they were empty.
+    std::int64_t droppedMessages() const;
     int port() const { return _port; }
 
     /// The status line text: "CONNECTING", "FAILED CONNECTION", "CONNECTED", else "UNKNOWN STATE".

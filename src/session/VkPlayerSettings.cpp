@@ -1,7 +1,7 @@
 #include "session/VkPlayerSettings.hpp"
 
 #include "engine/core/Log.hpp"
-#include "net/Grammar.hpp"
+#include "net/Message.hpp"
 #include "net/Protocol.hpp"
 #include "net/VkTcpClient.hpp"
 #include "session/VkNumberText.hpp"
@@ -174,12 +174,8 @@ void VkPlayerSettings::update(std::string_view data) {
 
 std::string VkPlayerSettings::updateMessage(std::string_view section, std::string_view key,
                                             std::string_view value) {
-    std::string payload = PlayerId;
-    for (std::string_view f : {std::string_view(PlayerToken), section, key, value}) {
-        payload.append(net::SEP_FIELD);
-        payload.append(f);
-    }
-    return net::makeMessage(net::cmd::PLAYER_SETTINGS_UPDATE_REQ, payload);
+    return net::message(net::Command::PLAYER_SETTINGS_UPDATE_REQ,
+                        {PlayerId, PlayerToken, section, key, value});
 }
 
 void VkPlayerSettings::storeStickSettings(const MessageSink& send) {
@@ -229,9 +225,8 @@ void VkPlayerSettings::storeGoldSetting(const MessageSink& send) {
 void VkPlayerSettings::storeFuelSetting(const MessageSink& send) {
     const std::string value = std::to_string(Fuel);
     // The session token is a credential: the log line shows it masked.
-    std::string logged =
-        net::makeMessage(net::cmd::PLAYER_SETTINGS_UPDATE_REQ,
-                         net::join({PlayerId, "***", "Player", "Fuel", value}, net::SEP_FIELD));
+    const std::string logged =
+        net::message(net::Command::PLAYER_SETTINGS_UPDATE_REQ, {PlayerId, "***", "Player", "Fuel", value});
     engine::debugLog("storeFuelSetting " + logged);
     send(updateMessage("Player", "Fuel", value));
 }

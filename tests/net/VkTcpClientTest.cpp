@@ -110,10 +110,57 @@ TEST_F(Connected, ManyFramesInOneWriteYieldOneMessageEach) {
     EXPECT_EQ(client.GetStatus(), VkTcpClient::CONNECTED);
 }
 
-TEST_F(Connected, OtherFrameTypeQueuesEmptyMessage) {
-    ASSERT_TRUE(peer.sendRaw(header(2, 0).substr(0, 4) + net::encodeFrame("GAME_TIME::480")));
-    EXPECT_EQ(drainUntil(client, 2), (std::vector<std::string>{"", "GAME_TIME::480"}));
+TEST_F(Connected, OtherFrameTypeIsAFramingError) {
+    const auto failuresBefore = client.failureCount();
+    ASSERT_TRUE(peer.sendRaw(net::encodeFrame("INFO::before") + header(2, 0).substr(0, 4) +
+                             net::encodeFrame("GAME_TIME::480")));
+    EXPECT_EQ(drainUntil(client, 1), std::vector<std::string>{"INFO::before"});
+    EXPECT_TRUE(waitFor([&] { return client.failureCount() > failuresBefore; }));
+    EXPECT_TRUE(peer.waitPeerClosed());
+    // Nothing after the bad word was taken, not even an empty message for it.
+    EXPECT_FALSE(client.HasMessage());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.sendFrame("INFO::after"));
+    EXPECT_EQ(drainUntil(client, 1), std::vector<std::string>{"INFO::after"});
+}
+
+TEST_F(Connected, TheQueueIsBoundedAndDropsAreCounted) {
+    // The main thread does not drain while a server sends far more than the bound.
+    std::string wire;
+    const std::size_t sent = VkTcpClient::MAX_QUEUED_MESSAGES + 5000;
+    for (std::size_t i = 0; i < sent; ++i) net::appendFrame(wire, "INFO::" + std::to_string(i));
+    net::appendFrame(wire, ""); // a zero-length text is not a message either
+    ASSERT_TRUE(peer.sendRaw(wire));
+    ASSERT_TRUE(waitFor([&] { return client.droppedMessages() >= 5001; }));
+    std::size_t queued = 0;
+    std::string first;
+    while (auto m = client.NextMessage()) {
+        if (queued++ == 0) first = *m;
+    }
+    EXPECT_EQ(queued, VkTcpClient::MAX_QUEUED_MESSAGES);
+    EXPECT_EQ(first, "INFO::0");
+    EXPECT_EQ(client.droppedMessages(), 5001);
     EXPECT_EQ(client.GetStatus(), VkTcpClient::CONNECTED);
+}
+
+TEST(VkTcpClient, AServerThatClosesAtOnceIsRetriedWithGrowingPauses) {
+    TestPeer peer;
+    ASSERT_TRUE(peer.listening());
+    VkTcpClient client("127.0.0.1", peer.port());
+    client.Start();
+    // Every connection gets a bad frame type and is closed by the client.
+    const auto start = Clock::now();
+    int connections = 0;
+    while (Clock::now() - start < 3s) {
+        if (!peer.accept(100ms)) continue;
+        ++connections;
+        peer.sendRaw(header(7, 0));
+    }
+    client.Close();
+    // Without the back-off this was one connection every ten milliseconds or so (about 300 here);
+    // with it: 0.1, 0.2, 0.4, 0.8, 1.6 s at most, cut by up to half.
+    EXPECT_GE(connections, 3);
+    EXPECT_LE(connections, 12);
 }
 
 TEST_F(Connected, BadLengthFailsAndReconnects) {

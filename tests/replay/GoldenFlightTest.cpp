@@ -15,9 +15,11 @@
 #include "engine/core/Random.hpp"
 #include "replay/VkFlightHash.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
+#include "scenes/flight/VkFlightCamera.hpp"
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace {
@@ -71,6 +73,30 @@ TEST_F(GoldenFlight, PracticeFlightAtNormal) {
             engine::Input::releaseKey("Space");
     });
     EXPECT_EQ(line, "flight hash 21271538351e8670 after 6000 steps");
+}
+
+// A replay may be watched from any view: the camera must not change the flight. The same practice
+// flight with the view stepped through chase, cockpit and padlock every two seconds (panned back
+// in the chase view, looking back in the cockpit) ends with the hash of the flight left in the
+// chase view.
+TEST_F(GoldenFlight, TheCameraViewDoesNotChangeTheFlight) {
+    registerPractiseScenes();
+    engine::Prefs::setString("ShowControlDialog", "NO");
+    engine::Prefs::setString("PractiseLevel", "normal");
+    engine::Application::setOption("headless", "1");
+    engine::Application::setOption("player-autopilot", "fight");
+    const std::string chase = fly("TargetDronesScene", 11, 30.0, noPilot);
+    std::set<int> views;
+    const std::string viewed = fly("TargetDronesScene", 11, 30.0, [this, &views](double t) {
+        const int frame = static_cast<int>(std::lround(t / 0.02));
+        auto* c = dynamic_cast<VkFlightSceneControllerBase*>(engine_->currentScene()->controller());
+        if (!c) return;
+        if (frame % 100 == 50) c->OnMessage("camera");
+        if (frame % 100 == 75) c->OnMessage("camera_view");
+        if (VkFlightCamera* cam = c->getVkCamera()) views.insert(cam->GetCameraMode());
+    });
+    EXPECT_EQ(views.size(), 3u) << "the views were stepped through";
+    EXPECT_EQ(viewed, chase);
 }
 
 } // namespace

@@ -299,6 +299,10 @@ TEST_P(AccountLifecycle, MailCommandGetsTheMailOnItsInput) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("To: mailer@example.com\n"), std::string::npos);
     EXPECT_NE(text.find("Your reset code is: "), std::string::npos);
+    // Once delivered, the code is nowhere in the database any more.
+    auto kept = s.onIo([&] { return s.store().outbox(1); });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].body.find("reset code"), std::string::npos);
 }
 
 VELKOR_BOTH_STORES(AccountLifecycle);

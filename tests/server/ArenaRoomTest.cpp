@@ -147,6 +147,71 @@ TEST_F(ArenaRoomTest, SpoofedMessagesAreDropped) {
     EXPECT_TRUE(take(2).empty());
 }
 
+TEST_F(ArenaRoomTest, RelayedMessagesMustFitTheirLayout) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    const std::string good = update(1, "anna", "PUP", "ALPHA", 0, 0, 0);
+    room->onMessage(1, good);
+    room->onMessage(2, update(2, "bert", "PUP", "BRAVO", 0, 0, 0));
+    take(1);
+    take(2);
+    const std::string mib(1 << 20, '1');
+    const std::string pos = ";;1.0000|2.0000|3.0000;;0.0000|0.0000|0.0000|1.0000";
+    struct Case {
+        std::string message;
+        bool relayed;
+    };
+    const std::vector<Case> cases = {
+        {"AC_GUN::1;;1;;1", true},
+        {"AC_GUN::1;;1;;0;;", true},
+        {"AC_GUN::1;;1;;" + mib, false},
+        {"AC_GUN::1;;" + mib + ";;1", false},
+        {"AC_GUN::1;;1;;1;;" + mib, false},
+        {"AC_GUN::1;;1;;2", false},
+        {"AAA_FIRE::1;;AF05.AAA01" + pos, true},
+        {"AAA_FIRE::1;;AF05.AAA01" + pos + ";;" + mib, false},
+        {"AAA_FIRE::1;;" + std::string(300, 'G') + pos, false},
+        {"AAA_FIRE::1;;AF05.AAA01;;1|2|nan;;0|0|0|1", false},
+        {"AAA_FIRE::1;;AF05\nAAA01" + pos, false},
+        {"AAA_FIRE::1;;AF05.AAA01;;1|2|3;;0|0|0|1", true},
+        {"AAA_FIRE::1;;AF05\x01"
+         "AAA01;;1|2|3;;0|0|0|1",
+         false},
+        {"ARTY_FIRE::1;;AF05.ARTY01" + pos + ";;120.5", true},
+        {"ARTY_FIRE::1;;AF05.ARTY01" + pos, false},
+        {"ARTY_FIRE::1;;AF05.ARTY01" + pos + ";;" + mib, false},
+        {good, true},
+        {good + mib, false},
+        {good + "1;;", false},
+        {update(1, "anna", "PUP", std::string(600, 'A'), 0, 0, 0), false},
+        {update(1, "anna", "PUP\nINFO::forged", "ALPHA", 0, 0, 0), false},
+        {"AC_UPD::1;;anna|PUP|ALPHA||;;1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;", true},
+        {"AC_UPD::1;;anna|PUP|ALPHA||;;1|2|3;;1|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {"AC_UPD::1;;anna|PUP|ALPHA||;;1|2|inf;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {"AC_UPD::1;;anna|PUP|ALPHA||;;1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;7;;0;;", false},
+        {"AC_DMG::1;;2;;bert;;1;;anna;;ALPHA;;;;2;;10", true},
+        {"AC_DMG::1;;2;;bert;;1;;anna;;" + mib + ";;;;2;;10", false},
+        {"AC_DMG::1;;2;;bert;;1;;anna;;ALPHA;;" + std::string(100, 'S') + ";;2;;10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 80));
+        now += 1000; // clear of the update rate limit
+        room->onMessage(1, c.message);
+        auto b = take(2);
+        if (c.relayed) {
+            ASSERT_EQ(b.size(), 1u);
+            EXPECT_EQ(b[0], c.message);
+        } else {
+            EXPECT_TRUE(b.empty());
+        }
+        EXPECT_TRUE(link.closed.empty());
+    }
+    // What a briefing gets back is the last update that fitted, not the largest one tried.
+    room->onMessage(2, "AC_UPD_REQ::2");
+    for (const std::string& m : take(2)) EXPECT_LE(m.size(), 600u);
+}
+
 TEST_F(ArenaRoomTest, KillGoesToTheAttackerWithTheMostDamageAboveFourteen) {
     struct Case {
         const char* name;
@@ -236,6 +301,35 @@ TEST_F(ArenaRoomTest, ChatReachesAllTheTeamOrTheSquadron) {
     room->onMessage(1, "PL_MSGS_REQ::1;;anna;;Other Squad;;squad only ;;");
     EXPECT_EQ(take(2), std::vector<std::string>{"PL_MSGS_RES::anna;;Hat in the Ring;;squad only "});
     EXPECT_TRUE(take(3).empty());
+}
+
+TEST_F(ArenaRoomTest, ChatCarriesNoLineBreaksOrControlBytes) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    take(1);
+    take(2);
+    struct Case {
+        std::string sent, relayed; // "" when nothing is relayed
+    };
+    std::string longUtf8;
+    for (int i = 0; i < 201; ++i) longUtf8 += "\xc3\xa4"; // 402 bytes of two-byte characters
+    const std::vector<Case> cases = {
+        {"hi\nINFO bert shot down anna", "hi INFO bert shot down anna"},
+        {"a\r\tb\x1b[31mc\x7f", "a  b [31mc "},
+        {"\n\n", ""},
+        {longUtf8, longUtf8.substr(0, 400)},
+    };
+    for (const Case& c : cases) {
+        room->onMessage(1, "PL_MSGA_REQ::1;;anna;;" + c.sent + ";;");
+        auto got = take(2);
+        if (c.relayed.empty()) {
+            EXPECT_TRUE(got.empty()) << c.sent;
+        } else {
+            ASSERT_EQ(got.size(), 1u) << c.sent;
+            EXPECT_EQ(got[0], "PL_MSGA_RES::anna;;" + c.relayed);
+        }
+    }
 }
 
 TEST_F(ArenaRoomTest, UpdatesAboveTwentyPerSecondAreDropped) {

@@ -39,9 +39,14 @@ TEST(Config, JsonOverridesAndRejections) {
     EXPECT_FALSE(c.isAdmin("qlmx581"));
     EXPECT_EQ(c.passwordHash.opsLimit, crypto_pwhash_OPSLIMIT_MIN);
     EXPECT_EQ(c.tokenLifetimeMinutes, 3);
-    for (const char* bad : {"[1]", "{", R"({"gameSettings": {"Cost": {"A\tB": 1}}})",
-                            R"({"passwordHash": {"preset": "none"}})", R"({"passwordHash": {"opsLimit": 0}})",
-                            R"({"version": "1;;2"})", R"({"tokenLifetimeMinutes": "long"})"}) {
+    EXPECT_EQ(c.durability, "normal");
+    ASSERT_TRUE(parseAccountConfig(R"({"durability": "full", "maxConnectionsPerAddress": 8})", c, error));
+    EXPECT_EQ(c.durability, "full");
+    EXPECT_EQ(c.maxConnectionsPerAddress, 8u);
+    for (const char* bad :
+         {"[1]", "{", R"({"gameSettings": {"Cost": {"A\tB": 1}}})", R"({"passwordHash": {"preset": "none"}})",
+          R"({"passwordHash": {"opsLimit": 0}})", R"({"version": "1;;2"})",
+          R"({"tokenLifetimeMinutes": "long"})", R"({"durability": "sometimes"})"}) {
         AccountConfig d = defaultAccountConfig();
         EXPECT_FALSE(parseAccountConfig(bad, d, error)) << bad;
     }

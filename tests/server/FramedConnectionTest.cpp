@@ -52,7 +52,7 @@ private:
 
 class FramedConnectionThreads : public ::testing::Test {
 protected:
-    FramedConnectionThreads() : sockets_(3), listener_(io_, sockets_, service_, limits(), 1000) {
+    FramedConnectionThreads() : sockets_(3), listener_(io_, sockets_, service_, limits(), 1000, addresses_) {
         std::string error;
         EXPECT_TRUE(listener_.listen("127.0.0.1", 0, error)) << error;
         thread_ = std::thread([this] { io_.run(); });
@@ -75,6 +75,7 @@ protected:
     }
 
     RecordingService service_;
+    server::AddressBook addresses_{{1000, 1000, 64 << 20, 64 << 20}};
     server::SocketThreads sockets_; // before io_: the sockets outlive the handlers that hold them
     asio::io_context io_;
     server::Listener listener_;

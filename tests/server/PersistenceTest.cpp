@@ -51,6 +51,48 @@ TEST_P(Persistence, AccountsSurviveARestart) {
         "OK");
 }
 
+TEST_P(Persistence, EconomyCountersSurviveARestart) {
+    TestDatabase kept;
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    const std::string& db = kept.spec();
+    auto cfg = testConfig();
+    cfg.initialFuel = 1;
+    cfg.adFuelPerHour = 1;
+    std::string auth;
+    auto update = [&](TestClient& c, const std::string& value) {
+        auto r = c.request("PLAYER_SETTINGS_UPDATE_REQ::" + auth + ";;Player;;Fuel;;" + value,
+                           "PLAYER_SETTINGS_UPDATE_RES");
+        return r ? net::fields(*r)[0] : "NO ANSWER";
+    };
+    {
+        TestServer s(cfg, db);
+        ASSERT_TRUE(s.ok()) << s.error();
+        TestClient c(s.port());
+        auto l = s.registerAndLogin(c, "counted", "counted@example.com");
+        ASSERT_TRUE(l);
+        auth = l->auth();
+        EXPECT_EQ(update(c, "0"), "OK"); // a briefing's charge
+        EXPECT_EQ(update(c, "9"), "OK"); // the hour's one advert refill
+    }
+    TestServer s(cfg, db);
+    ASSERT_TRUE(s.ok()) << s.error();
+    TestClient c(s.port());
+    for (int f = 8; f >= 0; --f) ASSERT_EQ(update(c, std::to_string(f)), "OK");
+    // The refill of this hour was spent before the restart.
+    EXPECT_EQ(update(c, "9"), "FAILED");
+    s.advance(std::chrono::hours(1));
+    EXPECT_EQ(update(c, "9"), "OK");
+    // The counters are the server's: they are not part of the settings text.
+    auto text = c.request("PLAYER_SETTINGS_REQ::" + auth, "PLAYER_SETTINGS_RES").value_or("");
+    EXPECT_NE(text.find("\nPlayer;;Fuel;;9"), std::string::npos);
+    EXPECT_EQ(text.find("_economy"), std::string::npos);
+    EXPECT_EQ(c.request("PLAYER_SETTINGS_UPDATE_REQ::" + auth + ";;_economy;;counters;;0|0|0|0||",
+                        "PLAYER_SETTINGS_UPDATE_RES")
+                  .value_or("")
+                  .rfind("FAILED", 0),
+              0u);
+}
+
 TEST(SqlitePersistence, ASecondServerOnTheSameFileIsRefused) {
     TempDir dir;
     auto db = (dir.path() / "one.db").string();
@@ -59,6 +101,16 @@ TEST(SqlitePersistence, ASecondServerOnTheSameFileIsRefused) {
     TestServer second(testConfig(), db);
     EXPECT_FALSE(second.ok());
     EXPECT_NE(second.error().find("in use"), std::string::npos);
+}
+
+TEST(SqlitePersistence, ADatabaseThatCannotBeOpenedSaysWhy) {
+    TempDir dir;
+    std::ofstream(dir.path() / "plain-file") << "x";
+    // A directory that cannot hold the file (as root, a read-only one would not stop us).
+    TestServer s(testConfig(), (dir.path() / "plain-file" / "velkor.db").string());
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error().find("in use"), std::string::npos) << s.error();
+    EXPECT_NE(s.error().find("Not a directory"), std::string::npos) << s.error();
 }
 
 TEST_P(Persistence, TheExecutableStopsCleanlyOnSigtermAndKeepsAccounts) {

@@ -92,6 +92,11 @@ TEST_P(Squads, CreateInviteJoinPromoteRemoveLeave) {
     ASSERT_EQ(mail.size(), 1u);
     EXPECT_EQ(mail[0].recipient, "member@example.com");
     EXPECT_NE(mail[0].body.find("leader <leader@example.com>"), std::string::npos);
+    // One list per ten minutes.
+    EXPECT_EQ(m.req("SQUAD_MAIL_LIST_REQ", "", "SQUAD_MAIL_LIST_RES"),
+              "FAILED;;The list was mailed a short while ago; please try again later.");
+    s.advance(std::chrono::seconds(601));
+    EXPECT_EQ(m.req("SQUAD_MAIL_LIST_REQ", "", "SQUAD_MAIL_LIST_RES"), "OK");
     EXPECT_EQ(x.req("SQUAD_MAIL_LIST_REQ", "", "SQUAD_MAIL_LIST_RES"),
               "FAILED;;Only the CO or the XO may ask for it.");
 

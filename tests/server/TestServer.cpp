@@ -23,6 +23,9 @@ server::AccountConfig testConfig() {
     c.messagesPerSecond = 100000;
     c.messageBurst = 100000;
     c.loginFailuresPerAddress = 1000;
+    // Every test client comes from 127.0.0.1.
+    c.maxConnectionsPerAddress = 100000;
+    c.maxUnauthenticatedPerAddress = 100000;
     c.resetRequestIntervalSeconds = 0;
     return c;
 }

@@ -28,7 +28,9 @@ class ServerProcess {
 public:
     explicit ServerProcess(const fs::path& dir) {
         const fs::path config = dir / "config.json";
-        std::ofstream(config) << R"({"passwordHash":{"preset":"minimum"},"loginFailuresPerAddress":100000})";
+        std::ofstream(config)
+            << R"({"passwordHash":{"preset":"minimum"},"loginFailuresPerAddress":100000,)"
+               R"("maxConnectionsPerAddress":100000,"maxUnauthenticatedPerAddress":100000})";
         std::mt19937 rng(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(time(nullptr)));
         for (int attempt = 0; attempt < 20 && pid_ < 0; ++attempt) {
             base_ = 20000 + static_cast<int>(rng() % 20000);

@@ -112,7 +112,13 @@ void Prefs::open(const std::filesystem::path& dir) {
     buffer << in.rdbuf();
     nlohmann::json parsed = nlohmann::json::parse(buffer.str(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        debugWarning("preferences file " + s.file->string() + " is corrupt; using defaults");
+        // The next save would overwrite the player's file; it stays beside, for them to mend.
+        std::filesystem::path kept = *s.file;
+        kept += ".corrupt";
+        std::filesystem::rename(*s.file, kept, ec);
+        debugWarning(
+            "preferences file " + s.file->string() + " is corrupt; using defaults" +
+            (ec ? " (could not keep it: " + ec.message() + ")" : ", the file is kept as " + kept.string()));
         return;
     }
     s.values = std::move(parsed);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -69,7 +71,7 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
         std::string_view timeText = firstWord(line, rest);
         ScriptAction a;
         a.line = lineNo;
-        if (!parseNumber(timeText, a.time) || !(a.time >= 0.0))
+        if (!parseNumber(timeText, a.time) || !std::isfinite(a.time) || !(a.time >= 0.0))
             return fail("bad time '" + std::string(timeText) + "'");
         std::string_view args;
         std::string_view verb = firstWord(rest, args);
@@ -135,14 +137,34 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
 }
 
 bool Script::load(const std::string& path, Script& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = path + ": cannot open the script";
+        return false;
+    }
+    // Not /dev/zero, a pipe or a directory: a script is a file of lines, and a long one is a mistake.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": not a script file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        error = path + ": a script file is at most " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the script";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str(), path, out, error);
+    std::string text(kMaxFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes) {
+        error = path + ": a script file is at most " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    return parse(text, path, out, error);
 }
 
 namespace {

@@ -51,6 +51,8 @@ struct Script {
     static bool parse(std::string_view text, std::string_view source, Script& out, std::string& error);
     /// Reads and parses a file; a missing file is an error too.
     static bool load(const std::string& path, Script& out, std::string& error);
+    /// The longest script file load() reads.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 };
 
 /// Plays a Script into Input and the current scene's controller as simulated time passes.

@@ -225,9 +225,14 @@ void VkFlightSceneControllerBase::onAccountMessage(net::Command c,
 
 void VkFlightSceneControllerBase::processMessage(std::string_view text) {
     const net::Drop d = net::dispatchText(accountHandlers_, text, net::Side::ToClient);
-    if (d != net::Drop::None)
-        engine::debugLog("account message dropped (" + std::string(net::describe(d)) +
-                         "): " + std::string(text.substr(0, 64)));
+    if (d != net::Drop::None) noteDroppedMessage(net::describe(d), text.size());
+}
+
+void VkFlightSceneControllerBase::noteDroppedMessage(std::string_view what, std::size_t bytes) {
+    ++droppedMessages_;
+    if (droppedMessages_ == 1 || droppedMessages_ % 1000 == 0)
+        engine::debugLog("account message dropped: " + std::string(what) + " (" + std::to_string(bytes) +
+                         " bytes; " + std::to_string(droppedMessages_) + " dropped so far)");
 }
 
 void VkFlightSceneControllerBase::onHandshakeAnswer(const net::Incoming& in) {
@@ -241,12 +246,19 @@ void VkFlightSceneControllerBase::onGameTime(const net::Incoming& in) {
     if (auto minutes = vknum::parseInt(text)) {
         if (vkEnvironmentController) vkEnvironmentController->SetCurrentTimeMinutes(*minutes);
     } else {
-        engine::debugLog(std::string(in.name()) + " dropped: not a number: " + std::string(in.payload()));
+        noteDroppedMessage(std::string(in.name()) + " that is not a number", in.payload().size());
     }
 }
 
 void VkFlightSceneControllerBase::drainAccountMessages() {
-    while (auto msg = vkTcpClientAccount->NextMessage()) processMessage(*msg);
+    // A server that sends faster than a frame handles cannot keep the frame from ending: the rest waits
+    // (the connection's queue is bounded) for the next one.
+    constexpr int kMaxMessagesPerFrame = 1000;
+    for (int handled = 0; handled < kMaxMessagesPerFrame; ++handled) {
+        auto msg = vkTcpClientAccount->NextMessage();
+        if (!msg) break;
+        processMessage(*msg);
+    }
 }
 
 void VkFlightSceneControllerBase::readKeyboard() {

@@ -277,6 +277,8 @@ public:
     /// One text received on the account connection: runs the handler registered for its command;
     /// a text without one is dropped with a debug line.
     void processMessage(std::string_view text);
+    /// Account-server messages that could not be used so far.
+    std::int64_t droppedMessages() const { return droppedMessages_; }
     /// The .HELP text: the help line of every dot command that has one, in table order.
     std::string GetHelp() const;
     /// Runs a command line. Rows with a fixed number of words after the key are tried first, in table
@@ -320,6 +322,9 @@ protected:
     /// Registers the handler of one account-server message (replacing any earlier one). The base takes
     /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
     void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
+    /// Counts a server message that could not be used; the log gets the first and then every
+    /// thousandth, by their size only (a hostile server could otherwise fill it).
+    void noteDroppedMessage(std::string_view what, std::size_t bytes);
     /// Adds a dot command after the others; the base's rows come from its constructor.
     void addDotCommand(DotCommand command);
     /// Gives the first row of `key` another action, keeping its place and help (a scene's own .HELP).
@@ -334,6 +339,8 @@ protected:
     void applyPause();
 
 private:
+    std::int64_t droppedMessages_ = 0;
+
     bool autoPilotCommand(const std::string& word);
 
     void onHandshakeAnswer(const net::Incoming& in);

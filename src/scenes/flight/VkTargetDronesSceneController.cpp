@@ -477,7 +477,7 @@ void VkTargetDronesSceneController::onArenaCount(const net::Incoming& in) {
     const auto arena = in.text(net::toClient(net::Command::ONLINE_MAP_INFO, "arena"));
     const auto count = in.text(net::toClient(net::Command::ONLINE_MAP_INFO, "playerCount"));
     if (!arena || !count) {
-        engine::debugLog("dropped: " + in.problem());
+        noteDroppedMessage(std::string(in.name()) + " without a count", in.payload().size());
         return;
     }
     int* counter = *arena == "Furball"       ? &onlineFurballCount

@@ -93,6 +93,9 @@ TEST_F(PrefsTest, CorruptFileGivesDefaultsAndAWarning) {
         EXPECT_EQ(Prefs::getInt("volume", 7), 7);
         EXPECT_EQ(capture.warnings().size(), 1u);
         EXPECT_TRUE(capture.contains("corrupt"));
+        // The player's file is kept beside, not lost to the next save.
+        EXPECT_EQ(readFile(dir / "prefs.json.corrupt"), text);
+        EXPECT_TRUE(capture.contains("prefs.json.corrupt"));
     }
     // A save replaces the corrupt file with a good one.
     Prefs::setInt("volume", 9);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
@@ -60,6 +65,9 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"x key a\n", "test.script:1: bad time 'x'"},
         {"-1 key a\n", "test.script:1: bad time '-1'"},
         {"1,5 key a\n", "test.script:1: bad time '1,5'"},
+        {"inf key a\n", "test.script:1: bad time 'inf'"},
+        {"nan key a\n", "test.script:1: bad time 'nan'"},
+        {"1e400 key a\n", "test.script:1: bad time '1e400'"},
         {"\n\n3\n", "test.script:3: missing action after the time"},
         {"1 key\n", "test.script:1: key needs an argument"},
         {"1 axis 4 0.5\n1 axis 9 0.5\n", "test.script:2: axis index must be 0..7"},
@@ -81,6 +89,36 @@ TEST(ScriptParse, ErrorsNameTheLine) {
     std::string error;
     EXPECT_FALSE(Script::load("/nonexistent/velkor.script", s, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(ScriptLoad, OnlyRegularFilesOfBoundedSizeAreRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velkor-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto big = dir / "big.script";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string line = "1 key a\n";
+        for (std::size_t n = 0; n <= Script::kMaxFileBytes; n += line.size()) out << line;
+    }
+    const auto good = dir / "good.script";
+    std::ofstream(good) << "1 key a\n";
+    struct Case {
+        std::string path;
+        const char* error; // "" when it loads
+    } cases[] = {
+        {"/dev/zero", "not a script file"},
+        {dir.string(), "not a script file"},
+        {big.string(), "at most"},
+        {good.string(), ""},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        EXPECT_EQ(Script::load(c.path, s, error), std::string(c.error).empty()) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptPlay, ActionsReachControllerAndInputAtTheirTime) {

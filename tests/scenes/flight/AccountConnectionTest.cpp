@@ -1,7 +1,9 @@
 // The flight scene's account connection against a loopback peer standing in for the account server.
 #include "FlightSceneFixture.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/ui/UiSlider.hpp"
+#include "net/Framing.hpp"
 #include "net/TestPeer.hpp"
 #include "net/VkTcpClient.hpp"
 
@@ -131,6 +133,23 @@ TEST_F(AccountConnectionTest, GameTimeSetsTheClockOnlyWhileTheServerOwnsIt) {
     ASSERT_TRUE(peer.sendFrame("GAME_TIME::100"));
     drain(10);
     EXPECT_EQ(VkSessionState::currentTimeMinutes, 615);
+}
+
+TEST_F(AccountConnectionTest, UnusableMessagesAreCountedNotLoggedOneByOne) {
+    auto& c = loadTestScene();
+    c.setCurrentTimeBlocked = true;
+    ASSERT_TRUE(tickUntilAccepted());
+    EXPECT_EQ(tickUntilMessage(), "PL_REQ::17;;tok");
+    std::string wire;
+    for (int i = 0; i < 2500; ++i)
+        net::appendFrame(wire, "GAME_TIME::noon\n2026 forged " + std::to_string(i));
+    engine::LogCapture capture;
+    ASSERT_TRUE(peer.sendRaw(wire));
+    for (int i = 0; i < 200 && c.droppedMessages() < 2500; ++i) drain(1);
+    EXPECT_EQ(c.droppedMessages(), 2500);
+    // The first, the thousandth and the two-thousandth; none carries the server's text.
+    EXPECT_EQ(capture.count("account message dropped"), 3);
+    EXPECT_FALSE(capture.contains("forged"));
 }
 
 TEST_F(AccountConnectionTest, ChangedSettingsAreSentAtEveryLaterMenuClose) {
