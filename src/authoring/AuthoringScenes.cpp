@@ -5,6 +5,7 @@
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/HangarScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/VkTerrain.hpp"
@@ -19,6 +20,6 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
-    // Last: the practice scenes only stand in for a hangar that nobody registered.
+    registerHangarScene();
     registerPractiseScenes();
 }
