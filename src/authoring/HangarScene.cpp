@@ -93,7 +93,8 @@ void buildGround(engine::Scene& scene) {
 engine::UiButton& barButton(engine::UiBuilder& ui, engine::Transform& bar, int index, int count,
                             const char* name, const char* caption, const char* command,
                             Vec4 colour = kButton) {
-    const float width = 136.0f, gap = 12.0f;
+    // Short bars get wider buttons, so two-word captions stay on one line.
+    const float width = count <= 5 ? 176.0f : 136.0f, gap = 12.0f;
     const float x = (static_cast<float>(index) - (count - 1) * 0.5f) * (width + gap);
     return ui.button(bar, name, UiLayout::at({0.5f, 0.5f}, {x, 0}, {width, 54}), caption, command, colour);
 }
@@ -241,13 +242,14 @@ void buildHangarScene(engine::Scene& scene) {
     engine::GameObject& spawn = scene.createObject("SpawnPosition");
     spawn.transform().setPosition(Vec3(0, kStandTop + VkAircraftGeometry::RESTING_HEIGHT, 0));
     engine::GameObject& drones = scene.createObject("DroneSpawnPosition");
-    drones.transform().setPosition(Vec3(0, 28, 40));
+    drones.transform().setPosition(Vec3(0, 12, 30));
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
     const Vec3 target = spawn.transform().position();
-    cameraObject.transform().setPosition(target + Vec3(-7.5f, 1.6f, -6.5f));
-    cameraObject.transform().setRotation(engine::lookRotation(-Vec3(-7.5f, 1.6f, -6.5f)));
+    const Vec3 eye(-7.5f, 1.0f, -6.8f);
+    cameraObject.transform().setPosition(target + eye);
+    cameraObject.transform().setRotation(engine::lookRotation(-eye));
     auto& camera = cameraObject.addComponent<engine::Camera>();
     camera.fieldOfView = 60.0f;
     camera.farClipPlane = 2200.0f;

@@ -495,3 +495,51 @@ TEST_F(HangarSceneTest, CirclingPracticeAircraftComeOneByOneAndGoWhenSpent) {
 
 } // namespace
 } // namespace hangartest
+
+namespace hangartest {
+namespace {
+
+TEST_F(HangarSceneTest, KeepAliveEvery502FramesAndTheHandshakeOnEveryConnection) {
+    nettest::TestPeer peer;
+    useServer(peer.port());
+    PS::PlayerId = "12";
+    PS::PlayerToken = "abcdabcdabcdabcdabcdabcdabcdabcd";
+    VkHangarSceneController& c = openHangar();
+    ASSERT_TRUE(runUntil([&] { return peer.accept(1ms); }));
+    ASSERT_TRUE(runUntil([&] { return c.statusText->text() == "CON PEND"; }));
+    auto first = peer.readMessage(2s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, "PL_REQ::12;;abcdabcdabcdabcdabcdabcdabcdabcd");
+    // No answer: the handshake waits, and the keep-alive comes on every 502nd frame.
+    c.pingCounterAccountServer = 0;
+    tick(501);
+    EXPECT_FALSE(peer.readMessage(50ms));
+    tick(1);
+    auto ping = peer.readMessage(2s);
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(*ping, "PING_REQ::KEEP_ALIVE");
+    EXPECT_EQ(c.statusText->text(), "CON PEND");
+}
+
+TEST_F(HangarSceneTest, TheAutomaticFurballEntryNamesAreSettings) {
+    StandInScenes standIns({"FurballBriefingScene", "TeamFurballBriefingScene"});
+    engine::Prefs::setString("AutoStartFurballNames", "Alpha_bot, Beta_bot");
+    engine::Prefs::setString("AutoStartTeamFurballNames", "");
+    PS::PlayerName = "Stralheim"; // a default name, no longer in the list
+    VkSessionState::onlineArenaMap = {{"Furball", "0"}, {"TeamFurball", "0"}};
+    VkHangarSceneController& c = openHangar();
+    EXPECT_EQ(VkSessionState::autoStartFurballNames, (std::vector<std::string>{"Alpha_bot", "Beta_bot"}));
+    EXPECT_TRUE(VkSessionState::autoStartTeamFurballNames.empty());
+    tick(3000);
+    EXPECT_EQ(sceneName(), "HangarScene");
+    EXPECT_TRUE(c.autoStartFurball);
+    // A listed name goes to the furball by itself, sooner or later (almost always within 3000 draws
+    // while the arena is nearly empty).
+    PS::PlayerName = "Beta_bot";
+    VkHangarSceneController& bot = openHangar();
+    (void)bot;
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "FurballBriefingScene"; }, 120));
+}
+
+} // namespace
+} // namespace hangartest
