@@ -304,6 +304,12 @@ void VkSettingsSceneController::update() {
     if (toggleUppgradesText)
         toggleUppgradesText->setText(P::useUppgrades ? "Stop using upgrades" : "Use upgrades");
     if (infoSquadPageText) infoSquadPageText->setText(topScoringSquadText + squadMembersText);
+    if (squadMembersText != loggedMembers_) {
+        loggedMembers_ = squadMembersText;
+        std::string line = squadMembersText;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        engine::debugLog("SettingsScene squad members:" + line.substr(0, 200));
+    }
     if (playerEmailNotificationButtonText)
         playerEmailNotificationButtonText->setText("EMAIL " + P::EmailNotification);
     if (controlModeText)
@@ -315,7 +321,7 @@ void VkSettingsSceneController::update() {
                               "\nLog lines in flight: " + std::to_string(VkSessionState::logRows));
     if (playerFlightLog) {
         const std::string& log = VkSessionState::playerFlightLog;
-        if (!log.empty() && log != "PLAYER_LOG_REQ") {
+        if (!log.empty() && log != net::name(Command::PLAYER_LOG_REQ)) {
             std::string text = "Flight log:\nName  " + P::PlayerName + "\nTeam  " + P::CurrentTeam +
                                "\nSquad " + P::CurrentSquadronName;
             if (isOfficer()) text += " Role " + P::CurrentSquadronRole;

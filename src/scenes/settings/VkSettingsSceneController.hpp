@@ -108,4 +108,5 @@ private:
     std::string page_;
     std::string squadPage_ = "info_squad_page";
     bool loading_ = false;
+    std::string loggedMembers_;
 };
