@@ -8,6 +8,8 @@
 #include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/SettingsScene.hpp"
+#include "authoring/ShopScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
 
@@ -20,6 +22,8 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerShopScenes();
+    registerSettingsScene();
     registerFriendlyArenaScene();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
