@@ -2,6 +2,7 @@
 // timers, highlights and rewards, challenge 1's landings, and a scripted race over the AF04 gates.
 
 #include "authoring/FriendlyArenaScene.hpp"
+#include "FriendlyRaceCourse.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
 
 #include "engine/core/GameObject.hpp"
@@ -29,6 +30,7 @@ using engine::Vec3;
 using PS = VkPlayerSettings;
 using SS = VkSessionState;
 using Play = VkFriendlyArenaGamePlayController;
+using friendlytest::flyThrough;
 
 class FriendlyArenaTest : public FlightSceneFixture {
 protected:
@@ -360,23 +362,6 @@ TEST_F(FriendlyArenaTest, ChallengeOneLandsEverywhereInOrder) {
     }
 }
 
-/// Flies the player's aircraft through the gates in `order`, each at the gate's centre.
-void flyThrough(engine::Scene& scene, VkAircraft& ac, const std::vector<std::string>& order,
-                const std::function<void(int)>& tick, int framesBetween = 100) {
-    for (const std::string& gate : order) {
-        engine::GameObject* g = scene.find(gate);
-        ASSERT_NE(g, nullptr) << gate;
-        const Vec3 centre = g->transform().position() + Vec3(0, 15, 0);
-        const Vec3 along = g->transform().forward();
-        for (float d = -30.0f; d <= 30.0f; d += 6.0f) {
-            ac.rigidBody->setPosition(centre + along * d);
-            ac.rigidBody->setVelocity(along * 20.0f);
-            tick(1);
-        }
-        tick(framesBetween); // on to the next gate
-    }
-}
-
 TEST_F(FriendlyArenaTest, ScriptedRaceOverTheCourseCountsLapsAndSubmitsTheTime) {
     SS::selected_friendly_af = "AF04";
     SS::race_score = "Top :\nace          CAMEL        03:10:02\n";
@@ -410,8 +395,7 @@ TEST_F(FriendlyArenaTest, ScriptedRaceOverTheCourseCountsLapsAndSubmitsTheTime) 
     }
     EXPECT_EQ(race.currentLap, 0);
 
-    const std::vector<std::string> lap = {"RaceGate1", "RaceGate2", "RaceGate3",
-                                          "RaceGate4", "RaceGate5", "RaceGateStart"};
+    const std::vector<std::string>& lap = friendlytest::kLap;
     flyThrough(scene(), *ac, {"RaceGateStart"}, ticks);
     EXPECT_EQ(race.currentLap, 1);
     EXPECT_TRUE(race.stopwatch.running);
