@@ -9,6 +9,7 @@
 #include "flight/model/VkInterpolator.hpp"
 #include "net/Dispatcher.hpp"
 #include "scenes/flight/VkPlayerPilot.hpp"
+#include "scenes/menu/VkMenuKeyboard.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -331,6 +332,10 @@ protected:
     /// Gives the first row of `key` another action, keeping its place and help (a scene's own .HELP).
     void setDotCommandAction(std::string_view key, decltype(DotCommand::run) run);
     void readKeyboard();
+    /// The cog-wheel menu from the keyboard and gamepad while it is open: arrows (the d-pad, whose
+    /// up and down are S and X) move the focus, Return or Space (A) press, Backspace (B) closes.
+    /// True when the menu is open and took this frame's keys.
+    bool readMenuKeys();
     void startHangarReturn(bool logExit);
 
     /// Extra rudder from the keyboard ("," left, "." right), -1..1.
@@ -346,6 +351,8 @@ private:
 
     void onHandshakeAnswer(const net::Incoming& in);
     void onGameTime(const net::Incoming& in);
+
+    VkMenuKeyboard menuKeys_;
 
     bool pausedByPlayer_ = false;
     bool pausedByDialog_ = false;
