@@ -5,9 +5,12 @@
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/HangarScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/SettingsScene.hpp"
+#include "authoring/ShopScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
 
@@ -20,6 +23,9 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerShopScenes();
+    registerSettingsScene();
+    registerFriendlyArenaScene();
     registerHangarScene();
     registerPractiseScenes();
 }
