@@ -1,6 +1,7 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/BriefingScenes.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
@@ -19,6 +20,7 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerBriefingScenes();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }
