@@ -41,7 +41,7 @@ const Vec4 kBravo(0.75f, 0.3f, 0.25f, 0.98f);
 engine::Transform& frame(engine::UiBuilder& ui, VkBriefingSceneControllerBase& c, const char* title) {
     engine::Transform& canvas = ui.canvas("BriefingGui");
     ui.panel(canvas, "Background", UiLayout::fill(), kBackground);
-    auto& t = ui.text(canvas, "Title", UiLayout::at({0.0f, 1.0f}, {330, -34}, {600, 48}), title, 34, kGold);
+    auto& t = ui.text(canvas, "Title", UiLayout::at({0.0f, 1.0f}, {40, -30}, {700, 48}), title, 34, kGold);
     t.bold = true;
     c.statusText =
         &ui.text(canvas, "StatusText", UiLayout::at({0.5f, 0.0f}, {0, 22}, {700, 28}), "", 20, kPale);
@@ -79,7 +79,7 @@ VkColumnText& tablePanel(engine::Scene& scene, engine::UiBuilder& ui, engine::Tr
 
 VkReactiveButton& tab(engine::UiBuilder& ui, engine::Transform& parent, const char* name, float x,
                       const char* caption, const char* command) {
-    auto& b = ui.button(parent, name, UiLayout::at({0.0f, 1.0f}, {x, -94}, {200, 46}), caption, command,
+    auto& b = ui.button(parent, name, UiLayout::at({0.0f, 1.0f}, {x, -96}, {200, 46}), caption, command,
                         kQuietButton);
     return b.gameObject().addComponent<VkReactiveButton>();
 }
@@ -89,15 +89,15 @@ void buildFurballBriefing(engine::Scene& scene) {
     auto& c =
         scene.createObject("FurballBriefingSceneController").addComponent<VkFurballBriefingSceneController>();
     engine::Transform& canvas = frame(ui, c, "FURBALL ARENA");
-    auto& info = ui.text(canvas, "Info", UiLayout::at({0.0f, 1.0f}, {330, -82}, {600, 30}),
+    auto& info = ui.text(canvas, "Info", UiLayout::at({0.0f, 1.0f}, {40, -80}, {900, 30}),
                          "Every pilot for himself. One fuel unit per flight.", 20, kPale);
     info.richText = false;
     c.scoresListText = &tablePanel(scene, ui, canvas, "ScoresListText",
-                                   UiLayout::at({0.0f, 0.5f}, {330, 20}, {600, 500}), {0, 60, 330, 450});
+                                   UiLayout::at({0.0f, 0.5f}, {30, 10}, {600, 470}), {0, 60, 330, 450});
     c.currentScoreText = &tablePanel(scene, ui, canvas, "CurrentScoreText",
-                                     UiLayout::at({1.0f, 0.5f}, {-330, 80}, {600, 380}), {0, 60, 330});
+                                     UiLayout::at({1.0f, 0.5f}, {-30, 90}, {600, 310}), {0, 60, 330});
     c.yourScoreText = &tablePanel(scene, ui, canvas, "YourScoreText",
-                                  UiLayout::at({1.0f, 0.5f}, {-330, -175}, {600, 100}), {0, 60, 330, 450});
+                                  UiLayout::at({1.0f, 0.5f}, {-30, -115}, {600, 80}), {0, 60, 330, 450});
     c.yourScoreText->setText("Your Monthly Score:\nnot in this month's list yet");
     ui.button(canvas, "NextButton", UiLayout::at({1.0f, 0.0f}, {-110, 50}, {180, 56}), "Fly", "next",
               kButton);
@@ -109,19 +109,19 @@ void buildTeamFurballBriefing(engine::Scene& scene) {
     auto& c = scene.createObject("TeamFurballBriefingSceneController")
                   .addComponent<VkTeamFurballBriefingSceneController>();
     engine::Transform& canvas = frame(ui, c, "TEAM FURBALL ARENA");
-    auto& info = ui.text(canvas, "Info", UiLayout::at({0.0f, 1.0f}, {330, -82}, {600, 30}),
+    auto& info = ui.text(canvas, "Info", UiLayout::at({0.0f, 1.0f}, {40, -80}, {900, 30}),
                          "Two teams, ALPHA and BRAVO. Choose your side and fly.", 20, kPale);
     info.richText = false;
     c.scoresListText = &tablePanel(scene, ui, canvas, "ScoresListText",
-                                   UiLayout::at({0.0f, 0.5f}, {330, 20}, {600, 500}), {0, 60, 330, 450});
+                                   UiLayout::at({0.0f, 0.5f}, {30, 10}, {600, 470}), {0, 60, 330, 450});
     c.currentScoreText = &tablePanel(scene, ui, canvas, "CurrentScoreText",
-                                     UiLayout::at({1.0f, 0.5f}, {-330, 80}, {600, 380}), {0, 60, 330});
+                                     UiLayout::at({1.0f, 0.5f}, {-30, 90}, {600, 310}), {0, 60, 330});
     c.yourScoreText = &tablePanel(scene, ui, canvas, "YourScoreText",
-                                  UiLayout::at({1.0f, 0.5f}, {-330, -175}, {600, 100}), {0, 60, 330, 450});
+                                  UiLayout::at({1.0f, 0.5f}, {-30, -115}, {600, 80}), {0, 60, 330, 450});
     c.yourScoreText->setText("Your Monthly Score:\nnot in this month's list yet");
-    ui.button(canvas, "NextAlphaButton", UiLayout::at({1.0f, 0.0f}, {-310, 50}, {180, 56}), "Fly ALPHA",
+    ui.button(canvas, "NextAlphaButton", UiLayout::at({1.0f, 0.0f}, {-280, 50}, {160, 56}), "Fly ALPHA",
               "next_alpha", kAlpha);
-    ui.button(canvas, "NextBravoButton", UiLayout::at({1.0f, 0.0f}, {-110, 50}, {180, 56}), "Fly BRAVO",
+    ui.button(canvas, "NextBravoButton", UiLayout::at({1.0f, 0.0f}, {-100, 50}, {160, 56}), "Fly BRAVO",
               "next_bravo", kBravo);
     dialog(ui, c);
 }
@@ -131,9 +131,9 @@ void mapSide(engine::Scene& scene, engine::Transform& canvas, VkMapBriefingScene
     engine::GameObject& panel = scene.createObject("MapPanel", &canvas);
     c.mapPanel = &panel;
     VkArenaMapFrame f;
-    f.centre = Vec2(850.0f, 380.0f);
-    f.window = Vec2(580.0f, 470.0f);
-    f.picture = 1130.0f;
+    f.centre = Vec2(850.0f, 350.0f);
+    f.window = Vec2(580.0f, 440.0f);
+    f.picture = 1060.0f;
     c.mapController = &vkBuildArenaMap(scene, panel.transform(), f);
 }
 
@@ -142,13 +142,13 @@ void buildAdvancedBriefing(engine::Scene& scene) {
     auto& c = scene.createObject("AdvancedBriefingSceneController")
                   .addComponent<VkAdvancedBriefingSceneController>();
     engine::Transform& canvas = frame(ui, c, "ADVANCED ARENA");
-    c.mapButton = &tab(ui, canvas, "MapButton", 130, "Map", "button_map");
-    c.armoryButton = &tab(ui, canvas, "ArmoryButton", 350, "Armory", "button_armory");
+    c.mapButton = &tab(ui, canvas, "MapButton", 30, "Map", "button_map");
+    c.armoryButton = &tab(ui, canvas, "ArmoryButton", 250, "Armory", "button_armory");
     c.briefingText =
-        &textPanel(ui, canvas, "BriefingText", UiLayout::at({0.0f, 0.5f}, {250, 20}, {440, 470}), 21);
+        &textPanel(ui, canvas, "BriefingText", UiLayout::at({0.0f, 0.5f}, {30, -10}, {500, 440}), 21);
     mapSide(scene, canvas, c);
     auto& armory =
-        ui.panel(canvas, "ArmoryPanel", UiLayout::at({1.0f, 0.5f}, {-430, 20}, {640, 470}), kPanel);
+        ui.panel(canvas, "ArmoryPanel", UiLayout::at({1.0f, 0.5f}, {-140, -10}, {580, 440}), kPanel);
     c.armoryPanel = &armory.gameObject();
     ui.text(armory.gameObject().transform(), "ArmoryText", UiLayout::fill(16.0f),
             "Armory:\nYour aircraft carries its upgraded engine, fuel tank and guns in this arena.\n\n"
@@ -165,37 +165,37 @@ void buildFriendlyBriefing(engine::Scene& scene) {
     auto& c = scene.createObject("FriendlyBriefingSceneController")
                   .addComponent<VkFriendlyBriefingSceneController>();
     engine::Transform& canvas = frame(ui, c, "FRIENDLY ARENA");
-    c.mapButton = &tab(ui, canvas, "MapButton", 130, "Map", "button_map");
+    c.mapButton = &tab(ui, canvas, "MapButton", 30, "Map", "button_map");
     c.flightSchoolButton =
-        &tab(ui, canvas, "FlightSchoolButton", 350, "Flight school", "button_flightschool");
-    c.challangesButton = &tab(ui, canvas, "ChallangesButton", 570, "Challanges", "button_challanges");
+        &tab(ui, canvas, "FlightSchoolButton", 250, "Flight school", "button_flightschool");
+    c.challangesButton = &tab(ui, canvas, "ChallangesButton", 470, "Challanges", "button_challanges");
     c.briefingText =
-        &textPanel(ui, canvas, "BriefingText", UiLayout::at({0.0f, 0.5f}, {250, 20}, {440, 470}), 21);
+        &textPanel(ui, canvas, "BriefingText", UiLayout::at({0.0f, 0.5f}, {30, -10}, {500, 440}), 21);
     mapSide(scene, canvas, c);
 
-    const UiLayout right = UiLayout::at({1.0f, 0.5f}, {-430, 20}, {640, 470});
+    const UiLayout right = UiLayout::at({1.0f, 0.5f}, {-140, -10}, {580, 440});
     auto& school = ui.panel(canvas, "FlightSchoolPanel", right, kPanel);
     c.flightSchoolPanel = &school.gameObject();
     auto& challenges = ui.panel(canvas, "ChallangesPanel", right, kPanel);
     c.challangesPanel = &challenges.gameObject();
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
-        const float y = -50.0f - 64.0f * static_cast<float>(i);
+        const float y = -24.0f - 62.0f * static_cast<float>(i);
         auto& lesson = ui.button(school.gameObject().transform(), "Lesson" + n + "Button",
-                                 UiLayout::at({0.0f, 1.0f}, {130, y}, {220, 50}), "Lesson " + n,
-                                 "lesson_" + n, kQuietButton);
+                                 UiLayout::at({0.0f, 1.0f}, {20, y}, {200, 50}), "Lesson " + n, "lesson_" + n,
+                                 kQuietButton);
         c.lessonButtons[i] = &lesson.gameObject().addComponent<VkReactiveButton>();
         auto& challenge = ui.button(challenges.gameObject().transform(), "Challange" + n + "Button",
-                                    UiLayout::at({0.0f, 1.0f}, {130, y}, {220, 50}), "Challange " + n,
+                                    UiLayout::at({0.0f, 1.0f}, {20, y}, {200, 50}), "Challange " + n,
                                     "challange_" + n, kQuietButton);
         c.challangeButtons[i] = &challenge.gameObject().addComponent<VkReactiveButton>();
     }
     engine::GameObject& scores = scene.createObject("ScoresText", &challenges.gameObject().transform());
     scores.addComponent<engine::UiRect>(
-        UiLayout{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {130, 0}, {-280, -28}});
+        UiLayout{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {115, 0}, {-250, -28}});
     auto& st = scores.addComponent<VkColumnText>("", 18.0f, kPale);
     st.richText = false;
-    st.columns = {0, 130, 260};
+    st.columns = {0, 140, 260};
     c.scoresText = &st;
     ui.button(canvas, "NextButton", UiLayout::at({1.0f, 0.0f}, {-110, 50}, {180, 56}), "Fly", "next",
               kButton);

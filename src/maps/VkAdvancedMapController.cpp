@@ -333,6 +333,10 @@ void VkAdvancedMapController::placePlayers() {
     for (int id : expired) playerDataMap.erase(id);
 }
 
+void VkAdvancedMapController::onDisable() {
+    if (missionArea && missionArea->line) missionArea->line->active = false;
+}
+
 void VkAdvancedMapController::lateUpdate() {
     if (hideButton) hideButton->setActive(false);
     if (mapMode == MAP_MODE::INGAME && bottomText)
@@ -353,6 +357,7 @@ void VkAdvancedMapController::lateUpdate() {
         }
     }
     if (missionArea && missionArea->line) {
+        missionArea->line->active = true;
         const float s = missionAreaSize;
         const Vec2 pts[5] = {{X(-s), Y(-s)}, {X(-s), Y(s)}, {X(s), Y(s)}, {X(s), Y(-s)}, {X(-s), Y(-s)}};
         for (std::size_t i = 0; i < 5; ++i) missionArea->line->setPoint(i, pts[i]);

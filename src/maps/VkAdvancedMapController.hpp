@@ -140,6 +140,8 @@ public:
     void start() override;
     void update() override;
     void lateUpdate() override;
+    /// The outline is a line of the canvas: it goes with the map when the map is hidden.
+    void onDisable() override;
 
 private:
     void resize();

@@ -99,8 +99,9 @@ void VkFriendlyBriefingSceneController::afterMessages() {
 }
 
 void VkFriendlyBriefingSceneController::refresh() {
-    engine::debugLog("AC_UPD_REQ::FRIENDLY_BRIEFING");
-    sendArena(net::message(Command::AC_UPD_REQ, "FRIENDLY_BRIEFING"));
+    const std::string request = net::message(Command::AC_UPD_REQ, "FRIENDLY_BRIEFING");
+    engine::debugLog(request);
+    sendArena(request);
 }
 
 void VkFriendlyBriefingSceneController::onArenaLogin() {
@@ -123,7 +124,7 @@ void VkFriendlyBriefingSceneController::pollAccount() {
     }
     if (autenticationStatusAccountServer == VkTcpClient::AUT_STATE_NOT) {
         autenticationStatusAccountServer = VkTcpClient::AUT_STATE_SENT;
-        if (scoresText) scoresText->setText("PL_REQ");
+        if (scoresText) scoresText->setText(std::string(net::name(Command::PL_REQ)));
         vkTcpClientAccountServer->SendMessageTcp(
             net::message(Command::PL_REQ, {VkPlayerSettings::PlayerId, VkPlayerSettings::PlayerToken}));
     }

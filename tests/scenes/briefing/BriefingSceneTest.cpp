@@ -11,6 +11,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/ui/UiLine.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/UiWidget.hpp"
@@ -25,6 +26,7 @@
 #include "server/TestServer.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
+#include "world/VkMissionArea.hpp"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +375,9 @@ TEST_F(BriefingSceneTest, AdvancedBriefingShowsTheWarAndRefusesWhatCannotFly) {
     // Nothing picked: in the map view and in the armory view alike, an airfield is asked for.
     for (const char* view : {"button_map", "button_armory"}) {
         c.OnMessage(view);
-        tick();
+        tick(2);
+        // The map's outline is drawn only with the map.
+        EXPECT_EQ(map.missionArea->line->active, std::string(view) == "button_map") << view;
         tap("NextButton");
         EXPECT_EQ(dialogText(c), "You must select an airfield before flying.") << view;
         c.OnModalClosed();
