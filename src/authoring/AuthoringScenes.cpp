@@ -1,6 +1,7 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/BriefingScenes.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
@@ -23,6 +24,7 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
     registerFriendlyArenaScene();
