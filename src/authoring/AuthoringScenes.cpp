@@ -6,6 +6,7 @@
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/LoginScenes.hpp"
+#include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
@@ -19,6 +20,7 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerOnlineScenes();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }

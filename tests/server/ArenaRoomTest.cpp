@@ -237,12 +237,12 @@ TEST_F(ArenaRoomTest, KillGoesToTheAttackerWithTheMostDamageAboveFourteen) {
                                       k == 1   ? "anna"
                                       : k == 2 ? "bert"
                                                : "carl",
-                                      "PUP", "", 0, 0, 0));
+                                      "PUP", "ALPHA", 0, 0, 0));
         for (auto [attacker, amount] : c.hits)
             room->onMessage(attacker,
                             hit(attacker, 2, "bert", attacker, attacker == 1 ? "anna" : "carl", amount));
         for (ConnId k : {1, 2, 3}) take(k);
-        room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 100));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
         auto a = take(1), cc = take(3);
         const std::string killer = c.killer;
         EXPECT_EQ(has(a, "KILL::anna;;bert"), killer == "anna");
@@ -250,7 +250,7 @@ TEST_F(ArenaRoomTest, KillGoesToTheAttackerWithTheMostDamageAboveFourteen) {
         EXPECT_TRUE(has(a, killer.empty() ? "INFO::bert went down" : "INFO::" + killer + " shot down bert"));
         EXPECT_EQ(count(a, "SCORE::"), 1);
         // A second report of the same death decides nothing more.
-        room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 100));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
         EXPECT_EQ(count(take(1), "SCORE::"), 0);
         if (!killer.empty()) {
             int killerAccount = killer == "anna" ? 1 : 3;
@@ -336,12 +336,12 @@ TEST_F(ArenaRoomTest, UpdatesAboveTwentyPerSecondAreDropped) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     take(2);
-    for (int i = 0; i < 30; ++i) room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
+    for (int i = 0; i < 30; ++i) room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
     EXPECT_EQ(count(take(2), "AC_UPD::"), 20);
     now += 1000;
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
     EXPECT_EQ(count(take(2), "AC_UPD::"), 1);
 }
 
@@ -349,8 +349,8 @@ TEST_F(ArenaRoomTest, LeavingSendsPlayerLeftAndRecordsTheFlight) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     take(2);
     room->onMessage(1, "AC_RES::1;;anna;;12;;1;;0;;3;;0;;");
     EXPECT_EQ(take(2), std::vector<std::string>{"PL_LEFT::1;;anna"});
@@ -368,8 +368,8 @@ TEST_F(ArenaRoomTest, KillsComeFromReportedDamageNotFromClaims) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 60));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 60));
     // bert's client goes away before it reports the total damage in an update
@@ -377,8 +377,8 @@ TEST_F(ArenaRoomTest, KillsComeFromReportedDamageNotFromClaims) {
     room->onClose(2);
     EXPECT_FALSE(has(take(1), "KILL::")); // reported damage, not the attacker's claims, decides
     login(3, 2, "bert");
-    room->onMessage(3, update(2, "bert", "PUP", "", 0, 0, 99));
-    room->onMessage(3, update(2, "bert", "PUP", "", 0, 0, 100));
+    room->onMessage(3, update(2, "bert", "PUP", "ALPHA", 0, 0, 99));
+    room->onMessage(3, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
     EXPECT_FALSE(has(take(1), "KILL::")); // a new life has a new record
 }
 
@@ -386,8 +386,8 @@ TEST_F(ArenaRoomTest, LeavingKilledCreditsTheKiller) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 30));
     take(1);
     room->onMessage(2, "AC_RES::2;;bert;;3;;1;;2;;0;;0;;"); // damage state 2: killed
@@ -449,7 +449,8 @@ TEST_F(GroundWarRoomTest, TakeOverIsRefusedUntilEveryAaaGunIsDown) {
     room->onMessage(2, landing);
     b = take(2);
     EXPECT_EQ(b.front(), "PL_LANDED_RES::OK;;AF05");
-    EXPECT_TRUE(has(b, "KILL_GRND::bert;;AF05"));
+    // The take-over's answer is its one ground kill: no KILL_GRND besides it.
+    EXPECT_EQ(count(b, "KILL_GRND::"), 0);
     auto a = take(1);
     EXPECT_TRUE(has(a, "AF_UPD_RES::OK;;AF01||BRAVO\nAF02||BRAVO\nAF03||ALPHA\nAF04||ALPHA\nAF05||BRAVO\n"));
     EXPECT_TRUE(has(a, "AAA_DMG_RPT::BRAVO;;AF05.AAA01;;0;;1"));
