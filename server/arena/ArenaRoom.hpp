@@ -67,8 +67,8 @@ struct ArenaRules {
     /// the victim's (a bullet reaches about 500; positions may be a moment old).
     float maxHitDistance = 700.0f;
     /// The damage one attacker may deal in any one second (all victims together); more is dropped.
-    /// Two guns at their fastest land about 30 rounds of 3.
-    int maxDamagePerSecond = 100;
+    /// Two guns at their fastest land about 30 rounds of 3; the rest is headroom for a late batch.
+    int maxDamagePerSecond = 150;
     /// Entries of SCORES_RES (monthly) and CURR_SCORES_RES.
     int monthlyEntries = 100;
     int currentEntries = 100;

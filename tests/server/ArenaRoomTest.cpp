@@ -505,3 +505,127 @@ TEST_F(GroundWarRoomTest, BriefingRefreshesAnswerWithTheCurrentState) {
 
 } // namespace
 } // namespace server
+
+namespace server {
+namespace {
+
+/// Hits as the online client sends them, and what the arena makes of them.
+TEST_F(ArenaRoomTest, HitsAreMatchedByIdWithinGunRangeAndARate) {
+    struct Case {
+        const char* what;
+        std::string toName;
+        float attackerX; // bert flies at the origin
+        std::vector<int> amounts;
+        int relayed;
+    };
+    const std::vector<Case> cases = {
+        {"an empty victim name counts", "", 0, {10}, 1},
+        {"the victim's name in any case counts", "BeRt", 0, {10}, 1},
+        {"another name is refused", "carl", 0, {10}, 0},
+        {"within gun range", "bert", 650, {10}, 1},
+        {"out of gun range", "bert", 900, {10}, 0},
+        {"up to 150 per second", "", 0, {30, 30, 30, 30, 20, 10}, 6},
+        {"beyond it is dropped", "", 0, {30, 30, 30, 30, 30, 30, 30}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link = RecordingLink{};
+        make(ArenaKind::Furball);
+        login(1, 1, "anna");
+        login(2, 2, "bert");
+        room->onMessage(1, update(1, "anna", "PUP", "ALPHA", c.attackerX, 0, 0));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+        take(2);
+        for (int amount : c.amounts) room->onMessage(1, hit(1, 2, c.toName, 1, "anna", amount));
+        EXPECT_EQ(count(take(2), "AC_DMG::"), c.relayed);
+    }
+    // A second later the attacker may hit again.
+    now += 1000;
+    room->onMessage(1, hit(1, 2, "", 1, "anna", 30));
+    EXPECT_EQ(count(take(2), "AC_DMG::"), 1);
+}
+
+TEST_F(ArenaRoomTest, NamesCompareWithoutCaseAsAtLogIn) {
+    make(ArenaKind::Furball);
+    login(1, 1, "Anna"); // the account is "Anna"; she typed "anna" at log-in
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    const auto b = take(2);
+    EXPECT_TRUE(has(b, "PL_JOIN::1;;Anna"));
+    EXPECT_TRUE(has(b, "AC_UPD::1;;anna|PUP|ALPHA"));
+    room->onMessage(1, hit(1, 2, "bert", 1, "anna", 10));
+    EXPECT_EQ(count(take(2), "AC_DMG::"), 1);
+    room->onMessage(1, update(1, "carl", "PUP", "ALPHA", 0, 0, 0));
+    EXPECT_EQ(count(take(2), "AC_UPD::"), 0);
+}
+
+TEST_F(ArenaRoomTest, OnlyTheTwoTeamsFly) {
+    make(ArenaKind::Advanced);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "XYZ", -1389.0f, -847.0f, 0));
+    EXPECT_TRUE(take(2).empty());
+    EXPECT_EQ(room->flyingCount(), 1);
+    // Not flying, a team "XYZ" cannot destroy an ALPHA gun.
+    room->onMessage(1, "AAA_DMG::1;;-1;;AF05.AAA01;;1;;anna;;XYZ;;;;0;;100");
+    EXPECT_FALSE(has(take(2), "AAA_DMG_RPT::"));
+}
+
+TEST_F(ArenaRoomTest, UpdatesWithNumbersOutsideTheWorldAreNotRelayed) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    const std::string id = "AC_UPD::1;;anna|PUP|ALPHA;;";
+    const std::string rest = ";;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {id + "1|2|3" + rest, true},
+        {id + "1|2|nan" + rest, false},
+        {id + "1|2|-inf" + rest, false},
+        {id + "25000|2|3" + rest, false},
+        {id + "1|-3000|3" + rest, false},
+        {id + "1|2|3;;0|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|5000;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|0;;0|900|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|3;;1;;0;;", false},
+    };
+    for (const auto& [text, relayed] : cases) {
+        SCOPED_TRACE(text);
+        now += 1000;
+        room->onMessage(1, text);
+        EXPECT_EQ(count(take(2), "AC_UPD::"), relayed ? 1 : 0);
+    }
+}
+
+TEST_F(ArenaRoomTest, SquadronFieldsAreCutToTheSquadronRules) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0)); // joined
+    take(2);
+    const std::string tail = ";;1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"RFC|Royal Flyers", "RFC|Royal Flyers"},
+        {"TOOLONGTAG|Royal Flyers", "|Royal Flyers"},
+        {"RFC|<b>x</b>", "RFC|"},
+        {"R|ab", "|"},
+    };
+    for (const auto& [sent, relayed] : cases) {
+        SCOPED_TRACE(sent);
+        now += 1000;
+        room->onMessage(1, "AC_UPD::1;;anna|PUP|ALPHA|" + sent + tail);
+        const auto b = take(2);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0], "AC_UPD::1;;anna|PUP|ALPHA|" + relayed + tail);
+    }
+}
+
+} // namespace
+} // namespace server

@@ -3,8 +3,12 @@
 // options and flying in the furball arena; directly and through a relay that adds latency.
 #include "OnlineTestSupport.hpp"
 
+#include "net/Grammar.hpp"
+#include "server/TestClient.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <unistd.h>
 
@@ -92,6 +96,108 @@ TEST_P(TwoPilots, SeeEachOtherChatAndLeaveInOrder) {
 INSTANTIATE_TEST_SUITE_P(Routes, TwoPilots,
                          ::testing::Values(Route{"direct", 0, 0}, Route{"latency", 100, 20}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+/// A pilot of the protocol alone: it keeps itself 35 units ahead of the game client's aircraft,
+/// flying as it flies, so the client's guns find it; later it shoots the client down.
+TEST(OnlineDuel, TheClientsHitsReachThePilotAndThePilotsKillIsCredited) {
+    TempDir dir;
+    Server server(dir.path());
+    ASSERT_TRUE(server.ok()) << server.log();
+    ASSERT_TRUE(server.registerAccount("anna", "secret123"));
+    ASSERT_TRUE(server.registerAccount("pilot", "secret123"));
+
+    servertest::TestClient account;
+    ASSERT_TRUE(account.connect(static_cast<std::uint16_t>(server.basePort())));
+    const auto login = account.request("LOGIN_REQ::pilot;;pilot@example.com;;secret123", "LOGIN_RES");
+    ASSERT_TRUE(login);
+    const auto lf = net::split(*login, net::SEP_FIELD);
+    ASSERT_EQ(lf.size(), 3u);
+    ASSERT_EQ(lf[0], "OK");
+    const std::string pilotId = lf[1];
+    servertest::TestClient arena;
+    ASSERT_TRUE(arena.connect(static_cast<std::uint16_t>(server.basePort() + 1)));
+    const auto res = arena.request("PL_REQ::" + pilotId + ";;" + lf[2], "PL_RES");
+    ASSERT_TRUE(res && res->rfind("OK", 0) == 0);
+
+    const fs::path script = dir.path() / "fire.script";
+    // Fire once the pilot is in front; hold the trigger a while.
+    std::ofstream(script) << "1 wait pilot joined in\n3 hold Space 8\n";
+    auto args = gameArgs(dir.path() / "anna", server.basePort(), "FurballScene", "anna", "secret123", 45);
+    args.insert(args.end(), {"--script", script.string()});
+    const pid_t anna = spawnLogged(args, dir.path() / "anna.log");
+    ASSERT_GT(anna, 0);
+
+    struct Seen {
+        std::string id;
+        float p[3]{}, r[4]{1, 0, 0, 0}, v[3]{};
+        bool any = false;
+    } client;
+    std::vector<std::string> hitsOnPilot;
+    bool killed = false;
+    int shots = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastShot = start;
+    while (std::chrono::steady_clock::now() - start < 60s && !killed) {
+        while (auto m = arena.next(20ms)) {
+            const auto msg = net::parseMessage(*m);
+            if (!msg) continue;
+            const auto f = net::split(msg->payload, net::SEP_FIELD);
+            if (msg->command == "AC_UPD" && f.size() >= 6) {
+                client.id = f[0];
+                const auto p = net::split(f[2], net::SEP_VALUE), r = net::split(f[3], net::SEP_VALUE),
+                           v = net::split(f[4], net::SEP_VALUE);
+                if (p.size() == 3 && r.size() == 4 && v.size() == 3) {
+                    for (int i = 0; i < 3; ++i) client.p[i] = std::stof(p[i]), client.v[i] = std::stof(v[i]);
+                    for (int i = 0; i < 4; ++i) client.r[i] = std::stof(r[i]);
+                    client.any = true;
+                }
+            } else if (msg->command == "AC_DMG" && f.size() == 9 && f[1] == pilotId) {
+                hitsOnPilot.push_back(msg->payload);
+            } else if (msg->command == "KILL") {
+                killed = f.size() >= 2 && f[1] == "anna";
+            }
+        }
+        if (!client.any) {
+            // Flying (far away) until the client's first update shows where it is: the arena
+            // passes updates only between players who fly.
+            arena.send("AC_UPD::" + pilotId +
+                       ";;pilot|PUP|ALPHA;;0|150|0;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;");
+            std::this_thread::sleep_for(200ms);
+            continue;
+        }
+        // The client's nose: its rotation (w, x, y, z) applied to the forward axis.
+        const float w = client.r[0], x = client.r[1], y = client.r[2], z = client.r[3];
+        const float fx = 2 * (x * z + w * y), fy = 2 * (y * z - w * x), fz = 1 - 2 * (x * x + y * y);
+        char text[512];
+        std::snprintf(
+            text, sizeof text,
+            "AC_UPD::%s;;pilot|PUP|ALPHA;;%.4f|%.4f|%.4f;;%.4f|%.4f|%.4f|%.4f;;%.4f|%.4f|%.4f;;0|0|0;;"
+            "0.0|0.0|0.0|1.0;;1;;0;;",
+            pilotId.c_str(), client.p[0] + fx * 35, client.p[1] + fy * 35, client.p[2] + fz * 35, w, x, y, z,
+            client.v[0], client.v[1], client.v[2]);
+        arena.send(text);
+        // Once hit (and past the client's spawn protection), the pilot answers: 30 a shot.
+        const auto now = std::chrono::steady_clock::now();
+        if (!hitsOnPilot.empty() && now - start > 15s && now - lastShot > 500ms && shots < 8) {
+            lastShot = now;
+            ++shots;
+            arena.send("AC_DMG::" + pilotId + ";;" + client.id + ";;anna;;" + pilotId +
+                       ";;pilot;;ALPHA;;;;3;;30");
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(waitExit(anna, 120s), 0);
+    server.stop();
+    const std::string a = readAll(dir.path() / "anna.log");
+    ASSERT_FALSE(hitsOnPilot.empty()) << a.substr(a.size() > 6000 ? a.size() - 6000 : 0);
+    // The hit names the victim and the attacker as the client knows them.
+    const auto first = net::split(hitsOnPilot.front(), net::SEP_FIELD);
+    EXPECT_EQ(first[2], "pilot");
+    EXPECT_EQ(first[4], "anna");
+    EXPECT_TRUE(killed) << server.log();
+    EXPECT_NE(a.find("pilot shot down anna"), std::string::npos);
+    EXPECT_NE(a.find("hit by pilot"), std::string::npos);
+}
 
 } // namespace
 } // namespace onlinetest
