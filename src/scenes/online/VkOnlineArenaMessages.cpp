@@ -146,7 +146,7 @@ void VkOnlineFlightSceneController::onArenaHandshake(const net::Incoming& in) {
 void VkOnlineFlightSceneController::onPlayerJoin(const net::Incoming& in) {
     const auto name = in.text(kJoinName);
     if (!name || in.fieldCount() < 2 || name->empty()) {
-        noteDroppedArena("PL_JOIN without a name", in.payload().size());
+        noteDroppedArena(std::string(in.name()) + " without a name", in.payload().size());
         return;
     }
     const std::string who = shown(*name);
@@ -160,7 +160,7 @@ void VkOnlineFlightSceneController::onPlayerJoin(const net::Incoming& in) {
 void VkOnlineFlightSceneController::onPlayerLeft(const net::Incoming& in) {
     const auto id = vknum::parseInt(in.textOr(kLeftId));
     if (!id) {
-        noteDroppedArena("PL_LEFT without an id", in.payload().size());
+        noteDroppedArena(std::string(in.name()) + " without an id", in.payload().size());
         return;
     }
     const bool had = playerDataMap.count(*id) != 0;
@@ -174,7 +174,7 @@ void VkOnlineFlightSceneController::onAirfields(const net::Incoming& in) {
         if (line.empty()) continue;
         const auto parts = net::split(line, net::SEP_RECORD);
         if (parts.size() != 2 || parts[0].empty()) {
-            noteDroppedArena("AF_UPD_RES line " + shown(line), line.size());
+            noteDroppedArena(std::string(in.name()) + " line " + shown(line), line.size());
             continue;
         }
         if (advancedMapController) advancedMapController->airfieldTeam(parts[0], parts[1]);
@@ -226,11 +226,11 @@ VkAircraft* VkOnlineFlightSceneController::createProxy(const vkarena::AircraftSt
 }
 
 void VkOnlineFlightSceneController::onUpdate(const net::Incoming& in) {
-    if (VkSessionState::showAC_UPD) Log("AC_UPD " + shown(in.payload()));
+    if (VkSessionState::showAC_UPD) Log(std::string(in.name()) + " " + shown(in.payload()));
     std::string why;
     const auto s = vkarena::parseUpdate(in, &why);
     if (!s) {
-        noteDroppedArena("AC_UPD: " + why, in.payload().size());
+        noteDroppedArena(std::string(in.name()) + ": " + why, in.payload().size());
         return;
     }
     // The arena does not send a player his own state; a copy of the own id is not a proxy.
@@ -254,7 +254,8 @@ void VkOnlineFlightSceneController::onUpdate(const net::Incoming& in) {
         it = playerDataMap.emplace(s->id, std::move(data)).first;
         if (!createProxy(*s, it->second)) {
             playerDataMap.erase(it);
-            noteDroppedArena("AC_UPD: no aircraft of type " + shown(s->type), in.payload().size());
+            noteDroppedArena(std::string(in.name()) + ": no aircraft of type " + shown(s->type),
+                             in.payload().size());
             return;
         }
         created = true;
@@ -306,7 +307,7 @@ void VkOnlineFlightSceneController::onBurst(const net::Incoming& in) {
 void VkOnlineFlightSceneController::onGun(const net::Incoming& in) {
     const auto g = vkarena::parseGun(in);
     if (!g) {
-        noteDroppedArena("AC_GUN that does not parse", in.payload().size());
+        noteDroppedArena(std::string(in.name()) + " that does not parse", in.payload().size());
         return;
     }
     auto it = playerDataMap.find(g->id);
@@ -319,7 +320,7 @@ void VkOnlineFlightSceneController::onDamage(const net::Incoming& in) {
     std::string why;
     const auto d = vkarena::parseDamage(in, &why);
     if (!d) {
-        noteDroppedArena("AC_DMG: " + why, in.payload().size());
+        noteDroppedArena(std::string(in.name()) + ": " + why, in.payload().size());
         return;
     }
     if (_playerVkAircraft && d->to_id == _playerVkAircraft->playerid && !_playerVkAircraft->proxy) {

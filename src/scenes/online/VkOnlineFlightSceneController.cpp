@@ -43,7 +43,7 @@ VkOnlineFlightSceneController::VkOnlineFlightSceneController() {
     // The account server tells every flight how full the arenas are (the spawn rule reads it).
     onAccountMessage(net::Command::ONLINE_MAP_INFO, [this](const net::Incoming& in) {
         if (!VkSessionState::updateOnlineArenaMap(in.payload()))
-            noteDroppedMessage("ONLINE_MAP_INFO without a count", in.payload().size());
+            noteDroppedMessage(std::string(in.name()) + " without a count", in.payload().size());
     });
 }
 
@@ -213,7 +213,7 @@ void VkOnlineFlightSceneController::sendPlayerUpdate(std::int64_t now) {
     // A state that cannot be written as numbers (a body that blew up) is not sent.
     const std::string msg = playerUpdateMessage();
     if (msg.find("nan") != std::string::npos || msg.find("inf") != std::string::npos) {
-        engine::debugLog("AC_UPD not sent: the player's state is not finite");
+        engine::debugLog("the player's state is not finite: not sent");
         return;
     }
     lastUpdateTime = now;
@@ -290,8 +290,9 @@ void VkOnlineFlightSceneController::OnMessage(engine::GameObject& sender, const 
     } else if (type == "PL_LANDED") {
         // name;;team;;airfield;;airfield team, after the sender's id.
         sendArena(net::message(net::Command::PL_LANDED_REQ, PS::PlayerId + ";;" + msg));
-    } else if (type == "AAA_FIRE" || type == "ARTY_FIRE") {
-        sendArena(net::message(type == "AAA_FIRE" ? net::Command::AAA_FIRE : net::Command::ARTY_FIRE,
+    } else if (type == net::cmd::AAA_FIRE || type == net::cmd::ARTY_FIRE) {
+        // A ground gun of this flight fired: the others see the burst.
+        sendArena(net::message(type == net::cmd::AAA_FIRE ? net::Command::AAA_FIRE : net::Command::ARTY_FIRE,
                                PS::PlayerId + ";;" + msg));
     }
 }
@@ -328,7 +329,10 @@ void VkOnlineFlightSceneController::addOnlineDotCommands() {
         showInfoDialog("Help", GetHelp());
         return true;
     });
-    addDotCommand({".AC_UPD", "", 0, ".AC_UPD 'ac update'", [this](const Args&, const std::string& line) {
+    // The command is named after the message it shows.
+    static const std::string showUpdates = "." + std::string(net::cmd::AC_UPD);
+    static const std::string showUpdatesHelp = showUpdates + " 'ac update'";
+    addDotCommand({showUpdates, "", 0, showUpdatesHelp, [this](const Args&, const std::string& line) {
                        VkSessionState::showAC_UPD = !VkSessionState::showAC_UPD;
                        Log(line + (VkSessionState::showAC_UPD ? " ON" : " OFF"));
                        return true;

@@ -118,7 +118,7 @@ int waitExit(pid_t pid, std::chrono::seconds limit) {
     return -2;
 }
 
-Server::Server(const fs::path& dir) {
+Server::Server(const fs::path& dir) : dir_(dir) {
     log_ = dir / "server.log";
     std::ofstream(dir / "config.json") << R"({"passwordHash": {"preset": "minimum"},
         "maxConnectionsPerAddress": 1000, "maxUnauthenticatedPerAddress": 1000,
@@ -126,24 +126,37 @@ Server::Server(const fs::path& dir) {
     for (int attempt = 0; attempt < 5 && base_ == 0; ++attempt) {
         const int base = freePortBlock();
         if (base == 0) break;
-        pid_ = spawnLogged({std::string(VELKOR_BINARY_DIR) + "/bin/velkor-server", "--bind", "127.0.0.1",
-                            "--base-port", std::to_string(base), "--db", (dir / "v.db").string(), "--config",
-                            (dir / "config.json").string(), "--log-level", "debug"},
-                           log_);
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (readAll(log_).find("velkor-server listening") != std::string::npos) {
-                base_ = base;
-                break;
-            }
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        if (spawn(base)) base_ = base;
     }
+}
+
+bool Server::spawn(int base) {
+    const fs::path log = log_.string() + (base_ ? ".again" : "");
+    pid_ = spawnLogged({std::string(VELKOR_BINARY_DIR) + "/bin/velkor-server", "--bind", "127.0.0.1",
+                        "--base-port", std::to_string(base), "--db", (dir_ / "v.db").string(), "--config",
+                        (dir_ / "config.json").string(), "--log-level", "debug"},
+                       log);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readAll(log).find("velkor-server listening") != std::string::npos) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool Server::restart() {
+    if (pid_ > 0 || base_ == 0) return false;
+    // The old sockets may linger a moment.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (spawn(base_)) return true;
+        std::this_thread::sleep_for(250ms);
+    }
+    return false;
 }
 
 Server::~Server() {

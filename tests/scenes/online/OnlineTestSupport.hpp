@@ -41,8 +41,13 @@ public:
     bool registerAccount(const std::string& name, const std::string& password);
     /// Stops it (SIGTERM) and waits.
     void stop();
+    /// Starts it again on the same ports and database (after stop); true once it listens.
+    bool restart();
 
 private:
+    bool spawn(int base);
+
+    fs::path dir_;
     fs::path log_;
     pid_t pid_ = -1;
     int base_ = 0;
