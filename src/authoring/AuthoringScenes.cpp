@@ -8,6 +8,8 @@
 #include "authoring/LoginScenes.hpp"
 #include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/SettingsScene.hpp"
+#include "authoring/ShopScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
 
@@ -21,6 +23,8 @@ void registerAuthoringScenes() {
     registerWorldTestScene();
     registerLoginScenes();
     registerOnlineScenes();
+    registerShopScenes();
+    registerSettingsScene();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }
