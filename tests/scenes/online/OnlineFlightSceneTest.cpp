@@ -15,6 +15,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/ui/UiText.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/VkBullitControl.hpp"
 #include "flight/VkFlightContext.hpp"
@@ -250,6 +251,7 @@ TEST_F(OnlineFlightScene, TheArenaDecidesHitsOnThePlayerKillsAndScores) {
     EXPECT_EQ(c.logRows.back(), "anna shot down bert");
     c.handleArenaMessage("SCORE::1. anna 1\n2. bert 0\n");
     ASSERT_NE(c.rightInfo, nullptr);
+    EXPECT_EQ(c.rightInfo->text(), "1. anna 1\n2. bert 0\n");
     c.handleArenaMessage("PL_LANDED_RES::OK;;AF05");
     EXPECT_EQ(player->totalDamage, 0);
     EXPECT_EQ(VkSessionState::vkMissionLogg->groundKills.size(), 2u);
