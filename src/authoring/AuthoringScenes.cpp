@@ -1,6 +1,7 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/BriefingScenes.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
@@ -24,6 +25,7 @@ void registerAuthoringScenes() {
     registerWorldTestScene();
     registerLoginScenes();
     registerOnlineScenes();
+    registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
     registerFriendlyArenaScene();
