@@ -9,6 +9,7 @@
 #include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/HangarScene.hpp"
 #include "authoring/LoginScenes.hpp"
+#include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/SettingsScene.hpp"
 #include "authoring/ShopScenes.hpp"
@@ -24,6 +25,7 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerOnlineScenes();
     registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
