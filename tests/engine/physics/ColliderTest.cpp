@@ -67,6 +67,36 @@ TEST(Heightfield, SlopedGridIsPlacedSampleBySample) {
     EXPECT_EQ(hf.columns(), 6);
 }
 
+// Raised patches of a 33 x 33 grid (blocks of eight cells) at block edges, the grid's corners and
+// well inside, on ground below and above zero: each box rests on its patch, none falls through.
+TEST(Heightfield, BoxesRestOnPatchesAtBlockEdgesAndCorners) {
+    constexpr int N = 33;
+    struct Patch {
+        int column, row;
+    } patches[] = {{8, 8}, {16, 24}, {1, 1}, {31, 31}, {1, 31}, {12, 5}};
+    for (float ground : {-30.0f, 0.0f, 12.0f}) {
+        Scene scene("t");
+        std::vector<float> h(N * N, ground);
+        for (const Patch& p : patches)
+            for (int z = p.row - 1; z <= p.row + 1; ++z)
+                for (int x = p.column - 1; x <= p.column + 1; ++x) h[z * N + x] = ground + 4.0f;
+        auto& g = object(scene, "terrain", Vec3(-10, 0, 20), "terrain");
+        g.transform().setLocalScale(Vec3(1.0f, 2.0f, 1.0f));
+        ASSERT_TRUE(g.addComponent<HeightfieldCollider>().setHeights(N, N, h, 2.0f, 2.0f));
+        std::vector<RigidBody*> boxes;
+        for (const Patch& p : patches)
+            boxes.push_back(&box(
+                scene, "box", Vec3(-10.0f + 2.0f * p.column, 2.0f * ground + 12.0f, 20.0f + 2.0f * p.row)));
+        RigidBody& low =
+            box(scene, "low", Vec3(-10.0f + 2.0f * 24, 2.0f * ground + 12.0f, 20.0f + 2.0f * 12));
+        run(scene, 200);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_NEAR(boxes[i]->transform().position().y, 2.0f * (ground + 4.0f) + 0.5f, 0.05f)
+                << "patch " << i << ", ground " << ground;
+        EXPECT_NEAR(low.transform().position().y, 2.0f * ground + 0.5f, 0.05f) << ground;
+    }
+}
+
 TEST(Colliders, ShapesRestAtTheirSize) {
     struct Case {
         const char* name;
