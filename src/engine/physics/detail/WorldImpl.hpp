@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -139,8 +140,9 @@ public:
     void step(float dt);
     void dispatchEvents();
 
+    /// With a `tag`, only colliders of objects so tagged count.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                       TriggerQuery triggers);
+                                       TriggerQuery triggers, std::string_view tag = {});
 
     void setLayerCollision(int a, int b, bool collide);
     bool layersCollide(int a, int b) const { return (layerMask_[a & 31] >> (b & 31)) & 1u; }
