@@ -91,6 +91,7 @@ struct Touch {
     Vec3 relativeVelocity{0.0f}; // velocity of b minus a
 };
 
+/// In the order of Component::ContactEvent.
 enum class EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
 
 struct PendingEvent {
@@ -209,6 +210,8 @@ private:
     void diffPairs(std::map<PairKey, Touch>& touches);
     void forgetPairs(std::uint64_t colliderId);
     void deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Component>>& receivers);
+    /// The contact as `self` sees it.
+    Collision collisionFor(const PendingEvent& e, bool sideA, ColliderNode& self, ColliderNode& other);
     void refreshAabbs();
     void placeAttachedTriggers();
 
