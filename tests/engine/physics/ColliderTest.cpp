@@ -169,6 +169,42 @@ TEST(Colliders, ChildCollidersJoinTheAncestorsBody) {
     EXPECT_EQ(wheelCollider.attachedRigidbody(), &rb);
 }
 
+// A wheel two links below its body: whichever link moves, and however, the body's shape follows
+// (turned sideways the body tips onto its box; the wheel's radius keeps its own scale).
+TEST(Colliders, MovingALinkBetweenAChildColliderAndItsBodyReshapesTheBody) {
+    struct Case {
+        const char* what;
+        void (*move)(Transform& strut, Transform& wheel);
+        float rootHeight;
+    } cases[] = {
+        {"strut lowered", [](Transform& s, Transform&) { s.setLocalPosition(Vec3(0, -1, 0)); }, 3.5f},
+        {"strut placed in the world",
+         [](Transform& s, Transform&) { s.setPosition(s.position() + Vec3(0, -1, 0)); }, 3.5f},
+        {"strut turned sideways", [](Transform& s, Transform&) { s.setLocalEulerAngles(Vec3(0, 0, 90)); },
+         0.375f},
+        {"strut rotated", [](Transform& s, Transform&) { s.rotate(Vec3(0, 0, 90)); }, 0.375f},
+        {"wheel lowered", [](Transform&, Transform& w) { w.setLocalPosition(Vec3(0, -3, 0)); }, 3.5f},
+        {"strut scaled", [](Transform& s, Transform&) { s.setLocalScale(Vec3(1.5f)); }, 3.5f},
+    };
+    for (const Case& c : cases) {
+        Scene scene("t");
+        auto& ground = object(scene, "ground", Vec3(0, -1, 0), "terrain");
+        ground.addComponent<BoxCollider>(Vec3(100, 2, 100));
+        auto& root = object(scene, "root", Vec3(0, 5, 0), "aircraft");
+        root.addComponent<RigidBody>().setAngularDrag(5.0f);
+        auto& strut = scene.createObject("strut", &root.transform());
+        auto& wheel = scene.createObject("wheel", &strut.transform());
+        wheel.transform().setLocalPosition(Vec3(0, -2, 0));
+        wheel.addComponent<SphereCollider>(0.5f);
+        root.addComponent<BoxCollider>(Vec3(4, 0.5f, 4));
+        run(scene, 150);
+        EXPECT_NEAR(root.transform().position().y, 2.5f, 0.05f) << c.what;
+        c.move(strut.transform(), wheel.transform());
+        run(scene, 150);
+        EXPECT_NEAR(root.transform().position().y, c.rootHeight, 0.05f) << c.what;
+    }
+}
+
 TEST(Colliders, WithoutBodyTheyAreStaticAndMoveWhenTheirTransformDoes) {
     Scene scene("t");
     auto& wall = object(scene, "wall", Vec3(0, 0, 10));

@@ -45,6 +45,8 @@ struct ColliderNode {
     Pose inBody;
     /// Local transform chain up to the owner, used to notice moved children.
     Pose chain;
+    /// The newest local stamp on that chain when `chain` was last found current.
+    std::uint64_t chainStamp = 0;
     /// Standalone Bullet object: a static collider, or any trigger.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
@@ -202,6 +204,8 @@ private:
     void readTeleport(BodyNode& b);
     void updateDamping(BodyNode& b, float dt);
     bool chainPose(const ColliderNode& c, const BodyNode& owner, Pose& out) const;
+    /// The newest local stamp on the chain up to the owner; false when the owner is not above.
+    bool chainStampOf(const ColliderNode& c, const BodyNode& owner, std::uint64_t& out) const;
     void writeBack();
     void collectTouches(std::map<PairKey, Touch>& touches);
     void sweep(BodyNode& b, float dt);
