@@ -1,37 +1,23 @@
 #include "flight/model/VkInterpolator.hpp"
 
-#include <algorithm>
-
 VkInterpolator::VkInterpolator(std::span<const float> xs, std::span<const float> ys)
-    : _xs(xs), _ys(ys), _is(xs.size(), 0), _ks(xs.size(), 0.0f), _ms(xs.size(), 0.0f) {
-    _ascending =
-        std::adjacent_find(xs.begin(), xs.end(), [](float a, float b) { return !(a < b); }) == xs.end();
-}
+    : _xs(xs), _ys(ys), _is(xs.size(), 0), _ks(xs.size(), 0.0f), _ms(xs.size(), 0.0f) {}
 
 float VkInterpolator::interpolateInside(float x) {
     const std::size_t n = _xs.size();
-    if (_ascending && n >= 2) {
-        // The first segment in table order that holds x is the last one starting at or below it.
-        const auto above = std::upper_bound(_xs.begin(), _xs.begin() + static_cast<std::ptrdiff_t>(n - 1), x);
-        if (above == _xs.begin()) return 0.0f;
-        const std::size_t i = static_cast<std::size_t>(above - _xs.begin()) - 1;
-        return segment(i, x);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (_xs[i] == x) return _ys[i] * factor;
+        if (_xs[i] <= x && x < _xs[i + 1]) {
+            if (_is[i] == 0) {
+                const float k = (_ys[i + 1] - _ys[i]) / (_xs[i + 1] - _xs[i]);
+                _ks[i] = k;
+                _ms[i] = _ys[i] - _xs[i] * k;
+                _is[i] = 1;
+            }
+            return (_ks[i] * x + _ms[i]) * factor;
+        }
     }
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (_xs[i] == x || (_xs[i] <= x && x < _xs[i + 1])) return segment(i, x);
     return 0.0f;
-}
-
-float VkInterpolator::segment(std::size_t i, float x) {
-    if (_xs[i] == x) return _ys[i] * factor;
-    if (!(_xs[i] <= x && x < _xs[i + 1])) return 0.0f;
-    if (_is[i] == 0) {
-        const float k = (_ys[i + 1] - _ys[i]) / (_xs[i + 1] - _xs[i]);
-        _ks[i] = k;
-        _ms[i] = _ys[i] - _xs[i] * k;
-        _is[i] = 1;
-    }
-    return (_ks[i] * x + _ms[i]) * factor;
 }
 
 float VkInterpolator::calculate(float x) {

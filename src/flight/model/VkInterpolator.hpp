@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -26,14 +25,10 @@ public:
 
 private:
     float interpolateInside(float x);
-    /// Segment i's value at x, or 0 when x lies outside it.
-    float segment(std::size_t i, float x);
 
     std::span<const float> _xs;
     std::span<const float> _ys;
     std::vector<int> _is;
     std::vector<float> _ks;
     std::vector<float> _ms;
-    /// Strictly ascending x column: the segment is found by halving instead of in table order.
-    bool _ascending = false;
 };
