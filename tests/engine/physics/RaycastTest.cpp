@@ -160,6 +160,16 @@ TEST(Raycast, TaggedRayKeepsTheHitsOfItsTagOnly) {
               (std::vector<std::string>{"near", "child"}));
     EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), "far", 35.0f)),
               (std::vector<std::string>{"far"}));
+
+    // A tagged body is seen where the last step left it.
+    body.getComponent<RigidBody>()->setVelocity(Vec3(25, 0, 0));
+    run(scene, 10);
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), "near")),
+              (std::vector<std::string>{"near"}));
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(5, 0, 0), Vec3(0, 0, 1), "near")),
+              (std::vector<std::string>{"child"}));
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(5, 0, 0), Vec3(0, 0, 1), "far")),
+              (std::vector<std::string>{"body"}));
 }
 
 TEST(Raycast, RayStartingInsideAConvexColliderDoesNotHitIt) {

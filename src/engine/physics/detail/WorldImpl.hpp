@@ -217,6 +217,8 @@ private:
     /// The contact as `self` sees it.
     Collision collisionFor(const PendingEvent& e, bool sideA, ColliderNode& self, ColliderNode& other);
     void refreshAabbs();
+    /// The same for the bodies with a solid of objects tagged `tag` (the others stay stale).
+    void refreshAabbsOfTag(std::string_view tag);
     void placeAttachedTriggers();
 
     Scene& scene_;

@@ -75,6 +75,17 @@ void WorldImpl::refreshAabbs() {
     aabbsStale_ = false;
 }
 
+void WorldImpl::refreshAabbsOfTag(std::string_view tag) {
+    if (!aabbsStale_) return;
+    for (BodyNode* b : bodyOrder_) {
+        if (!b->inWorld || !b->rb->isActive()) continue;
+        const bool tagged = std::any_of(b->solids.begin(), b->solids.end(), [tag](const ColliderNode* c) {
+            return c->collider->gameObject().tag == tag;
+        });
+        if (tagged) world_->updateSingleAabb(b->rb.get());
+    }
+}
+
 std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                               TriggerQuery triggers, std::string_view tag) {
     std::vector<RaycastHit> out;
@@ -85,7 +96,11 @@ std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float
         // Triggers ride on bodies and are placed for the step; a query that sees them places them now.
         if (triggersStale_ && triggers == TriggerQuery::Collide) placeAttachedTriggers();
     }
-    refreshAabbs();
+    if (tag.empty()) {
+        refreshAabbs();
+    } else {
+        refreshAabbsOfTag(tag);
+    }
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, Physics::kMaxRayLength);
     const btVector3 from = toBt(origin);
