@@ -11,7 +11,7 @@ namespace app {
 /// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
-///        [--log-level debug|info|warning|error]
+///        [--log-level trace|debug|info|warning|error]
 ///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
 ///        [--record FILE | --replay FILE]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
@@ -34,6 +34,9 @@ struct Options {
     /// Testing: "level", "loiter" or "fight" puts the practice flight's own aircraft on that
     /// autopilot mode (published as the option "player-autopilot").
     std::string playerAutopilot;
+    /// The friendly arena's activity for a flight started straight in "FriendlyArenaScene" (what its
+    /// briefing would choose): "lesson_1" … "lesson_4", "challange_1" or an airfield "AF01" … "AF10".
+    std::string friendly;
     /// The least severe log lines printed: "debug", "info" (default), "warning" or "error".
     std::string logLevel = "info";
     /// Where the terrain bundles come from (published as "content-url", "content-ca", "content-dir").

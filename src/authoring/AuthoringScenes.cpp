@@ -1,10 +1,12 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/BriefingScenes.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/SettingsScene.hpp"
@@ -21,8 +23,10 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
+    registerFriendlyArenaScene();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }
