@@ -278,6 +278,10 @@ public:
     /// One text received on the account connection: runs the handler registered for its command;
     /// a text without one is dropped with a debug line.
     void processMessage(std::string_view text);
+    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
+    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors, an arena's game-play
+    /// controller when it starts.
+    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     /// Account-server messages that could not be used so far.
     std::int64_t droppedMessages() const { return droppedMessages_; }
     /// The .HELP text: the help line of every dot command that has one, in table order.
@@ -320,9 +324,6 @@ protected:
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();
-    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
-    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
-    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     /// Counts a server message that could not be used; the log gets the first and then every
     /// thousandth, by their size only (a hostile server could otherwise fill it).
     void noteDroppedMessage(std::string_view what, std::size_t bytes);
