@@ -1,12 +1,14 @@
 #include "authoring/AuthoringScenes.hpp"
 
 #include "authoring/AircraftPreviewScene.hpp"
+#include "authoring/BriefingScenes.hpp"
 #include "authoring/DonateScene.hpp"
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/LoginScenes.hpp"
+#include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/SettingsScene.hpp"
 #include "authoring/ShopScenes.hpp"
@@ -22,6 +24,8 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerOnlineScenes();
+    registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
     registerFriendlyArenaScene();
