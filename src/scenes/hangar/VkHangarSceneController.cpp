@@ -229,7 +229,14 @@ void VkHangarSceneController::onHandshake(const net::Incoming& in) {
 }
 
 void VkHangarSceneController::onAuthRefused(const net::Incoming& in) {
-    showLoginExpired("the server asks for a log-in (" + shown(in.payload()) + ")");
+    // A request that overtook the handshake is refused too; only a session the server had taken
+    // and now refuses has ended. What was refused is read back once the handshake is through.
+    if (autenticationStatusAccountServer != net::VkTcpClient::AUT_STATE_OK) {
+        engine::debugLog("HangarScene: a request before the handshake was refused");
+        needsReread_ = true;
+        return;
+    }
+    showLoginExpired("the server asks for a log-in again (" + shown(in.payload()) + ")");
 }
 
 void VkHangarSceneController::showLoginExpired(const std::string& why) {

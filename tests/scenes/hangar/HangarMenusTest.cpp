@@ -543,3 +543,38 @@ TEST_F(HangarSceneTest, TheAutomaticFurballEntryNamesAreSettings) {
 
 } // namespace
 } // namespace hangartest
+
+namespace hangartest {
+namespace {
+
+TEST_F(HangarSceneTest, AnAuthRefusalBeforeTheHandshakeIsNoExpiryButOneAfterItIs) {
+    nettest::TestPeer peer;
+    useServer(peer.port());
+    PS::PlayerName = "ace";
+    PS::PlayerId = "12";
+    PS::PlayerToken = "abcdabcdabcdabcdabcdabcdabcdabcd";
+    VkHangarSceneController& c = openHangar();
+    ASSERT_TRUE(runUntil([&] { return peer.accept(1ms); }));
+    auto first = peer.readMessage(2s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->rfind("PL_REQ::12;;", 0), 0u);
+    peer.sendFrame("AUT_RES::NOK");
+    tick(20);
+    EXPECT_FALSE(c.loginExpired());
+    EXPECT_FALSE(open(c));
+    peer.sendFrame("PL_RES::OK;;12;;ace");
+    ASSERT_TRUE(authenticated(c));
+    peer.sendFrame("AUT_RES::NOK");
+    ASSERT_TRUE(dialogTitled(c, "Login Expired"));
+    tick(5);
+    EXPECT_EQ(c.statusText->text(), "CON NOK LOGIN EXPIRED");
+    // The refused log-in is not tried again on this connection.
+    tick(50);
+    while (auto m = peer.readMessage(100ms)) EXPECT_NE(m->rfind("PL_REQ", 0), 0u) << *m;
+    tap("LeftButton"); // STAY: the hangar stays usable
+    c.OnMessage("level_1");
+    EXPECT_EQ(c.shownBar(), "level_1");
+}
+
+} // namespace
+} // namespace hangartest
