@@ -118,7 +118,7 @@ void buildAdvancedArena(engine::Scene& scene) {
     engine::GameObject& canvas = scene.createObject("ArenaMapCanvas");
     canvas.addComponent<engine::UiCanvas>().sortingOrder = 5;
     VkArenaMapFrame frame;
-    frame.centre = engine::Vec2(1000.0f, 515.0f);
+    frame.centre = engine::Vec2(930.0f, 520.0f);
     frame.window = engine::Vec2(250.0f, 230.0f);
     frame.picture = 900.0f;
     gamePlay.advancedMapController = &vkBuildArenaMap(scene, canvas.transform(), frame);
