@@ -24,8 +24,8 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
-    registerBriefingScenes();
     registerOnlineScenes();
+    registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();
     registerFriendlyArenaScene();

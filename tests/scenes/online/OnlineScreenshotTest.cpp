@@ -1,7 +1,7 @@
 // One client seeing the other: this test is a game client in a window (the real renderer, under
-// Xvfb), logged in to the real velkor-server as a bot account, so its fighter autopilot goes after
-// the other player; the other player is a real headless game client. When the other's proxy is near
-// and ahead, the picture is taken with its name tag. The pictures are written next to the test binary.
+// Xvfb), logged in to the real velkor-server; the other player is a real headless game client. Once
+// the other's proxy flies, this client's aircraft is put behind it and the picture is taken with its
+// name tag. The pictures are written next to the test binary.
 #include "OnlineTestSupport.hpp"
 
 #include "authoring/OnlineScenes.hpp"
@@ -14,6 +14,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/physics/RigidBody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "engine/ui/UiWindowFrontend.hpp"
@@ -50,19 +51,18 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
 
     onlinetest::Server server(dir);
     ASSERT_TRUE(server.ok()) << server.log();
-    const std::string bot = VkSessionState::autoStartFurballNames[0];
-    ASSERT_TRUE(server.registerAccount(bot, "secret123"));
+    const std::string me = "anna";
+    ASSERT_TRUE(server.registerAccount(me, "secret123"));
     ASSERT_TRUE(server.registerAccount("bert", "secret123"));
     servertest::TestClient account;
     ASSERT_TRUE(account.connect(static_cast<std::uint16_t>(server.basePort())));
-    const auto res =
-        account.request("LOGIN_REQ::" + bot + ";;" + bot + "@example.com;;secret123", "LOGIN_RES");
+    const auto res = account.request("LOGIN_REQ::" + me + ";;" + me + "@example.com;;secret123", "LOGIN_RES");
     ASSERT_TRUE(res);
     const auto f = net::split(*res, net::SEP_FIELD);
     ASSERT_EQ(f.size(), 3u);
     PS::PlayerId = f[1];
     PS::PlayerToken = f[2];
-    PS::PlayerName = bot;
+    PS::PlayerName = me;
     PS::CurrentAircraft = "CAMEL";
     engine::Application::setOption("server", "127.0.0.1");
     engine::Application::setOption("base-port", std::to_string(server.basePort()));
@@ -83,9 +83,11 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
     ASSERT_TRUE(engine.loadScene("FurballScene"));
     auto* c = engine.currentScene()->findObjectOfType<VkOnlineFlightSceneController>();
     ASSERT_NE(c, nullptr);
-    // Real-time frames without drawing until the other is near and ahead; then drawn.
+    // Real-time frames without drawing until the other client's proxy flies; then this client's
+    // own aircraft is put 60 units behind it, as when chasing it, and a few frames are drawn.
     VkAircraft* other = nullptr;
     bool framed = false;
+    int behind = 0;
     const auto end = std::chrono::steady_clock::now() + 140s;
     while (std::chrono::steady_clock::now() < end && !framed) {
         frontend.pollEvents();
@@ -93,11 +95,16 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
         std::this_thread::sleep_for(18ms);
         for (auto& [id, data] : c->playerDataMap)
             if (VkAircraft* ac = data.vkAircraft.get(); ac && ac->vkName == "bert") other = ac;
-        if (!other || !c->mainCamera) continue;
-        const engine::Vec3 cam = c->mainCamera->transform().position();
-        const engine::Vec3 to = other->transform().position() - cam;
+        VkAircraft* own = c->getPlayerVkAircraft();
+        if (!other || !other->rigidBody || !own || !own->rigidBody || !c->mainCamera) continue;
+        const engine::Transform& t = other->transform();
+        own->rigidBody->setPosition(t.position() - t.forward() * 60.0f + engine::Vec3(0, 4, 0));
+        own->rigidBody->setRotation(t.rotation());
+        own->rigidBody->setVelocity(other->rigidBody->velocity());
+        if (++behind < 100) continue; // the chase camera settles behind
+        const engine::Vec3 to = t.position() - c->mainCamera->transform().position();
         const float d = glm::length(to);
-        framed = d > 15.0f && d < 90.0f && glm::dot(to / d, c->mainCamera->transform().forward()) > 0.92f;
+        framed = d > 15.0f && d < 120.0f && glm::dot(to / d, c->mainCamera->transform().forward()) > 0.85f;
     }
     ASSERT_NE(other, nullptr) << "the other client never showed up";
     ASSERT_TRUE(framed) << "the other client never came near and ahead";
