@@ -87,7 +87,9 @@ TEST_P(FurballBriefingEndToEnd, TheBriefingChargesOneFuelFliesAndTheFlightReturn
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, FurballBriefingEndToEnd,
-                         ::testing::Values(Case{"anna_e2e", false}, Case{"Kestrand", true}),
+                         // The server reserves the bots' names for its own accounts: the bot's
+                         // start is checked in process (BriefingSceneTest).
+                         ::testing::Values(Case{"anna_e2e", false}),
                          [](const auto& info) { return std::string(info.param.bot ? "Bot" : "Player"); });
 
 } // namespace
