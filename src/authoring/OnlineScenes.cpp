@@ -7,6 +7,7 @@
 #include "authoring/VkTerrain.hpp"
 #include "authoring/VkWorldLayout.hpp"
 #include "authoring/VkWorldTemplates.hpp"
+#include "authoring/WorldTestScene.hpp"
 #include "engine/core/Application.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
@@ -17,11 +18,15 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/ui/UiCanvas.hpp"
+#include "maps/VkAdvancedMapController.hpp"
+#include "maps/VkArenaMapLayout.hpp"
 #include "maps/VkInFlightMapLayout.hpp"
 #include "maps/VkMapController.hpp"
 #include "net/VkTcpClient.hpp"
 #include "scenes/flight/VkCamera.hpp"
 #include "scenes/menu/VkDialogController.hpp"
+#include "scenes/online/VkAdvancedGamePlayController.hpp"
 #include "scenes/online/VkArenaGamePlayController.hpp"
 #include "scenes/online/VkOnlineFlightSceneController.hpp"
 #include "session/VkLoginExchange.hpp"
@@ -48,7 +53,7 @@ std::string argument(const std::string& name) {
 
 /// Sun, fog, the terrain with its woods and water, and the world's airfields, guns and balloons
 /// with their behaviour, standing on the terrain.
-void buildWorld(engine::Scene& scene) {
+void buildWorld(engine::Scene& scene, bool groundWar = false) {
     engine::RenderSettings& settings = engine::RenderSettings::current();
     settings = engine::RenderSettings();
     settings.fogStart = 350;
@@ -59,11 +64,16 @@ void buildWorld(engine::Scene& scene) {
     vkterrain::Options terrain;
     if (engine::Application::option("headless")) terrain.textures = false;
     vkterrain::buildTerrain(scene, terrain);
-    vkBuildWorldObjects(scene, vkWorldLayout());
+    // The advanced arena's airfields carry their guns, artillery and balloons with their behaviour.
+    if (groundWar)
+        vkBuildGroundWar(scene, vkterrain::height);
+    else
+        vkBuildWorldObjects(scene, vkWorldLayout());
 }
 
-template <class GamePlay> void buildArena(engine::Scene& scene) {
-    buildWorld(scene);
+/// The arena's scene; the advanced arena shows its own arena map instead of the in-flight map.
+template <class GamePlay> GamePlay& buildArena(engine::Scene& scene, bool inFlightMap = true) {
+    buildWorld(scene, !inFlightMap);
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -76,14 +86,16 @@ template <class GamePlay> void buildArena(engine::Scene& scene) {
 
     engine::GameObject& environment = scene.createObject("EnvironmentController");
     environment.addComponent<VkEnvironmentStandIn>();
-    VkMapController& mapController = vkBuildInFlightMap(scene);
+    VkMapController* mapController = inFlightMap ? &vkBuildInFlightMap(scene) : nullptr;
 
     engine::GameObject& controllerObject = scene.createObject("FlightSceneController");
     auto& c = controllerObject.addComponent<VkOnlineFlightSceneController>();
     c.mainCamera = &camera;
     c.environmentController = &environment;
-    c._mapController = &mapController.gameObject();
-    c._vkMapController = &mapController;
+    if (mapController) {
+        c._mapController = &mapController->gameObject();
+        c._vkMapController = mapController;
+    }
     c.bullitPrefab = vkBulletTemplate();
     const engine::Template** slots[] = {&c.ALBD3, &c.PUP,   &c.FOKE,  &c.DH2,   &c.PUP_TRN,
                                         &c.SE5A,  &c.FOKD7, &c.CAMEL, &c.FOKDR1};
@@ -96,6 +108,29 @@ template <class GamePlay> void buildArena(engine::Scene& scene) {
     // after-update.
     auto& gamePlay = scene.createObject("GamePlayController").addComponent<GamePlay>();
     gamePlay.sceneController = &controllerObject;
+    return gamePlay;
+}
+
+/// The advanced arena: the world, the arena map in flight mode in the map's corner, and a spawn
+/// object on the ground spawn point of each airfield.
+void buildAdvancedArena(engine::Scene& scene) {
+    auto& gamePlay = buildArena<VkAdvancedGamePlayController>(scene, false);
+    engine::GameObject& canvas = scene.createObject("ArenaMapCanvas");
+    canvas.addComponent<engine::UiCanvas>().sortingOrder = 5;
+    VkArenaMapFrame frame;
+    frame.centre = engine::Vec2(930.0f, 520.0f);
+    frame.window = engine::Vec2(250.0f, 230.0f);
+    frame.picture = 900.0f;
+    gamePlay.advancedMapController = &vkBuildArenaMap(scene, canvas.transform(), frame);
+    const auto& airfields = vkWorldLayout().airfields;
+    for (std::size_t i = 0; i < airfields.size() && i < gamePlay.afSpawns.size(); ++i) {
+        const VkWorldPlace* ground = airfields[i].spawnPoint("GROUND");
+        if (!ground) continue;
+        engine::GameObject& spawn = scene.createObject("af" + airfields[i].name.substr(2) + "_spawn");
+        spawn.transform().setPosition(ground->position);
+        spawn.transform().setRotation(engine::angleAxis(ground->heading, engine::kUp));
+        gamePlay.afSpawns[i] = &spawn;
+    }
 }
 
 /// Logs in with the desktop options, then loads the scene it stands in for.
@@ -162,8 +197,20 @@ void buildTeamFurballScene(engine::Scene& scene) {
     buildArena<VkTeamFurballGamePlayController>(scene);
 }
 
+void buildAdvancedScene(engine::Scene& scene) {
+    buildAdvancedArena(scene);
+}
+
 void registerOnlineScenes() {
     engine::SceneManager::registerScene("FurballScene", arena<VkFurballGamePlayController>("FurballScene"));
     engine::SceneManager::registerScene("TeamFurballScene",
                                         arena<VkTeamFurballGamePlayController>("TeamFurballScene"));
+    engine::SceneManager::registerScene("AdvancedScene", [](engine::Scene& scene) {
+        if (mustLogInFirst()) {
+            scene.createObject("OnlineLoginFirst").addComponent<VkOnlineLoginFirst>().nextScene =
+                "AdvancedScene";
+            return;
+        }
+        buildAdvancedArena(scene);
+    });
 }

@@ -11,7 +11,11 @@ class Scene;
 void buildFurballScene(engine::Scene& scene);
 /// Builds "TeamFurballScene": the same world with the team furball's game-play controller.
 void buildTeamFurballScene(engine::Scene& scene);
-/// Registers both. Started directly with the desktop log-in options (-login true -name ... -email
+/// Builds "AdvancedScene": the same world with the arena map in flight mode instead of the in-flight
+/// map, a spawn object at every airfield's ground spawn point and the advanced arena's game-play
+/// controller.
+void buildAdvancedScene(engine::Scene& scene);
+/// Registers the three. Started directly with the desktop log-in options (-login true -name ... -email
 /// ... -psw ...) and no player yet, a scene first logs in through the log-in exchange and then loads
 /// itself again.
 void registerOnlineScenes();

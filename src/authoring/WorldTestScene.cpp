@@ -1,5 +1,7 @@
 #include "authoring/WorldTestScene.hpp"
 
+#include <functional>
+
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/VkAirfieldTable.hpp"
 #include "authoring/VkBulletTemplate.hpp"
@@ -135,11 +137,12 @@ std::vector<VkAirfieldPlaces> airfieldPlaces() {
     return out;
 }
 
-void buildAirfields(engine::Scene& scene, const std::vector<VkAirfieldPlaces>& places) {
+void buildAirfields(engine::Scene& scene, const std::vector<VkAirfieldPlaces>& places,
+                    const std::function<float(float, float)>& groundHeight = {}) {
     using Adder = VkTowerControllerBase& (*)(engine::GameObject&);
     const Adder adders[] = {addTower<1>, addTower<2>, addTower<3>, addTower<4>, addTower<5>,
                             addTower<6>, addTower<7>, addTower<8>, addTower<9>, addTower<10>};
-    auto ground = [](Vec3 p) { return Vec3(p.x, 0.0f, p.z); };
+    auto ground = [&](Vec3 p) { return Vec3(p.x, groundHeight ? groundHeight(p.x, p.z) : 0.0f, p.z); };
     for (std::size_t i = 0; i < places.size(); ++i) {
         const VkAirfieldPlaces& af = places[i];
         engine::GameObject& t = scene.createObject(std::string("Tower") + af.name);
@@ -193,6 +196,10 @@ const engine::Template& cloudGroupTemplate() {
     return t;
 }
 } // namespace
+
+void vkBuildGroundWar(engine::Scene& scene, const std::function<float(float, float)>& groundHeight) {
+    buildAirfields(scene, airfieldPlaces(), groundHeight);
+}
 
 void VkWorldTestCircuit::update() {
     if (!teamsAssigned_) {

@@ -4,6 +4,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,6 +14,11 @@ class Scene;
 } // namespace engine
 class VkAircraft;
 class VkMapController;
+
+/// The ground war of the ten airfields as the world layout places them: "TowerAF01" ... with their
+/// tower controllers, three AAA guns, three artillery pieces and the balloon each, with their
+/// behaviour and colliders, standing at `groundHeight` (0 where none is given).
+void vkBuildGroundWar(engine::Scene& scene, const std::function<float(float, float)>& groundHeight);
 
 /// The ground war of "WorldTestScene": once the towers exist it assigns the advanced arena's
 /// teams, hands the player's aircraft to the map and keeps the aircraft on a circuit of `radius`

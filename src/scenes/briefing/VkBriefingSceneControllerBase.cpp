@@ -94,6 +94,7 @@ void VkBriefingSceneControllerBase::pollArena() {
             if (in->textOr(net::toClient(net::Command::PL_RES, "status")) == "OK" &&
                 autenticationStatus != VkTcpClient::AUT_STATE_OK) {
                 autenticationStatus = VkTcpClient::AUT_STATE_OK;
+                engine::debugLog("briefing: arena log-in accepted");
                 onArenaLogin();
             }
             continue;

@@ -21,4 +21,6 @@ public:
     virtual void airfieldTeam(const std::string& name, const std::string& team) = 0;
     /// OBB_DMG_RPT: the balloon of the airfield `name` belongs to `team`.
     virtual void balloonTeam(const std::string& airfield, const std::string& team) = 0;
+    /// OBB_DMG_RPT: the balloon ("AF03.OBB01") has `damage` (0 ... 100); a damaged balloon sees nothing.
+    virtual void balloonDamage(const std::string& balloon, int damage) = 0;
 };

@@ -85,8 +85,9 @@ void VkArenaGamePlayController::createPlayerAircraft() {
     ac->vkName = PS::PlayerName;
     setIdentity(*ac);
     ac->commands.push_back("engine 1");
-    ac->currentAirState = VkAircraft::STATE_AIR_AIRBORNE;
-    ac->useUpgrades = PS::useUppgrades;
+    const bool inTheAir = startsInTheAir();
+    ac->currentAirState = inTheAir ? VkAircraft::STATE_AIR_AIRBORNE : VkAircraft::STATE_AIR_ONGROUND;
+    ac->useUpgrades = arenaUpgrades();
     if (isBotAccount(PS::PlayerName)) {
         ac->setInputType(VkAircraft::INPUT_TYPE_AUTO);
         ac->setAutoPilot(VkAircraft::AUTO_FIGHT);
@@ -94,16 +95,22 @@ void VkArenaGamePlayController::createPlayerAircraft() {
         engine::debugLog("bot account " + PS::PlayerName + " flies itself");
     }
     // Already flying: the impulse along the nose gives it its speed.
-    if (ac->rigidBody)
+    if (inTheAir && ac->rigidBody)
         ac->rigidBody->addForce(at.rotation * engine::kForward * 10000.0f, engine::ForceMode::Impulse);
-    ac->throttleInput = 0.75f;
-    if (c.throttleSlider) c.throttleSlider->setValueWithoutNotify(0.75f);
+    if (inTheAir) {
+        ac->throttleInput = 0.75f;
+        if (c.throttleSlider) c.throttleSlider->setValueWithoutNotify(0.75f);
+    }
     if (c.trimSlider) c.trimSlider->setValueWithoutNotify(vkStartTrim(ac->aircraftName));
     ac->eventListeners.push_back(&c);
     ac->staticDisplay = false;
     const Vec3 behind = at.position - (at.rotation * engine::kForward) * 3.0f;
     if (c.mainCamera) c.mainCamera->transform().setPosition(behind);
     if (VkFlightCamera* cam = c.getVkCamera()) cam->setObjectSource(&player);
+}
+
+bool VkArenaGamePlayController::arenaUpgrades() const {
+    return PS::useUppgrades;
 }
 
 void VkArenaGamePlayController::lateUpdate() {

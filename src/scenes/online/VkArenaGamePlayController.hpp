@@ -42,6 +42,11 @@ protected:
     virtual vkspawn::Spawn spawn() const = 0;
     /// The arena's own rules before the aircraft is made: the bullets' air blast, the team.
     virtual void arenaRules() {}
+    /// Whether the player starts in flight (an impulse along the nose, three quarters throttle) or
+    /// standing on the ground with the engine running.
+    virtual bool startsInTheAir() const { return true; }
+    /// Whether the aircraft flies with its upgrades.
+    virtual bool arenaUpgrades() const;
 
 private:
     void createPlayerAircraft();

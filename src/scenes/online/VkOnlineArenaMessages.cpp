@@ -403,6 +403,11 @@ void VkOnlineFlightSceneController::onGroundReport(const net::Incoming& in) {
             Log(shown(r->name) + " repaired");
         }
     } else {
+        // The arena map sees by the balloon's damage as well as its team: a shot-down balloon is blind.
+        if (advancedMapController) {
+            advancedMapController->balloonTeam(r->name.substr(0, r->name.find('.')), r->team);
+            advancedMapController->balloonDamage(r->name, r->totalDamage);
+        }
         if (!obbMap.count(r->name))
             for (VkTowerControllerBase* t : towers)
                 if (auto* b = componentOf(t->obb_01, static_cast<VkObsBallonController*>(nullptr)))
@@ -415,8 +420,6 @@ void VkOnlineFlightSceneController::onGroundReport(const net::Incoming& in) {
             it->second->resetDamage();
             Log(shown(r->name) + " repaired");
         }
-        if (advancedMapController)
-            advancedMapController->balloonTeam(r->name.substr(0, r->name.find('.')), r->team);
     }
 }
 

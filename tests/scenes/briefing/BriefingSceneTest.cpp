@@ -15,6 +15,7 @@
 #include "engine/ui/UiSystem.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/UiWidget.hpp"
+#include "flight/VkAircraft.hpp"
 #include "maps/VkAdvancedMapController.hpp"
 #include "net/Grammar.hpp"
 #include "scenes/briefing/VkAdvancedBriefingSceneController.hpp"
@@ -23,10 +24,15 @@
 #include "scenes/briefing/VkTeamFurballBriefingSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
 #include "scenes/menu/VkReactiveButton.hpp"
+#include "scenes/online/VkAdvancedGamePlayController.hpp"
+#include "scenes/online/VkOnlineFlightSceneController.hpp"
 #include "server/TestServer.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
+#include "world/VkAAAGunController.hpp"
 #include "world/VkMissionArea.hpp"
+#include "world/VkTowerControllerBase.hpp"
+#include "world/VkWorldScene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -471,4 +477,80 @@ TEST_F(BriefingSceneTest, FriendlyBriefingLessonsChallengesAndRaceScores) {
     tick(2);
     EXPECT_EQ(sceneName(), "FriendlyArenaScene");
     EXPECT_EQ(VkPlayerSettings::Fuel, 0);
+}
+
+TEST(VkAdvancedGamePlayController, TheBriefingsAirfieldPicksTheSpawn) {
+    const std::pair<const char*, int> cases[] = {{"AF01", 0}, {"AF02", 1}, {"AF07", 6}, {"AF10", 9}, {"", 0},
+                                                 {"AF11", 0}, {"af02", 0}, {"AF7", 0},  {"AF00", 0}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(VkAdvancedGamePlayController::spawnIndex(name), index) << name;
+}
+
+TEST_F(BriefingSceneTest, ALateJoinerSeesTheTakeOverAndTheDamageInTheBriefingAndInFlight) {
+    TestServer server(TestServer::ConsecutivePorts{}, startingFuel(3));
+    ASSERT_TRUE(server.ok()) << server.error();
+    useServer(server);
+    // BRAVO's pilot takes AF05 and damages AF03.AAA01 by 60 before ALPHA's player comes in.
+    auto bert = flyer(server, "war_bert", server::ArenaKind::Advanced, "BRAVO", -1389.0f, -847.0f);
+    auto hit = [&](const char* cmd, const std::string& object, int amount) {
+        bert.arena->send(std::string(cmd) + "::" + bert.login.id + ";;-1;;" + object + ";;" + bert.login.id +
+                         ";;war_bert;;BRAVO;;;;0;;" + std::to_string(amount));
+        ASSERT_TRUE(bert.arena->waitFor(std::string(cmd) + "_RPT::ALPHA;;" + object));
+    };
+    for (const char* gun : {"AF05.AAA01", "AF05.AAA02", "AF05.AAA03"}) hit("AAA_DMG", gun, 100);
+    ASSERT_EQ(bert.arena->request("PL_LANDED_REQ::" + bert.login.id + ";;war_bert;;BRAVO;;AF05;;ALPHA",
+                                  "PL_LANDED_RES"),
+              "OK;;AF05");
+    hit("AAA_DMG", "AF03.AAA01", 60);
+
+    player(server, "war_anna");
+    VkPlayerSettings::CurrentTeam = "ALPHA";
+    auto& briefing = open<VkAdvancedBriefingSceneController>("AdvancedBriefingScene");
+    ASSERT_TRUE(ready(briefing));
+    EXPECT_TRUE(runUntil(
+        [&] { return briefing.mapController->airfieldfDataMap.at("AF05").airfield.vkTeam == "BRAVO"; }));
+    briefing.mapController->OnMessage("AF04");
+    tap("NextButton");
+    tick(2);
+    ASSERT_EQ(sceneName(), "AdvancedScene");
+
+    auto* flight = scene().findObjectOfType<VkOnlineFlightSceneController>();
+    auto* map = scene().findObjectOfType<VkAdvancedMapController>();
+    ASSERT_TRUE(flight && map);
+    EXPECT_EQ(map->mapMode, VkAdvancedMapController::MAP_MODE::INGAME);
+    EXPECT_EQ(map->trackMode, VkAdvancedMapController::MODE::ON);
+    EXPECT_EQ(flight->_vkMissionAreaProvider, map);
+    // On the ground at AF04, its spawn shifted by less than 20 along and 5 across.
+    VkAircraft* ac = flight->getPlayerVkAircraft();
+    ASSERT_NE(ac, nullptr);
+    EXPECT_EQ(ac->vkTeam, "ALPHA");
+    EXPECT_TRUE(ac->useUpgrades);
+    engine::GameObject* spawn = scene().find("af04_spawn");
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_LT(glm::distance(ac->transform().position(), spawn->transform().position()), 1.0f);
+    EXPECT_TRUE(runUntil([&] { return flight->autenticationStatusGameServer == 2; }));
+    // The ground state arrives at once: AF05 is BRAVO's in the world and on the map, AF03.AAA01 at 60.
+    auto towerTeam = [&](const std::string& af) {
+        for (auto* t : VkWorldScene::of(scene()).towers)
+            if (t->vkName == af) return t->vkTeam;
+        return std::string();
+    };
+    auto gunDamage = [&](const std::string& gun) {
+        for (auto* t : VkWorldScene::of(scene()).towers)
+            for (engine::GameObject* o : {t->aaa_01, t->aaa_02, t->aaa_03})
+                if (auto* g = o ? o->getComponent<VkAAAGunController>() : nullptr; g && g->vkName == gun)
+                    return g->totalDamage;
+        return -1;
+    };
+    ASSERT_EQ(VkWorldScene::of(scene()).towers.size(), 10u);
+    EXPECT_TRUE(runUntil([&] { return towerTeam("AF05") == "BRAVO" && gunDamage("AF03.AAA01") == 60; }))
+        << towerTeam("AF05") << " " << gunDamage("AF03.AAA01");
+    EXPECT_EQ(map->airfieldfDataMap.at("AF05").airfield.vkTeam, "BRAVO");
+    EXPECT_EQ(towerTeam("AF04"), "ALPHA");
+    // The map follows the player and counts the other pilot; a balloon shot in flight goes blind.
+    fly(bert, "war_bert", "BRAVO", -1389.0f, -847.0f);
+    EXPECT_TRUE(runUntil([&] { return map->bottomText->text() == "Players 2"; })) << map->bottomText->text();
+    EXPECT_LT(glm::distance(map->playerData.position, ac->transform().position()), 0.01f);
+    hit("OBB_DMG", "AF04.OBB01", 40);
+    EXPECT_TRUE(runUntil([&] { return map->airfieldfDataMap.at("AF04").ballon.damage == 40; }));
 }

@@ -162,6 +162,27 @@ TEST_F(BriefingScreenshot, EveryBriefingAndTheArenaMapInBothModes) {
         }
     }
 
+    // The advanced arena's flight from AF04: the arena map in the corner follows the aircraft.
+    {
+        VkPlayerSettings::CurrentTeam = "ALPHA";
+        VkSessionState::selected_friendly_af = "AF04";
+        ASSERT_TRUE(engine.loadScene("AdvancedBriefingScene"));
+        frames(1.5);
+        engine.currentScene()->controller()->OnMessage("next");
+        frames(0.5);
+        ASSERT_EQ(engine.currentScene()->name(), "AdvancedScene");
+        auto* map = engine.currentScene()->findObjectOfType<VkAdvancedMapController>();
+        ASSERT_NE(map, nullptr);
+        auto af05 = [&] {
+            auto it = map->airfieldfDataMap.find("AF05");
+            return it == map->airfieldfDataMap.end() ? std::string() : it->second.airfield.vkTeam;
+        };
+        for (int i = 0; i < 30 && af05() != "BRAVO"; ++i) frames(0.5);
+        EXPECT_EQ(af05(), "BRAVO");
+        frames(1.0);
+        ASSERT_TRUE(frontend.screenshot(dir_ / "advanced_flight.png"));
+    }
+
     // The arena map in flight, zoomed in and following the aircraft over AF09.
     engine::SceneManager::registerScene("ArenaMapInFlightShot", [](engine::Scene& scene) {
         engine::GameObject& canvas = scene.createObject("MapCanvas");
