@@ -1,11 +1,14 @@
 #include "server/ServerApp.hpp"
 
+#include "server/account/Passwords.hpp"
+#include "server/account/Validation.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/store/PgAccountStore.hpp"
 #include "server/store/SqliteAccountStore.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -53,22 +56,7 @@ bool ServerApp::start(std::string& error) {
         return false;
     }
     std::unique_ptr<ArenaScoreStore> scores;
-    if (isPostgresUrl(options_.db)) {
-        auto store = std::make_unique<PgAccountStore>(options_.db);
-        if (!store->ok()) {
-            error = store->error();
-            return false;
-        }
-        scores = openPgArenaScores(store->database());
-        pg_ = &store->database();
-        store_ = std::move(store);
-        log()->info("account store: {}", PgConnection::redacted(options_.db));
-    } else if (options_.role != ServerRole::All) {
-        error = "--role account and --role arena need a shared PostgreSQL database (--db postgresql://…)";
-        return false;
-    } else if (!openSqlite(scores, error)) {
-        return false;
-    }
+    if (!openStore(scores, error)) return false;
     const ServerRole role = options_.role;
     if (role == ServerRole::Account) {
         remoteArenas_ = std::make_unique<ClusterArenas>(*pg_);
@@ -113,6 +101,75 @@ bool ServerApp::start(std::string& error) {
     if (accountListener_) log()->info("account server on {}:{}", options_.bind, accountPort_);
     log()->info("web pages on {}:{}", options_.bind, webPort_);
     return true;
+}
+
+bool ServerApp::openStore(std::unique_ptr<ArenaScoreStore>& scores, std::string& error) {
+    if (isPostgresUrl(options_.db)) {
+        auto store = std::make_unique<PgAccountStore>(options_.db);
+        if (!store->ok()) {
+            error = store->error();
+            return false;
+        }
+        scores = openPgArenaScores(store->database());
+        pg_ = &store->database();
+        store_ = std::move(store);
+        log()->info("account store: {}", PgConnection::redacted(options_.db));
+        return true;
+    }
+    if (options_.role != ServerRole::All) {
+        error = "--role account and --role arena need a shared PostgreSQL database (--db postgresql://…)";
+        return false;
+    }
+    return openSqlite(scores, error);
+}
+
+bool ServerApp::createAccount(const std::string& name, const std::string& email, const std::string& password,
+                              std::string& error) {
+    if (checkPlayerName(name) == NameCheck::Missing || checkPlayerName(name) == NameCheck::Invalid) {
+        error = std::string(err::USERNAME_INVALID);
+        return false;
+    }
+    if (!validEmail(email)) {
+        error = std::string(err::EMAIL_INVALID);
+        return false;
+    }
+    if (!validPassword(password)) {
+        error = std::string(err::PASSWORD_INVALID);
+        return false;
+    }
+    std::unique_ptr<ArenaScoreStore> scores;
+    if (!store_ && !openStore(scores, error)) return false;
+    const std::string hash = hashPassword(password, config_.passwordHash);
+    if (hash.empty()) {
+        error = std::string(err::SERVER_ERROR);
+        return false;
+    }
+    const UnixSeconds now = now_ ? now_() : static_cast<UnixSeconds>(std::time(nullptr));
+    NewAccount n{name,
+                 email,
+                 hash,
+                 now,
+                 config_.initialFunds,
+                 config_.initialGold,
+                 config_.initialFuel,
+                 1,
+                 config_.initialAircraft,
+                 config_.initialCurrentAircraft};
+    AccountId id = 0;
+    switch (store_->createAccount(n, id)) {
+    case CreateResult::Created:
+        log()->info("account: created '{}' (id {}) by the operator", name, id);
+        return true;
+    case CreateResult::NameTaken:
+        error = std::string(err::USERNAME_TAKEN);
+        return false;
+    case CreateResult::EmailTaken:
+        error = std::string(err::EMAIL_TAKEN);
+        return false;
+    default:
+        error = std::string(err::SERVER_ERROR);
+        return false;
+    }
 }
 
 bool ServerApp::openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error) {

@@ -52,6 +52,11 @@ public:
 
     /// Opens the store and binds every port; false with a message when any of it fails.
     bool start(std::string& error);
+    /// The operator's way to an account with a reserved name (or any other): opens the store only,
+    /// checks the name's shape, the e-mail and the password as registration does, but not the
+    /// reserved names, and creates the account with the starting inventory.
+    bool createAccount(const std::string& name, const std::string& email, const std::string& password,
+                       std::string& error);
     /// Runs the service thread until stop() (or a signal when enabled).
     void run();
     /// Asks the server to stop; callable from any thread.
@@ -68,6 +73,7 @@ public:
 private:
     void shutdown();
     bool openSqlite(std::unique_ptr<ArenaScoreStore>& scores, std::string& error);
+    bool openStore(std::unique_ptr<ArenaScoreStore>& scores, std::string& error);
     std::string metricsPage();
 
     /// The lock on the database's companion file; declared first so that it is released last.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"furball", "team_furball", "friendly", "advanced"}));
     cli.add_option("--config", configPath, "JSON config file (see server/README.md)");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
+    std::string createName, createEmail;
+    cli.add_option("--create-account", createName,
+                   "create this account (also a reserved name) in the database and exit; the password is "
+                   "read from standard input")
+        ->needs(cli.add_option("--email", createEmail, "the e-mail address of --create-account"));
     CLI11_PARSE(cli, argc, argv);
 
     options.role = role == "account" ? server::ServerRole::Account
@@ -78,6 +85,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     server::ServerApp app(options, config);
+    if (!createName.empty()) {
+        // The password never appears on the command line, where every user of the machine sees it.
+        std::string password;
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+        if (!app.createAccount(createName, createEmail, password, error)) {
+            std::fprintf(stderr, "velkor-server: account not created: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("velkor-server: created account %s\n", createName.c_str());
+        return 0;
+    }
     if (!app.start(error)) {
         std::fprintf(stderr, "velkor-server: %s\n", error.c_str());
         return 1;

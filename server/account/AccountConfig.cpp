@@ -85,6 +85,12 @@ bool AccountConfig::isAdmin(const std::string& name) const {
     return false;
 }
 
+bool AccountConfig::isReservedName(const std::string& name) const {
+    for (const std::string& r : reservedNames)
+        if (equalsIgnoreCase(r, name)) return true;
+    return false;
+}
+
 bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& error) {
     try {
         json j = json::parse(text);
@@ -115,6 +121,7 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
             take(inv, "currentAircraft", c.initialCurrentAircraft);
         }
         take(j, "admins", c.admins);
+        take(j, "reservedNames", c.reservedNames);
         take(j, "tokenLifetimeMinutes", c.tokenLifetimeMinutes);
         take(j, "tokensPerAccount", c.tokensPerAccount);
         take(j, "resetCodeLifetimeMinutes", c.resetCodeLifetimeMinutes);

@@ -37,6 +37,14 @@ struct AccountConfig {
 
     /// Names that may use the hidden in-flight grant; compared case-insensitively.
     std::vector<std::string> admins{"qlmx581", "qlmx582", "qlmx583"};
+    /// Names a player cannot register (compared case-insensitively): the game's hangar sends these
+    /// into the furball arenas by itself, so only an operator creates them (velkor-server
+    /// --create-account). The game's two automatic-entry lists, and "Strulheim", the other spelling
+    /// of "Stralheim" that the game once used.
+    std::vector<std::string> reservedNames{"Stralheim", "Strulheim", "Corvane",    "Kestrand", "Aldervik",
+                                           "Ridgeback", "Quillon",   "Bot001",     "botnik",   "area51",
+                                           "Dozer",     "linnet",    "Oakum",      "vesper",   "Kilo_47",
+                                           "brisk",     "Pellomar",  "copperjack", "toady77",  "slickrim"};
 
     int tokenLifetimeMinutes = 24 * 60;
     int tokensPerAccount = 8;
@@ -111,6 +119,8 @@ struct AccountConfig {
     /// The same parsed as an integer.
     std::optional<std::int64_t> gameSettingInt(const std::string& section, const std::string& key) const;
     bool isAdmin(const std::string& name) const;
+    /// Whether registration refuses `name` (one of reservedNames).
+    bool isReservedName(const std::string& name) const;
 };
 
 /// The defaults, including the game-settings table.

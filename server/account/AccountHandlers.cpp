@@ -187,6 +187,7 @@ void onRegister(AccountService& s, AccountRequest& r) {
     std::string password = passwordFrom(r.in, kRegPassword);
     auto reply = [&](std::string_view e) { AccountService::reply(r.conn, Command::REG_RES, failed(e)); };
     if (NameCheck c = checkPlayerName(name); c != NameCheck::Ok) return reply(nameError(c));
+    if (s.config().isReservedName(name)) return reply(err::USERNAME_RESERVED);
     if (email.empty()) return reply(err::EMAIL_MISSING);
     if (!validEmail(email)) return reply(err::EMAIL_INVALID);
     if (password.empty()) return reply(err::PASSWORD_MISSING);

@@ -7,6 +7,7 @@
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/FriendlyArenaScene.hpp"
+#include "authoring/HangarScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
@@ -29,6 +30,6 @@ void registerAuthoringScenes() {
     registerShopScenes();
     registerSettingsScene();
     registerFriendlyArenaScene();
-    // Last: the practice scenes only stand in for a hangar that nobody registered.
+    registerHangarScene();
     registerPractiseScenes();
 }

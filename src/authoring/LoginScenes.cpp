@@ -13,7 +13,6 @@
 #include "scenes/login/VkLoginSceneController.hpp"
 #include "scenes/login/VkSplashSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
-#include "scenes/menu/VkHangarStandInController.hpp"
 
 namespace {
 
@@ -130,29 +129,9 @@ void buildLoginScene(engine::Scene& scene) {
     c.vkDialogController = &dialog;
 }
 
-void buildHangarStandIn(engine::Scene& scene) {
-    engine::UiBuilder ui(scene);
-    engine::Transform& canvas = backdrop(ui, "HangarGui");
-    auto& c = scene.createObject("HangarSceneController").addComponent<VkHangarStandInController>();
-    auto& heading =
-        ui.text(canvas, "Heading", UiLayout::at({0.5f, 0.5f}, {0, 120}, {800, 50}), "Hangar", 40, kGold);
-    heading.align = engine::TextAlign::Center;
-    c.pilotText =
-        &ui.text(canvas, "PilotText", UiLayout::at({0.5f, 0.5f}, {0, 40}, {800, 70}), "", 26, kPale);
-    c.pilotText->align = engine::TextAlign::Center;
-    c.pilotText->richText = false;
-    ui.button(canvas, "PractiseButton", UiLayout::at({0.5f, 0.5f}, {-230, -80}, {210, 60}), "Practice Flight",
-              "practise", kButton);
-    ui.button(canvas, "LogoutButton", UiLayout::at({0.5f, 0.5f}, {0, -80}, {210, 60}), "Log Out", "logout",
-              kQuietButton);
-    ui.button(canvas, "ExitButton", UiLayout::at({0.5f, 0.5f}, {230, -80}, {210, 60}), "Exit", "exit",
-              kQuietButton);
-}
-
 } // namespace
 
 void registerLoginScenes() {
     engine::SceneManager::registerScene("IntroScene", buildIntroScene);
     engine::SceneManager::registerScene("LoginScene", buildLoginScene);
-    engine::SceneManager::registerScene("HangarScene", buildHangarStandIn);
 }

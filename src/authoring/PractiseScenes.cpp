@@ -73,15 +73,6 @@ template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt, boo
     return c;
 }
 
-/// The hangar's place until the hangar exists: it starts the next practice flight.
-class VkPractiseRestart : public engine::Component {
-public:
-    void start() override {
-        engine::debugLog("new practice flight");
-        engine::SceneManager::loadSceneAsync("TargetDronesScene");
-    }
-};
-
 } // namespace
 
 void vkBuildFlightWorld(engine::Scene& scene, bool fetchInScene) {
@@ -112,8 +103,4 @@ void buildExScene(engine::Scene& scene) {
 void registerPractiseScenes() {
     engine::SceneManager::registerScene("TargetDronesScene", buildTargetDronesScene);
     engine::SceneManager::registerScene("ExScene", buildExScene);
-    if (!engine::SceneRegistry::has("HangarScene"))
-        engine::SceneManager::registerScene("HangarScene", [](engine::Scene& scene) {
-            scene.createObject("PractiseRestart").addComponent<VkPractiseRestart>();
-        });
 }

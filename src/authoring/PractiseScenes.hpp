@@ -15,6 +15,5 @@ void vkBuildFlightWorld(engine::Scene& scene, bool fetchInScene);
 void buildTargetDronesScene(engine::Scene& scene);
 /// Builds "ExScene": the same world with the experimental controller and its authored spawn point.
 void buildExScene(engine::Scene& scene);
-/// Registers both scenes and, while no hangar is registered, a "HangarScene" that starts a new
-/// practice flight straight away (the return target of every flight).
+/// Registers both scenes.
 void registerPractiseScenes();

@@ -1,5 +1,6 @@
 #include "session/VkSessionState.hpp"
 
+#include "engine/core/Prefs.hpp"
 #include "net/Grammar.hpp"
 #include "net/VkTcpClient.hpp"
 #include "session/VkNumberText.hpp"
@@ -72,4 +73,32 @@ void VkSessionState::resetToStartValues() {
     selected_friendly_lesson.clear();
     selected_friendly_challange.clear();
     race_score.clear();
+    autoStartTeamFurballNames = DEFAULT_AUTO_START_TEAM_FURBALL_NAMES;
+    autoStartFurballNames = DEFAULT_AUTO_START_FURBALL_NAMES;
+}
+
+namespace {
+
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        std::string name = text.substr(start, comma - start);
+        const auto first = name.find_first_not_of(" \t");
+        const auto last = name.find_last_not_of(" \t");
+        if (first != std::string::npos) out.push_back(name.substr(first, last - first + 1));
+        start = comma + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+void VkSessionState::loadAutoStartNames() {
+    if (engine::Prefs::hasKey("AutoStartTeamFurballNames"))
+        autoStartTeamFurballNames = splitNames(engine::Prefs::getString("AutoStartTeamFurballNames"));
+    if (engine::Prefs::hasKey("AutoStartFurballNames"))
+        autoStartFurballNames = splitNames(engine::Prefs::getString("AutoStartFurballNames"));
 }

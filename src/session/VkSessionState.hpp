@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 class VkTcpClient;
@@ -56,11 +57,18 @@ public:
     static inline std::map<std::string, std::map<std::string, std::string>> gameSettings;
     /// Connections handed over at a scene change; the hangar closes one per frame.
     static inline std::deque<std::shared_ptr<net::VkTcpClient>> vkTcpClientsToClose;
-    static inline const std::array<std::string, 15> autoStartTeamFurballNames = {
+    /// The built-in player names the hangar sends into team furball and furball by itself. They are
+    /// settings: the preferences "AutoStartTeamFurballNames" and "AutoStartFurballNames" (names
+    /// joined by ",") replace them, see loadAutoStartNames. The server reserves the defaults.
+    static inline const std::vector<std::string> DEFAULT_AUTO_START_TEAM_FURBALL_NAMES = {
         "Ridgeback", "Quillon", "Bot001", "botnik",   "area51",     "Dozer",   "linnet",  "Oakum",
         "vesper",    "Kilo_47", "brisk",  "Pellomar", "copperjack", "toady77", "slickrim"};
-    static inline const std::array<std::string, 4> autoStartFurballNames = {"Stralheim", "Corvane",
-                                                                            "Kestrand", "Aldervik"};
+    static inline const std::vector<std::string> DEFAULT_AUTO_START_FURBALL_NAMES = {"Stralheim", "Corvane",
+                                                                                     "Kestrand", "Aldervik"};
+    static inline std::vector<std::string> autoStartTeamFurballNames = DEFAULT_AUTO_START_TEAM_FURBALL_NAMES;
+    static inline std::vector<std::string> autoStartFurballNames = DEFAULT_AUTO_START_FURBALL_NAMES;
+    /// Takes both lists from the preferences when they are set (an empty value empties a list).
+    static void loadAutoStartNames();
     static inline std::string selected_friendly_af;
     static inline std::string selected_friendly_lesson;
     static inline std::string selected_friendly_challange;

@@ -87,7 +87,13 @@ TestServer::~TestServer() {
 std::optional<Login> TestServer::registerAndLogin(TestClient& c, const std::string& name,
                                                   const std::string& email, const std::string& password) {
     auto reg = c.request("REG_REQ::" + name + ";;" + email + ";;" + password, "REG_RES");
-    if (!reg || *reg != "OK") return std::nullopt;
+    if (reg && net::fields(*reg).back() == "USERNAME_RESERVED") {
+        // The game's own arena pilots: only the operator creates their accounts.
+        std::string why;
+        if (!onIo([&] { return app_->createAccount(name, email, password, why); })) return std::nullopt;
+    } else if (!reg || *reg != "OK") {
+        return std::nullopt;
+    }
     auto res = c.request("LOGIN_REQ::" + name + ";;" + email + ";;" + password, "LOGIN_RES");
     if (!res) return std::nullopt;
     auto f = net::fields(*res);

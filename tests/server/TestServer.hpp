@@ -51,7 +51,7 @@ public:
     server::AccountStore& store() { return app_->store(); }
     server::ServerApp& app() { return *app_; }
 
-    /// Registers and logs in; the connection stays logged in.
+    /// Registers (a reserved name the operator's way) and logs in; the connection stays logged in.
     std::optional<Login> registerAndLogin(TestClient& c, const std::string& name, const std::string& email,
                                           const std::string& password = "password123");
 

@@ -22,7 +22,7 @@ TEST_F(SessionTest, SessionStartValues) {
     EXPECT_EQ(S::autoStartTeamFurballNames[9], "Kilo_47");
     EXPECT_EQ(S::autoStartTeamFurballNames.back(), "slickrim");
     EXPECT_EQ(S::autoStartFurballNames,
-              (std::array<std::string, 4>{"Stralheim", "Corvane", "Kestrand", "Aldervik"}));
+              (std::vector<std::string>{"Stralheim", "Corvane", "Kestrand", "Aldervik"}));
 }
 
 TEST_F(SessionTest, GameSettingsFirstValueWins) {

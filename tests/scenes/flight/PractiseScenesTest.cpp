@@ -1,6 +1,7 @@
 // The offline practice scenes: levels, drone rules, kill credit, the end of a flight.
 
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/HangarScene.hpp"
 #include "engine/ui/UiText.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
 #include "scenes/flight/VkExSceneController.hpp"
@@ -24,6 +25,8 @@ protected:
     void SetUp() override {
         FlightSceneFixture::SetUp();
         registerPractiseScenes();
+        // Every flight returns to the hangar.
+        registerHangarScene();
         engine::Prefs::setString("ShowControlDialog", "NO");
         // The player's aircraft holds its height, so long runs are not cut short by a crash.
         engine::Application::setOption("player-autopilot", "level");
@@ -296,13 +299,11 @@ TEST_F(PractiseScenesTest, PlayerShotDownExitsAfterFiveSecondsAndScoresTwoPerKil
     tick(240); // 4.8 s
     EXPECT_EQ(&scene(), flight);
     EXPECT_EQ(engine_->currentScene()->findObjectOfType<VkTargetDronesSceneController>(), &c);
-    ASSERT_TRUE(runUntil([&] { return capture.contains("new practice flight"); }, 60));
+    ASSERT_TRUE(runUntil([&] { return capture.contains("Start HangarScene"); }, 60));
     EXPECT_EQ(mission->score, 6);
-    // A new practice flight follows, with a fresh mission log.
-    tick(3);
-    auto* next = engine_->currentScene()->findObjectOfType<VkTargetDronesSceneController>();
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(VkSessionState::vkMissionLogg, mission);
+    // The hangar follows and keeps the flight's mission log for its report.
+    EXPECT_EQ(engine_->currentScene()->name(), "HangarScene");
+    EXPECT_EQ(VkSessionState::vkMissionLogg, mission);
 }
 
 TEST_F(PractiseScenesTest, ControlTypeQuestionOnceThenTheBriefing) {

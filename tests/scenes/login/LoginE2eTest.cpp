@@ -155,6 +155,8 @@ TEST_F(LoginEndToEnd, RegisterAndLogInByScriptThenLogInFromTheCommandLine) {
                              "1.6 wait REG_RES::OK\n"
                              "2   tap RightButton           # LOGIN in the registration dialog\n"
                              "2.1 wait Start HangarScene\n"
+                             "2.3 tap CenterButton          # the hangar's release notes\n"
+                             "2.4 tap CenterButton          # and its flight-school reminder\n"
                              "2.5 tap ExitButton\n"
                              "3   OnMessage exit            # the farewell scene quits\n";
     std::string out;
@@ -180,7 +182,8 @@ TEST_F(LoginEndToEnd, RegisterAndLogInByScriptThenLogInFromTheCommandLine) {
 
     // A second run with only the desktop's command line logs in once, by itself.
     const fs::path script2 = dir_.path() / "auto.script";
-    std::ofstream(script2) << "0 wait Start HangarScene\n0.5 tap ExitButton\n1 OnMessage exit\n";
+    std::ofstream(script2) << "0 wait Start HangarScene\n0.2 tap CenterButton\n0.3 tap CenterButton\n0.5 tap ExitButton\n"
+                              "1 OnMessage exit\n";
     out.clear();
     ASSERT_EQ(runGame(dir_.path() / "data2",
                       {"--script", script2.string(), "-login", "true", "-name", "e2e_pilot", "-email",
