@@ -4,6 +4,7 @@
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/VkAircraftTemplate.hpp"
+#include "authoring/VkBulletTemplate.hpp"
 #include "authoring/VkWorldLayout.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Prefs.hpp"
@@ -17,11 +18,13 @@
 #include "engine/ui/UiSlider.hpp"
 #include "maps/VkInFlightMapLayout.hpp"
 #include "maps/VkMapController.hpp"
+#include "net/VkTcpClient.hpp"
 #include "scenes/flight/VkCamera.hpp"
 #include "scenes/friendly/VkControlHighlights.hpp"
 #include "scenes/friendly/VkFriendlyArenaGamePlayController.hpp"
-#include "scenes/friendly/VkFriendlyLocalSceneController.hpp"
+#include "scenes/friendly/VkFriendlyOnlineSceneController.hpp"
 #include "scenes/menu/VkDialogController.hpp"
+#include "session/VkServerAddress.hpp"
 #include "world/VkObjectFlash.hpp"
 #include "world/VkRaceController.hpp"
 
@@ -96,7 +99,8 @@ void buildFriendlyArenaScene(engine::Scene& scene) {
     spawn.transform().setPosition(kLessonSpawn);
 
     engine::GameObject& controllerObject = scene.createObject("FlightSceneController");
-    auto& c = controllerObject.addComponent<VkFriendlyLocalSceneController>();
+    auto& c = controllerObject.addComponent<VkFriendlyOnlineSceneController>();
+    c.bullitPrefab = vkBulletTemplate();
     c.mainCamera = &camera;
     c.playerSpawnPosition = &spawn;
     c.environmentController = &environment;
@@ -106,10 +110,16 @@ void buildFriendlyArenaScene(engine::Scene& scene) {
                                         &c.SE5A,  &c.FOKD7, &c.CAMEL, &c.FOKDR1};
     for (std::size_t i = 0; i < kTypes.size(); ++i) *slots[i] = &vkAircraftTemplate(kTypes[i]);
     VkDialogController& dialog = buildFlightSceneInterface(scene, c, flightCamera.joystickView);
+    c.vkDialogController = &dialog;
+    c.dialogPanel = &dialog.gameObject();
 
     engine::GameObject& playObject = scene.createObject("FriendlyArenaGamePlayController");
     auto& play = playObject.addComponent<VkFriendlyArenaGamePlayController>();
     play.sceneController = &c;
+    play.openArenaConnection = [&c] {
+        c.openArena(VkServerAddress::host(),
+                    VkServerAddress::arenaPort(net::VkTcpClient::FRIENDLY_SERVER_PORT));
+    };
     play.vkDialogController = &dialog;
     play.dialogPanel = &dialog.gameObject();
     for (std::size_t n = 0; n < play.afSpawns.size(); ++n) {

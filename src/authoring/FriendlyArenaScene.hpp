@@ -6,7 +6,7 @@ class Scene;
 
 /// Builds "FriendlyArenaScene": the world with the AF04 race course's gates as triggers, a spawn
 /// point on every airfield and one in the air for the lessons, the flight scene's interface with
-/// the four lesson highlights (throttle, trim, stick pad, map), the scene controller and the friendly
-/// arena's game-play controller.
+/// the four lesson highlights (throttle, trim, stick pad, map), the online scene controller (its
+/// arena connection on the friendly port) and the friendly arena's game-play controller.
 void buildFriendlyArenaScene(engine::Scene& scene);
 void registerFriendlyArenaScene();
