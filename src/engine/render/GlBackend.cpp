@@ -1,6 +1,12 @@
 #include "engine/render/GlBackend.hpp"
 
+// The mobile build compiles against the GLES 3.0 headers alone, so a desktop-only call does not
+// build; the desktop build loads either kind of context's functions through epoxy.
+#ifdef VELKOR_GLES
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <stb_easy_font.h>
 
 #include <algorithm>
@@ -464,13 +470,15 @@ struct GlBackend::Impl {
             chunkOffsets.push_back(offset);
         }
         if (chunkCounts.empty()) return;
-        if (gles) {
-            for (std::size_t i = 0; i < chunkCounts.size(); ++i)
-                glDrawElements(GL_TRIANGLES, chunkCounts[i], GL_UNSIGNED_INT, chunkOffsets[i]);
-        } else {
+#ifndef VELKOR_GLES
+        if (!gles) {
             glMultiDrawElements(GL_TRIANGLES, chunkCounts.data(), GL_UNSIGNED_INT, chunkOffsets.data(),
                                 static_cast<GLsizei>(chunkCounts.size()));
+            return;
         }
+#endif
+        for (std::size_t i = 0; i < chunkCounts.size(); ++i)
+            glDrawElements(GL_TRIANGLES, chunkCounts[i], GL_UNSIGNED_INT, chunkOffsets[i]);
     }
 
     void buildSprites(const std::vector<DrawList::Sprite>& sprites, const DrawList& list,
