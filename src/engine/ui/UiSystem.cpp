@@ -185,7 +185,16 @@ bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
     for (const Item& item : list)
         if (!target || item.widget != target->widget) item.widget->onPointerDownElsewhere();
     if (!target) return blocked;
-    captures_[id] = {Ref<UiWidget>(target->widget), canvas};
+    Capture capture{Ref<UiWidget>(target->widget), canvas, canvas};
+    // A second finger on a widget that holds one already: the start of a pinch.
+    for (const auto& [other, held] : captures_)
+        if (other != id && held.widget.get() == target->widget && held.pinchPartner < 0 &&
+            glm::distance(held.current, canvas) > 1.0f) {
+            capture.pinchBase = glm::distance(held.current, canvas);
+            capture.pinchPartner = other;
+            break;
+        }
+    captures_[id] = capture;
     target->widget->onPointerDown({id, canvas, canvas});
     return true;
 }
@@ -193,10 +202,20 @@ bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
 void UiSystem::pointerMove(Scene& scene, int id, Vec2 canvas) {
     auto it = captures_.find(id);
     if (it != captures_.end()) {
-        if (UiWidget* w = it->second.widget.get())
+        it->second.current = canvas;
+        if (UiWidget* w = it->second.widget.get()) {
             w->onPointerDrag({id, canvas, it->second.press});
-        else
+            // Either finger of a pinch moving changes the pair's distance.
+            for (const auto& [second, c] : captures_) {
+                if (c.pinchBase <= 0.0f || c.widget.get() != w || (second != id && c.pinchPartner != id))
+                    continue;
+                auto first = captures_.find(c.pinchPartner);
+                if (first == captures_.end()) continue;
+                w->onPinch(glm::distance(first->second.current, c.current) / c.pinchBase);
+            }
+        } else {
             captures_.erase(it);
+        }
     }
     if (id != 0) return;
     // Only the mouse hovers.
@@ -212,6 +231,12 @@ void UiSystem::pointerUp(Scene& scene, int id, Vec2 canvas) {
     if (it == captures_.end()) return;
     const Capture capture = it->second;
     captures_.erase(it);
+    // A pinch ends with either of its fingers.
+    for (auto& [other, c] : captures_)
+        if (c.pinchPartner == id) {
+            c.pinchPartner = -1;
+            c.pinchBase = 0.0f;
+        }
     cacheValid_ = false;
     UiWidget* w = capture.widget.get();
     if (!w) return;

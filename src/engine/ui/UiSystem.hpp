@@ -115,6 +115,10 @@ private:
     struct Capture {
         Ref<UiWidget> widget;
         Vec2 press{0.0f};
+        Vec2 current{0.0f};
+        /// A second pointer on the same widget: the two pointers' distance when it came down.
+        float pinchBase = 0.0f;
+        int pinchPartner = -1;
     };
     const Item* hit(const std::vector<Item>& list, Vec2 canvas, bool& blocked) const;
     void readTouches(Scene& scene);
