@@ -56,7 +56,8 @@ bool WindowFrontend::open() {
         }
     ScriptPlayer::setBackgroundAction(&AppLifecycle::sendToBackground);
     if (int sensors = input_.openSensors()) debugLog("accelerometers open: " + std::to_string(sensors));
-    debugLog("window open: " + std::to_string(window_->width()) + "x" + std::to_string(window_->height()));
+    debugLog("window open: " + std::to_string(window_->width()) + "x" + std::to_string(window_->height()) +
+             ", " + renderer_->contextVersion());
     return true;
 }
 

@@ -23,6 +23,12 @@ namespace engine {
 
 namespace {
 
+#ifdef VELKOR_GLES
+constexpr bool kGlesBuild = true;
+#else
+constexpr bool kGlesBuild = false;
+#endif
+
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
@@ -160,7 +166,8 @@ struct GlBackend::Impl {
     std::vector<InstanceData> instances;
     std::vector<SpriteVertex> spriteVertices;
 
-    explicit Impl(bool useGles) : gles(useGles) {
+    // The GLES build's renderer knows no other kind of context.
+    explicit Impl(bool useGles) : gles(useGles || kGlesBuild) {
         std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
         mesh = link(header, shaders::meshVertex, shaders::meshFragment, error);
         sky = link(header, shaders::skyVertex, shaders::skyFragment, error);
@@ -677,6 +684,10 @@ bool GlBackend::ok() const {
 }
 const std::string& GlBackend::error() const {
     return impl_->error;
+}
+std::string GlBackend::contextVersion() const {
+    const GLubyte* v = glGetString(GL_VERSION);
+    return v ? reinterpret_cast<const char*>(v) : "";
 }
 void GlBackend::draw(const DrawList& list, const RenderTexture* target) {
     impl_->draw(list, target);
