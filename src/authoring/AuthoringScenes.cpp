@@ -7,6 +7,8 @@
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/SettingsScene.hpp"
+#include "authoring/ShopScenes.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/WorldTestScene.hpp"
 
@@ -19,6 +21,8 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerShopScenes();
+    registerSettingsScene();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }

@@ -555,7 +555,18 @@ void VkLoginSceneController::LoadNextScene() {
     loadingScene_ = true;
     VkSessionState::showHangarFade = true;
     engine::debugLog("LoadNextScene");
-    startRoutine(loadScene("HangarScene"));
+    startRoutine(loadScene(sceneAfterLogin()));
+}
+
+std::string VkLoginSceneController::sceneAfterLogin() {
+    const std::string next = GetArg("-next");
+    const bool desktop = engine::Application::platform() == engine::Application::Platform::Desktop;
+    if (!desktop || next.empty()) return "HangarScene";
+    if (!engine::SceneRegistry::has(next)) {
+        engine::debugLog("login: no scene '" + next + "' to open after the log-in; the hangar instead");
+        return "HangarScene";
+    }
+    return next;
 }
 
 void VkLoginSceneController::LoadDemoScene() {

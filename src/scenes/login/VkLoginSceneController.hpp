@@ -85,6 +85,9 @@ public:
     static bool hasCommandLineCredentials();
     /// A server's error code with the rule it names, for the player.
     static std::string explainError(const std::string& code);
+    /// The scene a log-in opens: the hangar, or on the desktop the registered scene named by
+    /// "-next NAME" on the command line (a shortcut for testing a menu scene straight away).
+    static std::string sceneAfterLogin();
     /// The status line's connection text.
     static std::string statusFor(int status);
 
