@@ -168,6 +168,9 @@ bool parseAccountConfig(const std::string& text, AccountConfig& c, std::string& 
         take(j, "practiceKillsPerMinute", c.practiceKillsPerMinute);
         take(j, "maxFlightMinutes", c.maxFlightMinutes);
         take(j, "challengeRepeatMinutes", c.challengeRepeatMinutes);
+        take(j, "race1MinimumSeconds", c.race1MinimumSeconds);
+        take(j, "challenge1MinimumSeconds", c.challenge1MinimumSeconds);
+        take(j, "raceReportGraceSeconds", c.raceReportGraceSeconds);
         take(j, "adFuelPerHour", c.adFuelPerHour);
         take(j, "adFuelValues", c.adFuelValues);
         take(j, "arenaRepairSeconds", c.arenaRepairSeconds);

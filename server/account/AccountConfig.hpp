@@ -85,7 +85,14 @@ struct AccountConfig {
     int practiceKillsPerMinute = 3;  ///< most practice kills credited per flight minute
     int maxFlightMinutes = 600;      ///< longest flight credited
     int challengeRepeatMinutes = 15; ///< least time between two repeat-challenge rewards
-    int adFuelPerHour = 6;           ///< most advert refills per hour
+    /// The shortest plausible times (s): RACE1 is three laps of the AF04 course (about 6900 world
+    /// units gate to gate) and CHALLANGE1 the tour of the ten airfields (about 10500 units and ten
+    /// landings); both well below the fastest aircraft diving all the way (about 43 units/s).
+    int race1MinimumSeconds = 120;
+    int challenge1MinimumSeconds = 240;
+    /// How long after a friendly arena flight has ended its race time may still arrive.
+    int raceReportGraceSeconds = 60;
+    int adFuelPerHour = 6; ///< most advert refills per hour
     std::vector<std::int64_t> adFuelValues{1, 9};
 
     // Arena servers.

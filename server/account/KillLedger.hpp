@@ -20,6 +20,13 @@ public:
     /// Takes (and forgets) the kills recorded for the account's last flight in the arena of `scene`
     /// ("Friendly", "Furball", "TeamFurball", "Advanced").
     virtual VerifiedKills takeKills(AccountId account, const std::string& scene) = 0;
+    /// How long (ms) the account has been flying `aircraft` in the arena of `scene`, or flew it in a
+    /// flight that ended at most `graceMillis` ago; 0 when the arenas know of no such flight (an
+    /// arena in another process reports none, so what it would vouch for is refused).
+    virtual std::int64_t flownMillis(AccountId account, const std::string& scene, const std::string& aircraft,
+                                     std::int64_t graceMillis) {
+        return 0;
+    }
 };
 
 class NoKillLedger final : public KillLedger {

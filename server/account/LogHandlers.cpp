@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 namespace server {
 
@@ -160,19 +161,45 @@ void onRaceScores(AccountService& s, AccountRequest& r) {
     AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_RES, out);
 }
 
+/// Why a reported race or challenge time cannot be true, or nothing when it can: the race is known,
+/// the aircraft the account's own, the time above the course's plausible minimum, and the account
+/// flew that aircraft in the friendly arena for at least that long (the arena servers know).
+std::optional<std::string> raceTimeRefusal(AccountService& s, const Account& a, const std::string& race,
+                                           const std::string& aircraft, std::optional<std::int64_t> millis) {
+    if (!knownRace(race)) return "Unknown race.";
+    bool owned = false;
+    for (const OwnedAircraft& o : s.store().aircraft(a.id)) owned = owned || o.tag == aircraft;
+    if (!owned) return "Aircraft not owned.";
+    const AccountConfig& c = s.config();
+    const std::int64_t minimum =
+        1000LL * (race == "RACE1" ? c.race1MinimumSeconds : c.challenge1MinimumSeconds);
+    if (!millis || *millis <= 0 || *millis > 3 * 3600 * 1000) return "Time not readable.";
+    if (*millis < minimum) return "Time below the course minimum.";
+    // The client's stopwatch starts after its arena flight did; a few seconds cover the connection.
+    constexpr std::int64_t kClockSlackMillis = 5000;
+    const std::int64_t flown =
+        s.kills().flownMillis(a.id, "Friendly", aircraft, 1000LL * c.raceReportGraceSeconds);
+    if (flown <= 0 || flown + kClockSlackMillis < *millis)
+        return "No friendly arena flight of that length in that aircraft.";
+    return std::nullopt;
+}
+
 void onRaceScoreAdd(AccountService& s, AccountRequest& r) {
     auto a = s.authenticate(r);
-    if (!a || !r.in.exact()) return;
+    if (!a) return refuseSession(r, Command::PLAYER_RACE_SCORE_ADD_RES);
+    if (!r.in.exact())
+        return AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_ADD_RES, failed("Malformed time."));
     std::string race = trimmed(r.in, kAddRace), aircraft = trimmed(r.in, kAddAircraft);
     auto millis = parseInteger(trimmed(r.in, kAddMillis));
-    bool owned = false;
-    for (const OwnedAircraft& o : s.store().aircraft(a->id)) owned = owned || o.tag == aircraft;
-    if (!knownRace(race) || !owned || !millis || *millis <= 0 || *millis > 3 * 3600 * 1000) {
-        log()->warn("race: refused a time from '{}' (id {})", a->name, a->id);
-        return;
+    if (auto why = raceTimeRefusal(s, *a, race, aircraft, millis)) {
+        log()->warn("race: refused a {} time from '{}' (id {}): {}", race, a->name, a->id, *why);
+        return AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_ADD_RES, failed(*why));
     }
-    s.store().addRaceScore(a->id, race, aircraft, *millis, raceTimeText(trimmed(r.in, kAddTimeText), *millis),
-                           s.now());
+    const std::string timeText = raceTimeText(trimmed(r.in, kAddTimeText), *millis);
+    if (!s.store().addRaceScore(a->id, race, aircraft, *millis, timeText, s.now()))
+        return AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_ADD_RES, failed("Not stored."));
+    AccountService::reply(r.conn, Command::PLAYER_RACE_SCORE_ADD_RES,
+                          std::string(net::STATUS_OK) + ";;" + race + ";;" + timeText);
 }
 
 } // namespace

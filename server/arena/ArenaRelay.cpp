@@ -107,6 +107,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
         p.aircraft = std::string(*aircraft);
         p.team = std::string(*team);
         p.flightStart = now;
+        flights_[p.account] = FlightSpan{p.aircraft, now, -1};
         ledger_.clear(p.id);
         broadcast(Command::PL_JOIN, std::to_string(p.id) + ";;" + p.name + ";;" + p.aircraft + ";;" + p.team,
                   [self](const Player& q) { return q.conn != self; });

@@ -140,6 +140,7 @@ void ArenaRoom::leave(Player& p, bool reportedResult) {
     p.flying = false;
     p.dead = false;
     p.damage = 0;
+    if (auto f = flights_.find(p.account); f != flights_.end() && f->second.end < 0) f->second.end = now_();
     p.lastUpdate.clear();
     p.recentUpdates.clear();
     ledger_.clear(p.id);
@@ -198,6 +199,16 @@ std::pair<int, int> ArenaRoom::takeKills(std::int64_t account) {
     auto kills = it->second;
     verifiedKills_.erase(it);
     return kills;
+}
+
+ArenaRoom::Millis ArenaRoom::flownMillis(std::int64_t account, const std::string& aircraft,
+                                         Millis graceMillis) const {
+    auto it = flights_.find(account);
+    if (it == flights_.end() || it->second.aircraft != aircraft) return 0;
+    const FlightSpan& f = it->second;
+    const Millis now = now_();
+    if (f.end >= 0 && now - f.end > graceMillis) return 0;
+    return (f.end >= 0 ? f.end : now) - f.start;
 }
 
 void ArenaRoom::endSessions(std::int64_t account) {

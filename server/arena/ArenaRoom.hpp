@@ -95,6 +95,10 @@ public:
     /// in another process, the credit goes to the shared database.
     using KillSink = std::function<void(std::int64_t account, int air, int ground)>;
     void setKillSink(KillSink sink) { killSink_ = std::move(sink); }
+    /// How long the account has flown `aircraft` in this arena, in milliseconds: its present flight's
+    /// time so far, or the whole of its last one when that ended at most `graceMillis` ago; 0 when it
+    /// flew no such flight (what a race time reported to the account server must fit into).
+    Millis flownMillis(std::int64_t account, const std::string& aircraft, Millis graceMillis) const;
     /// An announcement to everyone in the arena as a chat line from `name`.
     void announce(const std::string& name, const std::string& text);
     /// Closes the connections of the account: its token no longer proves it.
@@ -172,6 +176,13 @@ private:
     GroundWar ground_;
     std::map<ConnId, Player> players_; ///< ordered, so broadcasts go out in connection order
     std::unordered_map<std::int64_t, std::pair<int, int>> verifiedKills_;
+    /// Each account's latest flight: its aircraft, start and end (-1 while it flies).
+    struct FlightSpan {
+        std::string aircraft;
+        Millis start = 0;
+        Millis end = -1;
+    };
+    std::unordered_map<std::int64_t, FlightSpan> flights_;
     net::Dispatcher<Player, const In> handlers_;
     KillSink killSink_;
 };

@@ -134,4 +134,11 @@ VerifiedKills ArenaServers::takeKills(AccountId account, const std::string& scen
     return {air, ground};
 }
 
+std::int64_t ArenaServers::flownMillis(AccountId account, const std::string& scene,
+                                       const std::string& aircraft, std::int64_t graceMillis) {
+    auto k = arenaByName(scene);
+    if (!k || !services_[slot(*k)]) return 0;
+    return services_[slot(*k)]->room().flownMillis(account, aircraft, graceMillis);
+}
+
 } // namespace server

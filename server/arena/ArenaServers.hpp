@@ -41,6 +41,8 @@ public:
     void announce(const std::string& playerName, const std::string& text) override;
     void endSessions(std::int64_t account) override;
     VerifiedKills takeKills(AccountId account, const std::string& scene) override;
+    std::int64_t flownMillis(AccountId account, const std::string& scene, const std::string& aircraft,
+                             std::int64_t graceMillis) override;
 
 private:
     class Bridge;

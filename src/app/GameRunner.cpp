@@ -25,6 +25,7 @@
 #include "engine/ui/UiScriptActions.hpp"
 #include "replay/VkFlightRecorder.hpp"
 #include "replay/VkRecording.hpp"
+#include "session/VkSessionState.hpp"
 
 namespace app {
 
@@ -50,6 +51,16 @@ void publishOptions(const Options& o, const std::string& scene) {
     if (!o.contentUrl.empty()) engine::Application::setOption("content-url", o.contentUrl);
     if (!o.contentCa.empty()) engine::Application::setOption("content-ca", o.contentCa);
     if (!o.contentDir.empty()) engine::Application::setOption("content-dir", o.contentDir);
+}
+
+// What the friendly briefing would have chosen, for a flight started straight in its scene.
+void chooseFriendlyActivity(const std::string& choice) {
+    if (choice.rfind("lesson_", 0) == 0)
+        VkSessionState::selected_friendly_lesson = choice;
+    else if (choice.rfind("challange_", 0) == 0)
+        VkSessionState::selected_friendly_challange = choice;
+    else if (!choice.empty())
+        VkSessionState::selected_friendly_af = choice;
 }
 
 std::int64_t systemMillis() {
@@ -214,6 +225,7 @@ int runGame(const Options& given) {
     engine::setStdoutLevel(engine::logLevelFromName(o.logLevel).value_or(engine::LogLevel::Info));
     engine::Prefs::open(engine::DataDir::path());
     if (!o.practiseLevel.empty()) engine::Prefs::setString("PractiseLevel", o.practiseLevel);
+    chooseFriendlyActivity(o.friendly);
     if (replay)
         for (const auto& [key, value] : replay->recording().prefs) {
             if (value.empty())

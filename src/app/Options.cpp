@@ -1,6 +1,8 @@
 #include "app/Options.hpp"
 
 #include <charconv>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +50,12 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
     cli.add_option("--player-autopilot", out.playerAutopilot,
                    "Testing: the practice flight's player aircraft flies on this autopilot mode")
         ->check(CLI::IsMember({"level", "loiter", "fight"}));
+    std::vector<std::string> friendlyChoices{"lesson_1", "lesson_2", "lesson_3", "lesson_4", "challange_1"};
+    for (int n = 1; n <= 10; ++n) friendlyChoices.push_back((n < 10 ? "AF0" : "AF") + std::to_string(n));
+    cli.add_option("--friendly", out.friendly,
+                   "The friendly arena's lesson, challenge or airfield (as its briefing chooses it) for a "
+                   "flight started with --scene FriendlyArenaScene")
+        ->check(CLI::IsMember(friendlyChoices));
     cli.add_option(
            "--log-level", out.logLevel,
            "Least severe log lines printed: debug (with the AI's per-frame lines), info, warning, error")

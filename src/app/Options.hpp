@@ -34,6 +34,9 @@ struct Options {
     /// Testing: "level", "loiter" or "fight" puts the practice flight's own aircraft on that
     /// autopilot mode (published as the option "player-autopilot").
     std::string playerAutopilot;
+    /// The friendly arena's activity for a flight started straight in "FriendlyArenaScene" (what its
+    /// briefing would choose): "lesson_1" … "lesson_4", "challange_1" or an airfield "AF01" … "AF10".
+    std::string friendly;
     /// The least severe log lines printed: "debug", "info" (default), "warning" or "error".
     std::string logLevel = "info";
     /// Where the terrain bundles come from (published as "content-url", "content-ca", "content-dir").

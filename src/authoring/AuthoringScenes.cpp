@@ -5,6 +5,7 @@
 #include "authoring/DuelScene.hpp"
 #include "authoring/FlightCheckScene.hpp"
 #include "authoring/FlightTestScene.hpp"
+#include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/LoginScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/SettingsScene.hpp"
@@ -23,6 +24,7 @@ void registerAuthoringScenes() {
     registerLoginScenes();
     registerShopScenes();
     registerSettingsScene();
+    registerFriendlyArenaScene();
     // Last: the practice scenes only stand in for a hangar that nobody registered.
     registerPractiseScenes();
 }

@@ -34,26 +34,9 @@ using engine::Vec4;
 constexpr std::array<const char*, 9> kTypes{"ALBD3", "PUP",   "FOKE",  "DH2",   "PUP_TRN",
                                             "SE5A",  "FOKD7", "CAMEL", "FOKDR1"};
 
-/// Sun, fog, the terrain with its woods and water, and the world's airfields, guns and balloons.
-void buildWorld(engine::Scene& scene, bool fetchInScene) {
-    engine::RenderSettings& settings = engine::RenderSettings::current();
-    settings = engine::RenderSettings();
-    settings.fogStart = 350;
-    settings.fogEnd = 1900;
-    engine::GameObject& sun = scene.createObject("Directional Light");
-    sun.transform().setRotation(engine::eulerToQuat(Vec3(45, 35, 0)));
-    sun.addComponent<engine::Light>().intensity = 0.95f;
-    vkterrain::Options terrain;
-    terrain.fetchInScene = fetchInScene;
-    // Headless runs draw nothing: the tiles keep their default texture.
-    if (engine::Application::option("headless")) terrain.textures = false;
-    vkterrain::buildTerrain(scene, terrain);
-    vkBuildWorldObjects(scene, vkWorldLayout());
-}
-
 /// Everything both practice scenes share, around a controller of type T.
 template <class T> T& buildPractiseWorld(engine::Scene& scene, Vec3 spawnAt, bool fetchInScene = false) {
-    buildWorld(scene, fetchInScene);
+    vkBuildFlightWorld(scene, fetchInScene);
 
     engine::GameObject& cameraObject = scene.createObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -100,6 +83,22 @@ public:
 };
 
 } // namespace
+
+void vkBuildFlightWorld(engine::Scene& scene, bool fetchInScene) {
+    engine::RenderSettings& settings = engine::RenderSettings::current();
+    settings = engine::RenderSettings();
+    settings.fogStart = 350;
+    settings.fogEnd = 1900;
+    engine::GameObject& sun = scene.createObject("Directional Light");
+    sun.transform().setRotation(engine::eulerToQuat(Vec3(45, 35, 0)));
+    sun.addComponent<engine::Light>().intensity = 0.95f;
+    vkterrain::Options terrain;
+    terrain.fetchInScene = fetchInScene;
+    // Headless runs draw nothing: the tiles keep their default texture.
+    if (engine::Application::option("headless")) terrain.textures = false;
+    vkterrain::buildTerrain(scene, terrain);
+    vkBuildWorldObjects(scene, vkWorldLayout());
+}
 
 void buildTargetDronesScene(engine::Scene& scene) {
     buildPractiseWorld<VkTargetDronesSceneController>(scene, Vec3(100.0f, 120.0f, -600.0f));

@@ -4,6 +4,11 @@ namespace engine {
 class Scene;
 }
 
+/// The world every flight scene flies in: sun, fog, the terrain with its woods and water, and the
+/// world's airfields, guns, balloons, buildings and race gates. `fetchInScene`: the scene fetches
+/// its terrain pictures itself.
+void vkBuildFlightWorld(engine::Scene& scene, bool fetchInScene);
+
 /// Builds "TargetDronesScene": flat ground, the main camera with its flight camera, the clock and
 /// map stand-ins, the player's spawn point, the nine aircraft templates, the in-flight interface
 /// and the practice controller.

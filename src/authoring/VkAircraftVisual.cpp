@@ -490,15 +490,22 @@ void dial(Mesh& m, Vec3 centre, float radius, float needleDeg) {
             radius * 0.08f, Color(0.75f, 0.1f, 0.05f, 1));
 }
 
+// The dials' plane in front of the eye, and the panel board just behind it.
+constexpr float DIAL_AHEAD = 0.425f, BOARD_AHEAD = 0.45f;
+
 void cockpitInterior(Mesh& m, const Design& d, Vec3 eye) {
-    // The panel, the nose top and the guns sit below the pilot's eye, so the view along the guns
-    // (the sight line) stays clear.
+    // The nose top and the guns sit below the pilot's eye, so the view along the guns (the sight
+    // line) stays clear; the instrument board rises a little above the nose top to carry the dials.
     const float authoredTop = d.nose == Nose::Pusher ? 0.3f : BODY_Y + BODY_H * 0.5f;
     const float top = std::min(authoredTop, eye.y - 0.1f);
-    const float z = eye.z + 0.45f;
-    addBox(m, Vec3(0, top - 0.12f, z), Vec3(0.62f, 0.24f, 0.04f), WOOD);
+    const float z = eye.z + BOARD_AHEAD;
+    const std::array<VkCockpitDial, 3> dials = vkCockpitDials(eye);
+    float boardTop = top;
+    for (const VkCockpitDial& dl : dials) boardTop = std::max(boardTop, dl.centre.y + dl.radius * 1.45f);
+    const float boardBottom = top - 0.24f;
+    addBox(m, Vec3(0, (boardTop + boardBottom) * 0.5f, z), Vec3(0.62f, boardTop - boardBottom, 0.04f), WOOD);
     const float needles[3] = {140.0f, 30.0f, 250.0f};
-    for (int i = 0; i < 3; ++i) dial(m, Vec3(-0.16f + 0.16f * i, top - 0.1f, z - 0.025f), 0.05f, needles[i]);
+    for (int i = 0; i < 3; ++i) dial(m, dials[i].centre, dials[i].radius, needles[i]);
     addBox(m, Vec3(-0.32f, top - 0.05f, eye.z + 0.1f), Vec3(0.04f, 0.12f, 0.9f), LEATHER);
     addBox(m, Vec3(0.32f, top - 0.05f, eye.z + 0.1f), Vec3(0.04f, 0.12f, 0.9f), LEATHER);
     if (d.nose != Nose::Pusher) {
@@ -763,4 +770,15 @@ void buildVkAircraftVisual(GameObject& root, std::string_view type) {
     sound(root, "overspeedAudioSource", "overspeed", true, true, 0.0f);
     sound(root, "hitCanvasAudioSource", "hit_fabric", false, false, 1.0f);
     sound(root, "hitMetalAudioSource", "hit_metal", false, false, 1.0f);
+}
+
+std::array<VkCockpitDial, 3> vkCockpitDials(Vec3 eye) {
+    // Tangents of the angles from the eye, in a 720-pixel-high 60-degree view (623.5 pixels per
+    // unit of tangent): 155 pixels below the centre, one dial 125 pixels to the left and two at 130
+    // and 215 to the right, clear of the gun breech in the middle; each shows 38 pixels in radius.
+    constexpr float SIDE[3] = {-0.2005f, 0.2085f, 0.3448f};
+    constexpr float DOWN = 0.2486f, RADIUS = 0.061f;
+    std::array<VkCockpitDial, 3> out;
+    for (int i = 0; i < 3; ++i) out[i] = {eye + Vec3(SIDE[i], -DOWN, 1.0f) * DIAL_AHEAD, RADIUS * DIAL_AHEAD};
+    return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/Math.hpp"
 #include "engine/core/Template.hpp"
 
+#include <array>
 #include <string_view>
 
 namespace engine {
@@ -22,3 +24,13 @@ bool vkAircraftIsAllied(std::string_view type);
 
 /// The burst of fire and smoke (with its sound) an aircraft leaves when it blows up.
 const engine::Template& vkAircraftExplosionTemplate();
+
+/// One round instrument of the cockpit panel, in the aircraft's axes: its centre and radius.
+struct VkCockpitDial {
+    engine::Vec3 centre;
+    float radius = 0.0f;
+};
+/// Where the panel's three dials sit for a pilot's eye at `eye`. Placed by their angle from the
+/// eye, so that in the default 60-degree view on a 1280x720 screen they show above the FIRE button
+/// and the instrument strip, inside the sticks, beside the gun breech and under the gunsight's ring.
+std::array<VkCockpitDial, 3> vkCockpitDials(engine::Vec3 eye);

@@ -265,6 +265,9 @@ bool writeJpeg(const engine::Image& image, const std::filesystem::path& file) {
     return !ec;
 }
 
+/// Side of a farm in world units.
+constexpr float FARM = 520.0f;
+
 engine::Image tileImage(const Tile& tile, int pixels) {
     const Features& f = features();
     const Vec2 origin = tile.origin();
@@ -316,9 +319,12 @@ engine::Image tileImage(const Tile& tile, int pixels) {
             const Vec2 p(wx, wz);
             const float h = heightAt(wx, wz);
             Color c;
-            // Fields: a patchwork of strips whose direction changes from farm to farm.
-            const int fx = static_cast<int>(std::floor(wx / 520.0f)),
-                      fz = static_cast<int>(std::floor(wz / 520.0f));
+            // Fields: a patchwork of strips whose direction changes from farm to farm. The farms'
+            // bounds wander and carry a hedge row: on a straight grid they met the tiles' edges (at
+            // x = 0 and z = 0) and every farm edge showed as a ruled seam across the ground.
+            const float farmX = (wx + 70.0f * std::sin(wz / 230.0f) + 35.0f * std::sin(wz / 97.0f)) / FARM,
+                        farmZ = (wz + 70.0f * std::sin(wx / 260.0f) + 35.0f * std::sin(wx / 83.0f)) / FARM;
+            const int fx = static_cast<int>(std::floor(farmX)), fz = static_cast<int>(std::floor(farmZ));
             const float angle = hash01(fx, fz, 3) * 3.14159f;
             const float u = wx * std::cos(angle) + wz * std::sin(angle),
                         v = -wx * std::sin(angle) + wz * std::cos(angle);
@@ -329,6 +335,9 @@ engine::Image tileImage(const Tile& tile, int pixels) {
             const float eu = std::abs(u / 85.0f - std::round(u / 85.0f)) * 85.0f,
                         ev = std::abs(v / 55.0f - std::round(v / 55.0f)) * 55.0f;
             if (std::min(eu, ev) < 1.6f) c = mixColor(c, forest, 0.55f);
+            const float farmEdge =
+                std::min(std::abs(farmX - std::round(farmX)), std::abs(farmZ - std::round(farmZ)));
+            if (farmEdge * FARM < 3.0f) c = mixColor(c, forest, 0.7f);
             const float w = woods(wx, wz);
             if (w > 0.58f) c = mixColor(c, forest, smoothstep(0.58f, 0.64f, w));
             for (const Site* s : airfields) {

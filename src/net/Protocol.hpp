@@ -103,6 +103,7 @@ enum class Link : std::uint8_t {
       "name\\taircraft\\ttime\\n...)")                                                                       \
     X(PLAYER_RACE_SCORE_ADD_REQ, ToServer, Account,                                                          \
       "PlayerId;;PlayerToken;;race;;aircraftName;;elapsedMillis;;timeText", "")                              \
+    X(PLAYER_RACE_SCORE_ADD_RES, ToClient, Account, "", "status;;race;;timeText | status;;message")          \
     X(AC_UPD_REQ, ToServer, Arena, "\"BRIEFING\" | \"FRIENDLY_BRIEFING\"", "")                               \
     X(AF_UPD_REQ, ToServer, Arena, "\"BRIEFING\"", "")                                                       \
     X(OBB_UPD_REQ, ToServer, Arena, "\"BRIEFING\"", "")                                                      \

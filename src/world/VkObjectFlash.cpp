@@ -6,8 +6,12 @@
 
 void VkObjectFlash::SetEnabled(bool b) {
     _enabled = b;
-    if (!b) {
-        if (parent) parent->transform().setPosition(startPosition);
+    if (b) {
+        totalTimeAccumulator = 0.0f;
+        timeAccumulator = 0.0f;
+    } else {
+        if (parent && hideWhenOff) parent->setActive(false);
+        if (parent && !hideWhenOff) parent->transform().setPosition(startPosition);
         totalTimeAccumulator = 0.0f;
         timeAccumulator = 0.0f;
     }
@@ -24,7 +28,7 @@ void VkObjectFlash::update() {
         startPosition = parent->transform().position();
     }
     if (!_enabled) {
-        parent->setActive(true);
+        parent->setActive(!hideWhenOff);
         return;
     }
     const float ms = engine::Time::deltaTime() * 1000.0f;
@@ -36,12 +40,13 @@ void VkObjectFlash::update() {
         }
     }
     timeAccumulator += ms;
-    if (timeAccumulator > onTime + offTime) {
+    bool on = false;
+    if (timeAccumulator > onTime + offTime)
         timeAccumulator = 0.0f;
-        parent->transform().setPosition(hidePosition);
-    } else if (timeAccumulator > 0.0f && timeAccumulator <= onTime) {
-        parent->transform().setPosition(startPosition);
-    } else {
-        parent->transform().setPosition(hidePosition);
-    }
+    else
+        on = timeAccumulator > 0.0f && timeAccumulator <= onTime;
+    if (hideWhenOff)
+        parent->setActive(on);
+    else
+        parent->transform().setPosition(on ? startPosition : hidePosition);
 }

@@ -9,6 +9,8 @@ class GameObject;
 
 /// Blinks `parent` by moving it out of view: `onTime` ms at its place, `offTime` ms at
 /// `hidePosition`. Without `loop` it stops by itself after `duration` ms and puts the object back.
+/// A highlight of its own (`hideWhenOff`, say a frame laid over an interface control) blinks by
+/// showing and hiding instead, and stays hidden while the flash is off.
 class VkObjectFlash : public engine::Component {
 public:
     engine::GameObject* parent = nullptr;
@@ -23,6 +25,9 @@ public:
     bool getStartPosition = true;
     engine::Vec3 startPosition{0.0f};
     engine::Vec3 hidePosition{-1000.0f, 0.0f, 0.0f};
+    /// Blink by showing and hiding `parent`, hidden while not enabled (interface highlights, which
+    /// the layout places, not the transform).
+    bool hideWhenOff = false;
 
     void SetEnabled(bool b);
     bool IsEnabled() const { return _enabled; }

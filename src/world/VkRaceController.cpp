@@ -1,6 +1,10 @@
 #include "world/VkRaceController.hpp"
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "flight/VkAircraft.hpp"
 #include "flight/VkFlightContext.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkWorldScene.hpp"
@@ -67,6 +71,15 @@ void VkRaceController::GatePassed(const std::string& gateName) {
     }
 }
 
-void VkRaceGateController::onTriggerEnter(engine::Collider&) {
-    if (vkRaceController) vkRaceController->GatePassed(vkName);
+bool VkRaceGateController::isLocalPlayer(engine::Collider& other) {
+    const VkAircraft* player = VkFlightContext::of(other.scene()).player();
+    if (!player || player->proxy) return false;
+    const engine::RigidBody* body = other.attachedRigidbody();
+    const engine::GameObject& owner = body ? body->gameObject() : other.gameObject();
+    return &owner == &player->gameObject();
+}
+
+void VkRaceGateController::onTriggerEnter(engine::Collider& other) {
+    // Only the local player races: other players' proxies, drones and bullets fly through freely.
+    if (vkRaceController && isLocalPlayer(other)) vkRaceController->GatePassed(vkName);
 }

@@ -32,10 +32,14 @@ public:
     void GatePassed(const std::string& gateName);
 };
 
-/// A race gate's trigger: anything entering it reports the gate's name to the course.
+/// A race gate's trigger: the local player's aircraft entering it reports the gate's name to the
+/// course; nothing else that enters (another player's proxy, a drone, a bullet) counts.
 class VkRaceGateController : public engine::Component {
 public:
     std::string vkName = "Default Gate";
     VkRaceController* vkRaceController = nullptr;
     void onTriggerEnter(engine::Collider& other) override;
+
+    /// Whether the collider moves with the scene's own player aircraft.
+    static bool isLocalPlayer(engine::Collider& other);
 };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <string>
 
@@ -124,6 +126,44 @@ TEST(VkTerrainTest, SeventeenTilesNamedAsTheBundlesExpect) {
     EXPECT_FLOAT_EQ(tiles[16].origin().x + tiles[16].size(), 2232.0f);
     const engine::Image a = vkterrain::tileImage(tiles[6], 32), b = vkterrain::tileImage(tiles[6], 32);
     EXPECT_EQ(a.rgba, b.rgba) << "pictures are deterministic";
+}
+
+TEST(VkTerrainTest, TheGroundRunsOnAcrossTheEdgesOfTheTilePictures) {
+    // Neighbouring pictures meet along x = 0 and z = 0, where the practice flights start. Their
+    // edge pixels must differ no more than neighbouring pixels inside a picture do: a field
+    // pattern that breaks off along the whole edge shows as a ruled seam on the ground.
+    const auto tiles = vkterrain::tiles();
+    auto at = [&](int column, int row) { return tiles[1 + (row - 1) * 4 + (column - 1)]; };
+    constexpr int px = 256;
+    auto difference = [](const engine::Image& a, int ax, int ay, const engine::Image& b, int bx, int by) {
+        const glm::vec4 p = a.pixel(ax, ay), q = b.pixel(bx, by);
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    };
+    struct Edge {
+        const char* name;
+        int columnA, rowA, columnB, rowB;
+    };
+    // Picture rows run from north (row 0) to south; columns from west to east.
+    const Edge edges[] = {{"x = 0, south of the centre", 2, 2, 3, 2},
+                          {"x = 0, north of the centre", 2, 3, 3, 3},
+                          {"z = 0, west of the centre", 2, 2, 2, 3},
+                          {"z = 0, east of the centre", 3, 2, 3, 3}};
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        const engine::Image a = vkterrain::tileImage(at(e.columnA, e.rowA), px);
+        const engine::Image b = vkterrain::tileImage(at(e.columnB, e.rowB), px);
+        const bool vertical = e.rowA == e.rowB;
+        double seam = 0.0, inside = 0.0;
+        for (int i = 0; i < px; ++i) {
+            // a lies west (south) of b: a's east column (top row) meets b's west column (bottom row).
+            seam += vertical ? difference(a, px - 1, i, b, 0, i) : difference(a, i, 0, b, i, px - 1);
+            for (int j = 0; j + 1 < px; ++j)
+                inside += vertical ? difference(a, j, i, a, j + 1, i) : difference(a, i, j, a, i, j + 1);
+        }
+        seam /= px;
+        inside /= static_cast<double>(px) * (px - 1);
+        EXPECT_LT(seam, 1.5 * inside) << "edge " << seam << " against " << inside << " inside";
+    }
 }
 
 TEST(VkTerrainTest, TheSceneGroundIsTerrainAndWaterForRays) {

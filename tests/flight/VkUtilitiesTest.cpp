@@ -154,8 +154,33 @@ TEST(VkDelay, BeginDoesNotRestartAndResetKeepsTheAccumulator) {
     delay.Tick(0.2f);
     EXPECT_EQ(delay.GetState(), VkDelay::STATE::DONE);
     delay.Begin();
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::DONE) << "a finished delay begins again only after Reset";
+    EXPECT_EQ(delay.timeAccumulator, 200);
+    delay.Reset();
+    delay.Begin();
     EXPECT_EQ(delay.GetState(), VkDelay::STATE::RUNNING);
     EXPECT_EQ(delay.timeAccumulator, 0);
+}
+
+// An owner that begins its delay every frame and then tests for DONE (the lessons' step timer) sees
+// it finish after its duration, however many frames began it.
+TEST(VkDelay, BeginEveryFrameBeforeTestingStillFinishes) {
+    VkDelay delay;
+    delay.duration = 1500;
+    int frames = 0;
+    bool seen = false;
+    while (!seen && frames < 1000) {
+        delay.Tick(0.02f);
+        delay.Begin();
+        if (delay.GetState() == VkDelay::STATE::DONE) {
+            delay.Reset();
+            seen = true;
+        }
+        ++frames;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(frames, 77) << "begun in frame 1, 75 ticks of 20 ms reach 1500, the 76th passes it";
+    EXPECT_EQ(delay.GetState(), VkDelay::STATE::OFF);
 }
 
 } // namespace

@@ -502,5 +502,33 @@ TEST_F(GroundWarRoomTest, BriefingRefreshesAnswerWithTheCurrentState) {
     EXPECT_TRUE(has(c, "OBB_DMG_RPT::ALPHA;;AF03.OBB01;;0;;0"));
 }
 
+// What the room vouches for when the account server checks a race time: the present flight's time so
+// far in its own aircraft, the whole of the last one for a while after it ended, nothing else.
+TEST_F(ArenaRoomTest, FlownTimeCoversTheFlightInItsAircraftAndAShortWhileAfter) {
+    make(ArenaKind::Friendly);
+    login(1, 7, "anna");
+    EXPECT_EQ(room->flownMillis(7, "PUP", 60000), 0) << "not flying yet";
+    room->onMessage(1, update(7, "anna", "PUP", "ALPHA", 0, 0, 0));
+    now += 90000;
+    room->onMessage(1, update(7, "anna", "CAMEL", "ALPHA", 0, 0, 0));
+    struct Case {
+        const char* aircraft;
+        std::int64_t account;
+        std::int64_t flown;
+    };
+    for (const Case& c : {Case{"PUP", 7, 90000}, Case{"CAMEL", 7, 0}, Case{"PUP", 8, 0}})
+        EXPECT_EQ(room->flownMillis(c.account, c.aircraft, 60000), c.flown) << c.aircraft << " " << c.account;
+    now += 10000;
+    room->onMessage(1, "AC_RES::7;;anna;;1;;1;;0;;0;;0;;");
+    now += 60000;
+    EXPECT_EQ(room->flownMillis(7, "PUP", 60000), 100000) << "the ended flight, within the grace";
+    now += 1;
+    EXPECT_EQ(room->flownMillis(7, "PUP", 60000), 0);
+    // A new flight counts from its own start.
+    room->onMessage(1, update(7, "anna", "PUP", "ALPHA", 0, 0, 0));
+    now += 500;
+    EXPECT_EQ(room->flownMillis(7, "PUP", 60000), 500);
+}
+
 } // namespace
 } // namespace server

@@ -39,27 +39,66 @@ TEST_P(Relay, OfflineChatReachesOtherOfflinePlayersUnderTheVerifiedName) {
 
 class Scores : public BothStores {};
 
+/// A friendly arena flight in `aircraft` begun now for the player logged in with `login`.
+void flyFriendly(TestServer& s, TestClient& arena, const Login& login, const std::string& name,
+                 const std::string& aircraft) {
+    ASSERT_TRUE(arena.connect(s.app().arenaPort(server::ArenaKind::Friendly)));
+    auto res = arena.request("PL_REQ::" + login.auth(), "PL_RES");
+    ASSERT_TRUE(res && net::fields(*res)[0] == "OK");
+    arena.send("AC_UPD::" + login.id + ";;" + name + "|" + aircraft +
+               "|ALPHA||;;0.0000|150.0000|0.0000;;1.0000|0.0000|0.0000|0.0000;;0.0000|0.0000|40.0000;;"
+               "0.0000|0.0000|0.0000;;0.0|0.0|0.0|1.0;;1;;0;;");
+    // The arena has taken the flight once a request behind it is answered.
+    ASSERT_TRUE(arena.request("SCORES_REQ::" + login.id, "SCORES_RES"));
+}
+
 TEST_P(Scores, RaceTimesListBestFirst) {
-    TestServer s;
-    TestClient a(s.port()), b(s.port());
+    auto config = testConfig();
+    config.race1MinimumSeconds = 2;
+    config.challenge1MinimumSeconds = 2;
+    TestServer s(config);
+    TestClient a(s.port()), b(s.port()), c(s.port()), arenaA, arenaB;
     auto la = s.registerAndLogin(a, "racer_a", "ra@example.com");
     auto lb = s.registerAndLogin(b, "racer_b", "rb@example.com");
-    ASSERT_TRUE(la && lb);
-    a.send("PLAYER_RACE_SCORE_ADD_REQ::" + la->auth() + ";;RACE1;;PUP_TRN;;65000;;1:05.00");
-    a.send("PLAYER_RACE_SCORE_ADD_REQ::" + la->auth() + ";;RACE1;;PUP_TRN;;61000;;1:01.00");
-    b.send("PLAYER_RACE_SCORE_ADD_REQ::" + lb->auth() + ";;RACE1;;PUP_TRN;;63000;;<script>");
-    b.send("PLAYER_RACE_SCORE_ADD_REQ::" + lb->auth() + ";;RACE1;;CAMEL;;50000;;0:50.00"); // not owned
-    b.send("PLAYER_RACE_SCORE_ADD_REQ::" + lb->auth() + ";;RACE9;;PUP_TRN;;1000;;0:01.00");
-    // The additions have no answer; a round trip on b makes sure they were handled.
-    ASSERT_TRUE(b.request("PLAYER_LOG_REQ::" + lb->auth(), "PLAYER_LOG_RES"));
+    auto lc = s.registerAndLogin(c, "racer_c", "rc@example.com");
+    ASSERT_TRUE(la && lb && lc);
+    flyFriendly(s, arenaA, *la, "racer_a", "PUP_TRN");
+    flyFriendly(s, arenaB, *lb, "racer_b", "PUP_TRN");
+    // Racer c never flew in the friendly arena.
+    struct Case {
+        TestClient* client;
+        const Login* login;
+        const char* rest;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {&a, &*la, "RACE1;;PUP_TRN;;3500;;0:03.50", "OK;;RACE1;;0:03.50"},
+        {&a, &*la, "RACE1;;PUP_TRN;;2100;;0:02.10", "OK;;RACE1;;0:02.10"},
+        {&b, &*lb, "RACE1;;PUP_TRN;;2300;;<script>", "OK;;RACE1;;0:02.30"},
+        {&b, &*lb, "RACE1;;PUP_TRN;;1999;;0:01.99", "FAILED;;Time below the course minimum."},
+        {&b, &*lb, "RACE1;;PUP_TRN;;60000;;1:00.00",
+         "FAILED;;No friendly arena flight of that length in that aircraft."},
+        {&b, &*lb, "RACE1;;CAMEL;;2500;;0:02.50", "FAILED;;Aircraft not owned."},
+        {&b, &*lb, "RACE9;;PUP_TRN;;2500;;0:02.50", "FAILED;;Unknown race."},
+        {&b, &*lb, "RACE1;;PUP_TRN;;fast;;0:02.50", "FAILED;;Time not readable."},
+        {&b, &*lb, "RACE1;;PUP_TRN;;2500", "FAILED;;Malformed time."},
+        {&c, &*lc, "RACE1;;PUP_TRN;;2500;;0:02.50",
+         "FAILED;;No friendly arena flight of that length in that aircraft."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rest);
+        EXPECT_EQ(k.client->request("PLAYER_RACE_SCORE_ADD_REQ::" + k.login->auth() + ";;" + k.rest,
+                                    "PLAYER_RACE_SCORE_ADD_RES"),
+                  k.answer);
+    }
     auto r = a.request("PLAYER_RACE_SCORE_REQ::" + la->auth() + ";;RACE1;;PUP_TRN", "PLAYER_RACE_SCORE_RES");
     ASSERT_TRUE(r);
     auto f = net::fields(*r);
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0], "OK");
     EXPECT_EQ(f[1], "RACE1");
-    EXPECT_EQ(f[2], "1:01.00");
-    EXPECT_EQ(f[3], "racer_a\tPUP_TRN\t1:01.00\nracer_b\tPUP_TRN\t1:03.00");
+    EXPECT_EQ(f[2], "0:02.10");
+    EXPECT_EQ(f[3], "racer_a\tPUP_TRN\t0:02.10\nracer_b\tPUP_TRN\t0:02.30");
     EXPECT_EQ(f[4], f[3]);
     auto none = net::fields(
         b.request("PLAYER_RACE_SCORE_REQ::" + lb->auth() + ";;CHALLANGE1;;PUP_TRN", "PLAYER_RACE_SCORE_RES")
@@ -67,6 +106,13 @@ TEST_P(Scores, RaceTimesListBestFirst) {
     ASSERT_EQ(none.size(), 5u);
     EXPECT_EQ(none[2], "-");
     EXPECT_EQ(none[3], "");
+
+    // A flight that ended vouches for its time a while longer, then no more.
+    arenaB.send("AC_RES::" + lb->id + ";;racer_b;;1;;1;;0;;0;;0;;");
+    ASSERT_TRUE(arenaB.request("SCORES_REQ::" + lb->id, "SCORES_RES"));
+    EXPECT_EQ(b.request("PLAYER_RACE_SCORE_ADD_REQ::" + lb->auth() + ";;CHALLANGE1;;PUP_TRN;;2400;;0:02.40",
+                        "PLAYER_RACE_SCORE_ADD_RES"),
+              "OK;;CHALLANGE1;;0:02.40");
 }
 
 class Web : public BothStores {};

@@ -170,3 +170,37 @@ TEST(VkObjectFlash, BlinksAndStopsAfterItsDurationWithoutLoop) {
     EXPECT_EQ(obj.transform().position(), Vec3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(obj.activeSelf());
 }
+
+// An interface highlight blinks by showing and hiding, stays hidden while off, ends when the
+// highlighted control's value changes and starts over when enabled again.
+TEST(VkObjectFlash, HighlightShowsOnlyWhileItRunsAndEndsOnTheControlsChange) {
+    WorldFixture w;
+    engine::GameObject& frame = w.scene.createObject("Highlight");
+    frame.transform().setPosition(Vec3(4.0f, 5.0f, 6.0f));
+    auto& flash = w.scene.createObject("Flash").addComponent<VkObjectFlash>();
+    flash.parent = &frame;
+    flash.hideWhenOff = true;
+    flash.onTime = 400.0f;
+    flash.offTime = 200.0f;
+    w.run(0.2f);
+    EXPECT_FALSE(frame.activeSelf()) << "hidden while the flash is off";
+    flash.SetEnabled(true);
+    int shown = 0, hidden = 0;
+    for (int i = 0; i < 60; ++i) {
+        w.run(0.02f);
+        (frame.activeSelf() ? shown : hidden) += 1;
+    }
+    EXPECT_GT(shown, 30);
+    EXPECT_GT(hidden, 10);
+    EXPECT_EQ(frame.transform().position(), Vec3(4.0f, 5.0f, 6.0f)) << "it blinks in place";
+    flash.OnValueChanged();
+    EXPECT_FALSE(flash.IsEnabled());
+    w.run(0.5f);
+    EXPECT_FALSE(frame.activeSelf());
+    flash.OnValueChanged();
+    EXPECT_FALSE(flash.IsEnabled()) << "a change while off does not start it";
+    flash.SetEnabled(true);
+    EXPECT_EQ(flash.timeAccumulator, 0.0f) << "enabled again, it starts over";
+    w.run(0.1f);
+    EXPECT_TRUE(frame.activeSelf());
+}

@@ -1,5 +1,7 @@
 #include "WorldTestSupport.hpp"
 
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/SphereCollider.hpp"
 #include "engine/render/TextLabel.hpp"
 #include "engine/ui/UiCanvas.hpp"
 #include "engine/ui/UiLine.hpp"
@@ -187,6 +189,55 @@ TEST(VkRaceController, OrderLapsAndRepeatedFinish) {
     pass(rest);
     EXPECT_EQ(race.currentLap, 5);
     EXPECT_EQ(w.events.log, (std::vector<std::string>{"RACE STARTED", "RACE FINISHED", "RACE FINISHED"}));
+}
+
+// The start gate as a trigger of the course, and what flies through it: only the local player's
+// aircraft (a collider on a child of its body, as the hit zones are) starts the race.
+TEST(VkRaceGateController, OnlyTheLocalPlayersAircraftCounts) {
+    enum class Flyer { Player, PlayerWithoutContext, Proxy, OtherAircraft, Bullet };
+    struct Case {
+        const char* what;
+        Flyer flyer;
+        int lap;
+    };
+    const Case cases[] = {
+        {"the local player's aircraft", Flyer::Player, 1},
+        {"the same aircraft when the scene names no player", Flyer::PlayerWithoutContext, 0},
+        {"the scene's player aircraft that is a proxy", Flyer::Proxy, 0},
+        {"another aircraft (a drone)", Flyer::OtherAircraft, 0},
+        {"a bullet", Flyer::Bullet, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFixture w;
+        auto& race = w.scene.createObject("Race").addComponent<VkRaceController>();
+        engine::GameObject& gate = w.scene.createObject("RaceGateStart");
+        gate.addComponent<engine::BoxCollider>(Vec3(40, 26, 4)).setTrigger(true);
+        auto& gateController = gate.addComponent<VkRaceGateController>();
+        gateController.vkName = "RaceGateStart";
+        gateController.vkRaceController = &race;
+
+        engine::GameObject& flyer = w.scene.createObject("Flyer");
+        flyer.transform().setPosition(Vec3(0, 0, -30));
+        auto& body = flyer.addComponent<engine::RigidBody>();
+        body.setKinematic(true);
+        if (c.flyer == Flyer::Bullet) {
+            flyer.addComponent<engine::SphereCollider>(0.2f);
+        } else {
+            auto& ac = flyer.addComponent<VkAircraft>();
+            w.scene.createObject("ac_body", &flyer.transform())
+                .addComponent<engine::BoxCollider>(Vec3(2, 2, 6));
+            ac.proxy = c.flyer == Flyer::Proxy;
+            if (c.flyer == Flyer::Player || c.flyer == Flyer::Proxy) w.flight().playerAircraft = &ac;
+        }
+        if (c.flyer == Flyer::OtherAircraft || c.flyer == Flyer::Bullet)
+            w.makePlayer(Vec3(500, 0, 0), "ALPHA");
+        for (int i = 0; i < 30; ++i) {
+            flyer.transform().setPosition(Vec3(0, 0, -30.0f + 2.0f * static_cast<float>(i)));
+            w.run(0.02f);
+        }
+        EXPECT_EQ(race.currentLap, c.lap);
+    }
 }
 
 TEST(VkMissionArea, MakesItsOutlineLineOnTheCanvas) {

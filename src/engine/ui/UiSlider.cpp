@@ -62,6 +62,7 @@ void UiSlider::paint(UiPainter& painter, const UiRect& rect) {
     Vec2 handle = b.center();
     handle[axis] = b.min[axis] + b.size()[axis] * t;
     painter.circle(handle, std::max(6.0f, b.size()[across] * 0.45f), handleColor, true);
+    if (keyboardFocus) painter.polyline(rect.corners(), Vec4(1.0f, 0.9f, 0.5f, 0.95f), 3.0f, true);
 }
 
 } // namespace engine

@@ -21,6 +21,8 @@ public:
     bool wholeNumbers = false;
     bool vertical = false;
     bool interactable = true;
+    /// The keyboard's choice in a menu (Left/Right would move it): drawn with a bright frame.
+    bool keyboardFocus = false;
     Vec4 trackColor{0.2f, 0.2f, 0.2f, 0.8f};
     Vec4 fillColor{0.85f, 0.65f, 0.25f, 0.9f};
     Vec4 handleColor{0.95f, 0.95f, 0.9f, 1.0f};

@@ -3,7 +3,9 @@
 #include "engine/core/Time.hpp"
 
 void VkDelay::Begin() {
-    if (state == STATE::OFF || state == STATE::DONE) {
+    // Only from OFF: a finished delay stays DONE until its owner has seen it and reset it, so an
+    // owner that begins the delay every frame before testing for DONE still sees it finish.
+    if (state == STATE::OFF) {
         state = STATE::RUNNING;
         timeAccumulator = 0;
     }

@@ -1,12 +1,13 @@
 #pragma once
 
 /// One-shot millisecond timer that its owner advances once per frame.
-/// OFF -> Begin() -> RUNNING -> (accumulated time strictly greater than duration) -> DONE.
+/// OFF -> Begin() -> RUNNING -> (accumulated time strictly greater than duration) -> DONE, which
+/// stays until Reset() (only Reset() leads back to OFF, and only OFF can begin again).
 class VkDelay {
 public:
     enum class STATE { OFF = 0, RUNNING = 1, DONE = 2 };
 
-    /// Starts the timer from 0, unless it is already running (a running delay is not restarted).
+    /// Starts the timer from 0 when it is OFF; a running or finished delay is left as it is.
     void Begin();
     /// Advances by the last frame's length (engine frame time).
     void Tick();

@@ -14,6 +14,7 @@
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -92,6 +93,34 @@ void VkCombatSight::paintTargetBox(engine::UiPainter& painter, Vec2 at, float di
     shadowedText(painter, at - Vec2(0, h + 22.0f), std::to_string(static_cast<int>(distance)), red, 16.0f);
 }
 
+void VkCombatSight::paintSilhouette(engine::UiPainter& painter, const engine::UiRect& rect,
+                                    const engine::Camera& camera, const VkAircraft& aircraft,
+                                    Vec4 color) const {
+    // A typical fighter's outline in world units: half the span, the nose and tail from the
+    // centre, the fin's height.
+    constexpr float HALF_SPAN = 4.3f, NOSE = 2.2f, TAIL = 4.2f, FIN = 1.3f;
+    const engine::Transform& t = aircraft.transform();
+    const Vec3 c = t.position();
+    const auto centre = project(camera, rect, c);
+    if (!centre) return;
+    const Vec3 points[5] = {c - t.right() * HALF_SPAN, c + t.right() * HALF_SPAN, c + t.forward() * NOSE,
+                            c - t.forward() * TAIL, c - t.forward() * TAIL + t.up() * FIN};
+    std::array<Vec2, 5> s{};
+    for (int i = 0; i < 5; ++i) {
+        const auto p = project(camera, rect, points[i]);
+        if (!p) return;
+        s[i] = p->at - centre->at;
+    }
+    const float extent = std::max({glm::distance(s[0], s[1]), glm::distance(s[2], s[3]), 1.0f});
+    if (extent >= silhouetteBelowPixels) return;
+    const float k = silhouettePixels / extent;
+    for (Vec2& v : s) v = centre->at + v * k;
+    const Vec4 shadow(0, 0, 0, 0.55f);
+    const std::pair<int, int> lines[] = {{0, 1}, {2, 3}, {3, 4}};
+    for (auto [a, b] : lines) painter.line(s[a], s[b], shadow, 4.0f);
+    for (auto [a, b] : lines) painter.line(s[a], s[b], Vec4(color.r, color.g, color.b, 0.85f), 2.0f);
+}
+
 void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine::UiRect& rect,
                                        const engine::Camera& camera, const VkAircraft* player) const {
     const Vec3 eye = camera.transform().position();
@@ -103,6 +132,7 @@ void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine:
         const float d = glm::distance(eye, ac->transform().position());
         if (d < bracketRange) {
             if (auto p = project(camera, rect, ac->transform().position())) {
+                paintSilhouette(painter, rect, camera, *ac, teamColor);
                 const float h = std::clamp(900.0f / std::max(d, 1.0f), 14.0f, 60.0f);
                 for (Vec2 s : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
                     const Vec2 corner = p->at + s * h;

@@ -14,9 +14,9 @@ class Camera;
 /// - chase view: a reticle where the guns' line of fire lies `aimDistance` ahead of the aircraft;
 /// - cockpit view (looking forward): a ring-and-bead sight on the same line;
 /// - padlock view: a box round the padlocked target with its distance, drawn over the cockpit;
-/// - every view: the other aircraft's name tags in the interface font, and inside the range where
-///   through firing range and inside the range where the tags stop (75 units) a small bracket in
-///   the team colour (red foe, yellow friend).
+/// - every view: the other aircraft's name tags in the interface font; through firing range and
+///   inside the range where the tags stop (75 units) a small bracket in the team colour (red foe,
+///   yellow friend), and round an aircraft still small on screen its outline drawn larger.
 /// The tags' text and colour come from each aircraft's own tag label, which the aircraft fills;
 /// this widget only draws it in a font that reads on a small screen.
 class VkCombatSight : public engine::UiWidget {
@@ -26,6 +26,11 @@ public:
     /// Brackets are drawn for aircraft nearer than this: through firing range, where an aircraft
     /// is small on screen, and inside 75 units, where its name tag is no longer shown.
     float bracketRange = 300.0f;
+    /// Inside `bracketRange`, an aircraft whose outline shows smaller than `silhouetteBelowPixels`
+    /// gets its outline (wing line, fuselage, fin) drawn `silhouettePixels` big round it in the team
+    /// colour, so its bank and heading read at firing range where the aircraft itself is a speck.
+    float silhouetteBelowPixels = 48.0f;
+    float silhouettePixels = 90.0f;
     engine::Vec4 sightColor{1.0f, 0.95f, 0.8f, 0.9f};
 
     /// The aim point in the world for `aircraft` (the guns' line `aimDistance` ahead).
@@ -37,6 +42,8 @@ private:
     void paintReticle(engine::UiPainter& painter, engine::Vec2 at) const;
     void paintRingAndBead(engine::UiPainter& painter, engine::Vec2 at) const;
     void paintTargetBox(engine::UiPainter& painter, engine::Vec2 at, float distance) const;
+    void paintSilhouette(engine::UiPainter& painter, const engine::UiRect& rect, const engine::Camera& camera,
+                         const VkAircraft& aircraft, engine::Vec4 color) const;
     void paintAircraftMarks(engine::UiPainter& painter, const engine::UiRect& rect,
                             const engine::Camera& camera, const VkAircraft* player) const;
 };

@@ -8,6 +8,7 @@ std::string vkControlsHelpText() {
            "View: Q next view, W look back / next padlock target\n"
            "Map: M or tap it   Pause: P (gamepad Back)   Menu: Escape (Start)\n"
            "Dialogs: Return or A the lit button, Escape or B the first one, arrows move\n"
+           "Menu: arrows or d-pad move the frame, Return or A press, Backspace or B close\n"
            "\n"
            "The flight starts trimmed to hold its height at this throttle.\n"
            "Aim with the ring in the chase view or the ring sight in the cockpit:\n"

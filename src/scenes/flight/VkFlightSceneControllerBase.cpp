@@ -13,6 +13,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/InstrumentPanel.hpp"
+#include "engine/ui/UiInputField.hpp"
 #include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/VirtualStick.hpp"
@@ -261,26 +262,56 @@ void VkFlightSceneControllerBase::drainAccountMessages() {
     }
 }
 
+bool VkFlightSceneControllerBase::readMenuKeys() {
+    using engine::Input;
+    using Move = VkMenuKeyboard::Move;
+    if (!topMenu || !topMenu->activeInHierarchy()) return false;
+    // A command being typed keeps its keys.
+    if (inputField && inputField->isFocused()) return false;
+    const Move move = Input::getKeyDown("Left")                             ? Move::Left
+                      : Input::getKeyDown("Right")                          ? Move::Right
+                      : Input::getKeyDown("Up") || Input::getKeyDown("S")   ? Move::Up
+                      : Input::getKeyDown("Down") || Input::getKeyDown("X") ? Move::Down
+                                                                            : Move::None;
+    const bool press =
+        Input::getKeyDown("Return") || Input::getKeyDown("Keypad Enter") || Input::getKeyDown("Space");
+    if (menuKeys_.step(*topMenu, move, press)) touchMenu();
+    if (Input::getKeyDown("Backspace")) OnMessage("main_menu_back");
+    return true;
+}
+
 void VkFlightSceneControllerBase::readKeyboard() {
     using engine::Input;
     // An open dialog answers Return, Space and Escape itself; the flight leaves them alone.
     const bool dialogKeys = VkDialogController::keyboardTaken();
-    spaceTriggerDown = Input::getKey("Space") && !dialogKeys;
+    // While the menu is open it takes the arrows, Return and Space: the stick holds still and the
+    // guns stay quiet.
+    const bool menuKeys = !dialogKeys && readMenuKeys();
+    for (engine::VirtualStick* stick : {joystickRightStd, joystickRightAdv})
+        if (stick) stick->arrowKeys = !menuKeys;
+    spaceTriggerDown = Input::getKey("Space") && !dialogKeys && !menuKeys;
     auto nudge = [](engine::UiSlider* s, float d) {
         if (s) s->setValue(s->value() + d);
     };
     if (Input::getKey("A")) nudge(throttleSlider, 0.01f);
     if (Input::getKey("Z")) nudge(throttleSlider, -0.01f);
-    if (Input::getKey("S")) nudge(trimSlider, 0.01f);
-    if (Input::getKey("X")) nudge(trimSlider, -0.01f);
+    if (!menuKeys && Input::getKey("S")) nudge(trimSlider, 0.01f);
+    if (!menuKeys && Input::getKey("X")) nudge(trimSlider, -0.01f);
     if (Input::getKeyDown("Q")) OnMessage("camera");
     if (Input::getKeyDown("W")) OnMessage("camera_view");
-    // The desktop opens and closes the cog-wheel menu with Escape (a gamepad's Start).
     if (Input::getKeyDown("P")) togglePause();
     // Desktop players without a touch screen step the map's zoom with M.
     if (Input::getKeyDown("M") && _vkMapController) _vkMapController->zoomStep();
-    if (Input::getKeyDown("Escape") && !dialogKeys)
-        OnMessage(topMenu && topMenu->activeSelf() ? "main_menu_back" : "setting");
+    // The desktop opens and closes the cog-wheel menu with Escape (a gamepad's Start); opened from
+    // the keys, its first tab wears the focus at once.
+    if (Input::getKeyDown("Escape") && !dialogKeys) {
+        const bool open = topMenu && topMenu->activeSelf();
+        OnMessage(open ? "main_menu_back" : "setting");
+        if (!open && topMenu) {
+            const std::vector<engine::UiWidget*> reachable = VkMenuKeyboard::reachable(*topMenu);
+            menuKeys_.focus(reachable.empty() ? nullptr : reachable.front());
+        }
+    }
 }
 
 void VkFlightSceneControllerBase::UpdateBase() {
@@ -426,7 +457,8 @@ void VkFlightSceneControllerBase::readPilotHands() {
     }
     // A gamepad's right trigger (axis 5) fires as well.
     h.fire = fireButtonDown || spaceTriggerDown || (joystickLeft && joystickLeft->vertical() >= 0.15f) ||
-             (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) || engine::Input::axis(5) > 0.5f;
+             (joystickRightTiltAdv && joystickRightTiltAdv->vertical() >= 0.15f) ||
+             engine::Input::axis(5) > 0.5f;
     pilot.setHands(h);
     // On the autopilot the throttle lever shows the autopilot's throttle.
     if (ac->inputType == VkAircraft::INPUT_TYPE_AUTO && throttleSlider)

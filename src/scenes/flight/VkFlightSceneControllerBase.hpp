@@ -9,6 +9,7 @@
 #include "flight/model/VkInterpolator.hpp"
 #include "net/Dispatcher.hpp"
 #include "scenes/flight/VkPlayerPilot.hpp"
+#include "scenes/menu/VkMenuKeyboard.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -277,6 +278,10 @@ public:
     /// One text received on the account connection: runs the handler registered for its command;
     /// a text without one is dropped with a debug line.
     void processMessage(std::string_view text);
+    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
+    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors, an arena's game-play
+    /// controller when it starts.
+    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     /// Account-server messages that could not be used so far.
     std::int64_t droppedMessages() const { return droppedMessages_; }
     /// The .HELP text: the help line of every dot command that has one, in table order.
@@ -319,9 +324,6 @@ protected:
     void updateTopTexts();
     void updateMissionAreaWarning();
     void drainAccountMessages();
-    /// Registers the handler of one account-server message (replacing any earlier one). The base takes
-    /// PL_RES and GAME_TIME; derived scenes add theirs in their constructors.
-    void onAccountMessage(net::Command c, std::function<void(const net::Incoming&)> handler);
     /// Counts a server message that could not be used; the log gets the first and then every
     /// thousandth, by their size only (a hostile server could otherwise fill it).
     void noteDroppedMessage(std::string_view what, std::size_t bytes);
@@ -330,6 +332,10 @@ protected:
     /// Gives the first row of `key` another action, keeping its place and help (a scene's own .HELP).
     void setDotCommandAction(std::string_view key, decltype(DotCommand::run) run);
     void readKeyboard();
+    /// The cog-wheel menu from the keyboard and gamepad while it is open: arrows (the d-pad, whose
+    /// up and down are S and X) move the focus, Return or Space (A) press, Backspace (B) closes.
+    /// True when the menu is open and took this frame's keys.
+    bool readMenuKeys();
     void startHangarReturn(bool logExit);
 
     /// Extra rudder from the keyboard ("," left, "." right), -1..1.
@@ -345,6 +351,8 @@ private:
 
     void onHandshakeAnswer(const net::Incoming& in);
     void onGameTime(const net::Incoming& in);
+
+    VkMenuKeyboard menuKeys_;
 
     bool pausedByPlayer_ = false;
     bool pausedByDialog_ = false;

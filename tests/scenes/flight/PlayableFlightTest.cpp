@@ -2,6 +2,7 @@
 // dialogs that answer the keyboard, a pause, and a trainer that holds its height hands off.
 
 #include "authoring/PractiseScenes.hpp"
+#include "authoring/VkAircraftVisual.hpp"
 #include "scenes/flight/FlightSceneFixture.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkMissionLogg.hpp"
@@ -13,7 +14,12 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Script.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/TrailRenderer.hpp"
+#include "engine/ui/UiButton.hpp"
+#include "engine/ui/UiImage.hpp"
+#include "engine/ui/UiRect.hpp"
+#include "engine/ui/UiSlider.hpp"
 #include "engine/ui/UiText.hpp"
 #include "engine/ui/VirtualStick.hpp"
 #include "flight/VkAircraft.hpp"
@@ -198,6 +204,126 @@ TEST_F(PlayableFlightTest, ArrowMovesTheFocusOfAQuestion) {
     EXPECT_EQ(dialog(c).focusedButton(), dialog(c).rightButton);
     tap("Return");
     EXPECT_EQ(VkPlayerSettings::currentControlMode, VkPlayerSettings::CONTROL_MODE_TILT);
+}
+
+TEST_F(PlayableFlightTest, TheMenuAnswersTheGamepadAndTheKeyboard) {
+    auto& c = load();
+    tick();
+    auto focused = [&](const char* name) {
+        engine::GameObject* o = c.topMenu->findChild(name);
+        return o && o->getComponent<engine::UiButton>()->keyboardFocus;
+    };
+    // The briefing's "Ok" first.
+    ASSERT_TRUE(dialog(c).isOpen());
+    tap("Return");
+    ASSERT_FALSE(dialog(c).isOpen());
+    // The gamepad's keys as the input maps them: Start is Escape, A Space, B Backspace, the d-pad
+    // Left, Right, S (up) and X (down).
+    tap("Escape");
+    ASSERT_TRUE(c.topMenu->activeSelf());
+    EXPECT_TRUE(focused("Button_main_menu"));
+    tap("Right");
+    EXPECT_TRUE(focused("Button_view_menu"));
+    EXPECT_FALSE(focused("Button_main_menu"));
+    const float trim = c.trimSlider->value();
+    tap("Space");
+    EXPECT_TRUE(c.viewMenu->activeSelf());
+    EXPECT_FALSE(c.spaceTriggerDown) << "A pressed in the menu fired the guns";
+    tap("X");
+    EXPECT_TRUE(focused("Button_camera_view")) << "down from a tab goes to the button under it";
+    EXPECT_EQ(c.trimSlider->value(), trim) << "the d-pad moved the trim while the menu had it";
+    tap("Right");
+    EXPECT_TRUE(focused("Button_view_camera"));
+    tap("Return");
+    ASSERT_TRUE(c.cameraSettings->activeSelf());
+    tap("Down");
+    EXPECT_TRUE(c.cameraScaleSlider->keyboardFocus);
+    const float scale = VkPlayerSettings::cameraScale;
+    tap("Right");
+    EXPECT_NEAR(VkPlayerSettings::cameraScale, scale + 0.05f * 2.5f, 1e-4f);
+    tap("S");
+    EXPECT_TRUE(focused("Button_view_camera")) << "up again from the slider";
+    tap("S");
+    EXPECT_TRUE(focused("Button_auto_menu")) << "up to the nearest tab";
+    // Held arrows stay with the menu while it is open and reach the stick again once it closes.
+    engine::Input::pressKey("Down");
+    tick(10);
+    EXPECT_EQ(c.joystickRightStd->vertical(), 0.0f);
+    engine::Input::releaseKey("Down");
+    tap("Backspace");
+    EXPECT_FALSE(c.topMenu->activeSelf());
+    engine::Input::pressKey("Down");
+    tick(10);
+    EXPECT_LT(c.joystickRightStd->vertical(), 0.0f);
+    engine::Input::releaseKey("Down");
+}
+
+TEST_F(PlayableFlightTest, CockpitDialsShowClearOfEveryControlAt1280x720) {
+    struct Case {
+        const char* name;
+        int guiMode;
+    };
+    const Case cases[] = {{"standard controls", VkPlayerSettings::GUI_MODE_STD},
+                          {"advanced controls", VkPlayerSettings::GUI_MODE_ADV}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VkPlayerSettings::currentGuiMode = k.guiMode;
+        auto& c = load();
+        c.OnMessage("camera");
+        tick(3);
+        ASSERT_EQ(c.getVkCamera()->GetCameraMode(), CAMERA_MODE_COCKPIT);
+        ASSERT_TRUE(c.instrumentsGui->activeInHierarchy());
+        VkAircraft* player = c.getPlayerVkAircraft();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->g_cockpit, nullptr);
+        ASSERT_TRUE(player->g_cockpit->activeInHierarchy());
+        engine::Camera* camera = engine::Camera::main(scene());
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(camera->fieldOfView, 60.0f);
+        // The screen in canvas units: the aiming aids' full-screen rectangle.
+        const engine::UiBox screen = scene().find("CombatSight")->getComponent<engine::UiRect>()->box();
+        ASSERT_EQ(screen.size(), engine::Vec2(1280, 720));
+        auto onScreen = [&](engine::Vec3 world) {
+            const engine::Vec3 vp = camera->worldToViewportPoint(world);
+            EXPECT_GT(vp.z, 0.0f);
+            return screen.min + engine::Vec2(vp.x, vp.y) * screen.size();
+        };
+        // What the player can see or touch: drawn buttons, sliders and sticks, and the gauge strip.
+        std::vector<std::pair<std::string, engine::UiBox>> controls;
+        engine::GameObject* hud = scene().find("FlightGui");
+        ASSERT_NE(hud, nullptr);
+        for (engine::UiWidget* w : hud->getComponentsInChildren<engine::UiWidget>()) {
+            if (!w->visible() || !w->handlesPointer()) continue;
+            if (auto* stick = dynamic_cast<engine::VirtualStick*>(w); stick && stick->color.a == 0.0f)
+                continue;
+            if (auto* image = w->gameObject().getComponent<engine::UiImage>();
+                image && image->color.a == 0.0f)
+                continue;
+            controls.emplace_back(w->gameObject().name, w->rect()->box());
+        }
+        controls.emplace_back("InstrumentsGui", c.instrumentsGui->getComponent<engine::UiRect>()->box());
+        controls.emplace_back("IndicatorArrow",
+                              scene().find("IndicatorArrow")->getComponent<engine::UiRect>()->box());
+        ASSERT_GE(controls.size(), 5u);
+        const engine::Transform& cockpit = player->g_cockpit->transform();
+        const engine::Vec3 eye = player->gameObject().findChild("pilotPosition")->transform().localPosition();
+        for (const VkCockpitDial& dial : vkCockpitDials(eye)) {
+            const engine::Vec2 centre = onScreen(cockpit.transformPoint(dial.centre));
+            const engine::Vec2 edge =
+                onScreen(cockpit.transformPoint(dial.centre + engine::Vec3(dial.radius, 0, 0)));
+            const float r = glm::distance(centre, edge);
+            EXPECT_GT(r, 20.0f) << "a dial too small to read";
+            const engine::UiBox box{centre - engine::Vec2(r), centre + engine::Vec2(r)};
+            EXPECT_TRUE(screen.contains(box.min) && screen.contains(box.max));
+            for (const auto& [name, rect] : controls) {
+                const engine::UiBox overlap = box.intersect(rect);
+                EXPECT_FALSE(overlap.min.x < overlap.max.x && overlap.min.y < overlap.max.y)
+                    << "a dial at " << centre.x << "," << centre.y << " lies under " << name;
+            }
+            // Below the gunsight's ring, which is centred on the aim line.
+            EXPECT_LT(box.max.y, screen.center().y - 62.0f);
+        }
+    }
 }
 
 TEST_F(PlayableFlightTest, HelpTeachesTheControlsOnItsSecondPage) {

@@ -13,9 +13,11 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/ui/UiWindowFrontend.hpp"
 #include "flight/VkAircraft.hpp"
+#include "flight/VkBullitControl.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
 #include "session/VkPlayerSettings.hpp"
@@ -23,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,35 @@ using engine::Vec4;
 
 bool bright(Vec4 c) {
     return c.r > 0.85f && c.g > 0.8f && c.b > 0.6f;
+}
+
+/// Pixels within `radius` of (x, y) (y from the bottom) that are much brighter in `after` than in
+/// `before` and warm or white (a spark's yellow, or yellow added onto a pale sky).
+int hotterPixels(const engine::Image& before, const engine::Image& after, engine::Vec2 at, int radius) {
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, row = after.height - 1 - (static_cast<int>(at.y) + dy);
+            if (dx * dx + dy * dy > radius * radius || x < 0 || x >= after.width || row < 0 ||
+                row >= after.height)
+                continue;
+            const Vec4 a = after.pixel(x, row), b = before.pixel(x, row);
+            if (a.r + a.g + a.b - (b.r + b.g + b.b) > 0.6f && a.r >= a.b && a.r > 0.8f) ++n;
+        }
+    return n;
+}
+
+/// Pixels within `radius` of (x, y) (y from the bottom) of a foe's red marks.
+int foeRedPixels(const engine::Image& image, engine::Vec2 at, int radius) {
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, row = image.height - 1 - (static_cast<int>(at.y) + dy);
+            if (x < 0 || x >= image.width || row < 0 || row >= image.height) continue;
+            const Vec4 c = image.pixel(x, row);
+            if (c.r > 0.7f && c.g < 0.35f && c.b < 0.35f) ++n;
+        }
+    return n;
 }
 
 class PlayableScreenshot : public ::testing::Test {
@@ -110,6 +143,23 @@ TEST_F(PlayableScreenshot, AimingAidsAndHitsInEveryCombatView) {
     const engine::Image chase = shot("chase_drone_150.png");
     ASSERT_EQ(chase.width, 1280);
     EXPECT_TRUE(bright(chase.pixel(640, 360))) << "no reticle at the centre of the chase view";
+    engine::Camera* camera = engine::Camera::main(*engine.currentScene());
+    ASSERT_NE(camera, nullptr);
+    auto screenOf = [&](engine::Vec3 world) {
+        const engine::Vec3 p = camera->worldToScreenPoint(world);
+        return engine::Vec2(p.x, p.y);
+    };
+    {
+        // The drone at 150 units is a few pixels; its outline is drawn round it wider than that,
+        // in the foe's red, with its wing line reaching well to both sides.
+        const engine::Vec2 at = screenOf(drone->transform().position());
+        const int wide = foeRedPixels(chase, at, 46), near = foeRedPixels(chase, at, 12);
+        EXPECT_GT(wide - near, 40) << "no outline round the drone at " << at.x << "," << at.y;
+        EXPECT_GT(foeRedPixels(chase, at + engine::Vec2(-40, 0), 6) +
+                      foeRedPixels(chase, at + engine::Vec2(40, 0), 6),
+                  8)
+            << "the outline's wing line does not reach to the sides";
+    }
 
     c->OnMessage("camera");
     frames(5, 150.0f);
@@ -123,13 +173,44 @@ TEST_F(PlayableScreenshot, AimingAidsAndHitsInEveryCombatView) {
     // Back in the chase view, firing at the drone from close range after its spawn protection.
     c->OnMessage("camera");
     frames(500, 60.0f);
+    const engine::Image before = shot("chase_drone_60.png");
     engine::LogCapture capture;
     engine::Input::pressKey("Space");
     frames(40, 60.0f);
     shot("chase_firing_hits.png");
-    engine::Input::releaseKey("Space");
     EXPECT_TRUE(capture.contains("hit DRONE"));
     EXPECT_GT(drone->getDamage(), 0);
+
+    // The sparks of one hit, with the tracers out of the picture: fire until a round strikes,
+    // then take the rounds in flight away and look where it struck.
+    // Hits on the drone, not the rounds that flew past it into the ground.
+    auto hitsOnDrone = [&] {
+        std::vector<engine::GameObject*> out;
+        for (engine::GameObject* o : engine.currentScene()->objects())
+            if (o->name == "BulletHit" &&
+                glm::distance(o->transform().position(), drone->transform().position()) < 8.0f)
+                out.push_back(o);
+        return out;
+    };
+    std::vector<engine::GameObject*> seen = hitsOnDrone();
+    engine::GameObject* strike = nullptr;
+    for (int i = 0; i < 100 && !strike; ++i) {
+        frames(1, 60.0f);
+        for (engine::GameObject* o : hitsOnDrone())
+            if (std::find(seen.begin(), seen.end(), o) == seen.end()) strike = o;
+        seen = hitsOnDrone();
+    }
+    engine::Input::releaseKey("Space");
+    ASSERT_NE(strike, nullptr) << "no round struck the drone";
+    const engine::Vec3 struck = strike->transform().position();
+    for (VkBullitControl* round : engine.currentScene()->findObjectsOfType<VkBullitControl>())
+        engine.currentScene()->destroy(round->gameObject());
+    frames(2, 60.0f);
+    const engine::Image sparks = shot("chase_hit_sparks.png");
+    const engine::Vec2 at = screenOf(struck);
+    EXPECT_GE(hotterPixels(before, sparks, at, 24), 12) << "no sparks at " << at.x << "," << at.y;
+    // The rest of the picture has not brightened the same way.
+    EXPECT_LT(hotterPixels(before, sparks, engine::Vec2(200, 600), 24), 3);
 }
 
 } // namespace
