@@ -121,6 +121,14 @@ void ArenaRoom::onLanded(Player& p, const In& in) {
     log()->info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);
 }
 
+void ArenaRoom::sendGroundState(ConnId to) {
+    if (!hasGroundWar(kind_)) return;
+    send(to, Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
+    for (GroundKind k : {GroundKind::Aaa, GroundKind::Arty, GroundKind::Balloon})
+        for (const GroundReport& r : ground_.reports(k))
+            if (r.damage > 0) sendGroundReport(r, to);
+}
+
 void ArenaRoom::onBriefingRequest(Player& p, const In& in) {
     switch (in.command()) {
     case Command::AC_UPD_REQ: {

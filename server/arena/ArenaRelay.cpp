@@ -112,6 +112,8 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
         broadcast(Command::PL_JOIN, std::to_string(p.id) + ";;" + p.name + ";;" + p.aircraft + ";;" + p.team,
                   [self](const Player& q) { return q.conn != self; });
         log()->info("arena {}: {} joined in {} ({})", arenaName(kind_), p.name, p.aircraft, p.team);
+        // A late joiner would otherwise see the starting owners until something changed.
+        sendGroundState(self);
     }
     p.x = x;
     p.y = y;

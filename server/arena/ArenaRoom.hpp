@@ -164,6 +164,9 @@ private:
     void onLanded(Player& p, const In& in);
     void sendGroundReport(const GroundReport& r, std::optional<ConnId> to);
     void onBriefingRequest(Player& p, const In& in);
+    /// What a player who starts flying must know at once: every airfield's owner and every ground
+    /// object that has damage (an undamaged one is what the client assumes).
+    void sendGroundState(ConnId to);
 
     ArenaKind kind_;
     ArenaLink& link_;

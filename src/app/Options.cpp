@@ -58,8 +58,9 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
         ->check(CLI::IsMember(friendlyChoices));
     cli.add_option(
            "--log-level", out.logLevel,
-           "Least severe log lines printed: debug (with the AI's per-frame lines), info, warning, error")
-        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+           "Least severe log lines printed: trace (every frame's lines), debug (with the AI's lines), info, "
+           "warning, error")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error"}));
     cli.add_option("--content-url", out.contentUrl,
                    "Address of the folder holding the five terrain bundles (https://, http:// or file://); "
                    "empty reads the picture folder");

@@ -11,7 +11,7 @@ namespace app {
 /// velkor [--headless] [--scene NAME] [--seconds S] [--speed N|max] [--seed N] [--data-dir DIR]
 ///        [--server HOST] [--base-port P] [--screenshot FILE] [--script FILE]
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
-///        [--log-level debug|info|warning|error]
+///        [--log-level trace|debug|info|warning|error]
 ///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
 ///        [--record FILE | --replay FILE] [--window-size WxH]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game

@@ -62,6 +62,7 @@ void VkSessionState::resetToStartValues() {
     showFps = true;
     logRows = 3;
     showAC_UPD = false;
+    fuelChargedForFlight = false;
     onlineArenaMap.clear();
     currentScene = nullptr;
     fetchGameSettings = true;

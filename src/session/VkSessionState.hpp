@@ -44,6 +44,9 @@ public:
     static inline bool showFps = true;
     static inline int logRows = 3;
     static inline bool showAC_UPD = false;
+    /// Set when a briefing charged the fuel unit of the coming online flight; that flight's end
+    /// takes it back (a flight left within seconds gets the unit back).
+    static inline bool fuelChargedForFlight = false;
     /// Online arena name -> number of players, as received.
     static inline std::map<std::string, std::string> onlineArenaMap;
     /// The running flight scene, or null (not owned).

@@ -146,6 +146,44 @@ TEST_P(AdvancedArenaE2e, AirfieldTakeOverAndRepairs) {
               "OBB_DMG_RPT::ALPHA;;AF03.OBB01;;0;;1");
 }
 
+TEST_P(AdvancedArenaE2e, APlayerWhoStartsFlyingGetsTheGroundStateAtOnce) {
+    auto bert = pilot("bert_late", ArenaKind::Advanced);
+    bert->arena.send(update(*bert, "BRAVO", -1389.0f, -847.0f, 0)); // over AF05
+    auto hit = [&](const std::string& object, int amount) {
+        bert->arena.send("AAA_DMG::" + bert->login.id + ";;-1;;" + object + ";;" + bert->login.id +
+                         ";;bert_late;;BRAVO;;;;0;;" + std::to_string(amount));
+        ASSERT_TRUE(bert->arena.waitFor("AAA_DMG_RPT::ALPHA;;" + object));
+    };
+    for (const char* gun : {"AF05.AAA01", "AF05.AAA02", "AF05.AAA03"}) hit(gun, 100);
+    ASSERT_EQ(bert->arena.request("PL_LANDED_REQ::" + bert->login.id + ";;bert_late;;BRAVO;;AF05;;ALPHA",
+                                  "PL_LANDED_RES"),
+              "OK;;AF05");
+    hit("AF03.AAA01", 60);
+
+    // Dora comes in afterwards: her first flight update brings the owners and every damaged object.
+    auto dora = pilot("dora_late", ArenaKind::Advanced);
+    dora->arena.send(update(*dora, "ALPHA", -561.0f, 1463.0f, 0));
+    const std::string marker = "TEAM_INFO_REQ::" + dora->login.id;
+    dora->arena.send(marker);
+    std::vector<std::string> ground;
+    std::optional<std::string> owners;
+    for (auto m = dora->arena.next(); m && m->rfind("TEAM_INFO_RES", 0) != 0; m = dora->arena.next()) {
+        if (m->rfind("AF_UPD_RES::", 0) == 0) owners = *m;
+        if (m->find("_DMG_RPT::") != std::string::npos) ground.push_back(*m);
+    }
+    ASSERT_TRUE(owners);
+    EXPECT_NE(owners->find("AF05||BRAVO"), std::string::npos);
+    EXPECT_NE(owners->find("AF03||ALPHA"), std::string::npos);
+    // The take-over repaired AF05's guns; only AF03.AAA01 carries damage.
+    EXPECT_EQ(ground, (std::vector<std::string>{"AAA_DMG_RPT::ALPHA;;AF03.AAA01;;60;;0"}));
+
+    // Only the first update of a flight brings it again.
+    dora->arena.send(update(*dora, "ALPHA", -560.0f, 1463.0f, 0));
+    dora->arena.send(marker);
+    for (auto m = dora->arena.next(); m && m->rfind("TEAM_INFO_RES", 0) != 0; m = dora->arena.next())
+        EXPECT_EQ(m->rfind("AF_UPD_RES::", 0), std::string::npos) << *m;
+}
+
 class SlowReaderE2e : public ArenaE2e {
 protected:
     static server::AccountConfig smallQueues() {

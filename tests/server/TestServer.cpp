@@ -11,6 +11,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <sodium.h>
 
@@ -41,8 +42,27 @@ TestServer::TestServer(server::AccountConfig config, std::string db) {
         db = fresh_->ok() ? fresh_->spec() : ":memory:";
     }
     db_ = db;
+    startApp(std::move(config), 0);
+}
+
+TestServer::TestServer(ConsecutivePorts, server::AccountConfig config) : TestServer(config, "") {
+    if (!ok_) return;
+    // Free ports of the first start are a hint only: another process may take one meanwhile.
+    std::mt19937 pick(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(app_->accountPort()));
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (thread_.joinable()) {
+            app_->stop();
+            thread_.join();
+        }
+        app_.reset();
+        const int base = std::uniform_int_distribution<int>(20000, 60000)(pick);
+        if (startApp(config, base)) return;
+    }
+}
+
+bool TestServer::startApp(server::AccountConfig config, int basePort) {
     server::ServerOptions o;
-    o.basePort = 0;
+    o.basePort = basePort;
     o.db = db_;
     app_ = std::make_unique<server::ServerApp>(o, std::move(config), [this] {
         return std::chrono::duration_cast<std::chrono::seconds>(
@@ -50,8 +70,10 @@ TestServer::TestServer(server::AccountConfig config, std::string db) {
                    .count() +
                offset_.load();
     });
+    error_.clear();
     ok_ = app_->start(error_);
     if (ok_) thread_ = std::thread([this] { app_->run(); });
+    return ok_;
 }
 
 TestServer::~TestServer() {

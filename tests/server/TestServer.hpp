@@ -26,6 +26,10 @@ public:
     /// Starts on free ports with the database `db` (a file path or postgresql:// URL); a fresh database
     /// of the current store when empty.
     explicit TestServer(server::AccountConfig config = testConfig(), std::string db = {});
+    /// The account port and the arenas at +1 ... +4 and the web pages at +10, as the game finds
+    /// them from its base port: a free run of ports is looked for.
+    struct ConsecutivePorts {};
+    TestServer(ConsecutivePorts, server::AccountConfig config = testConfig());
     ~TestServer();
 
     bool ok() const { return ok_; }
@@ -52,6 +56,7 @@ public:
                                           const std::string& password = "password123");
 
 private:
+    bool startApp(server::AccountConfig config, int basePort);
     std::unique_ptr<TestDatabase> fresh_;
     std::string db_;
     std::atomic<std::int64_t> offset_{0};

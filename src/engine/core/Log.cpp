@@ -23,9 +23,11 @@ LogState& logState() {
     return s;
 }
 
-/// Severity rank: Debug below Info below Warning below Error.
+/// Severity rank: Trace below Debug below Info below Warning below Error.
 int rank(LogLevel level) {
     switch (level) {
+    case LogLevel::Trace:
+        return -1;
     case LogLevel::Debug:
         return 0;
     case LogLevel::Info:
@@ -55,6 +57,7 @@ void debugLog(LogLevel level, std::string_view line) {
     if (s.toStdout && rank(level) >= rank(s.stdoutLevel)) {
         auto& out = stdoutLogger(s);
         switch (level) {
+        case LogLevel::Trace:
         case LogLevel::Debug:
         case LogLevel::Info:
             out.info("{}", line);
@@ -73,6 +76,9 @@ void debugLog(LogLevel level, std::string_view line) {
 void debugLog(std::string_view line) {
     debugLog(LogLevel::Info, line);
 }
+void traceLog(std::string_view line) {
+    debugLog(LogLevel::Trace, line);
+}
 void debugWarning(std::string_view line) {
     debugLog(LogLevel::Warning, line);
 }
@@ -86,6 +92,7 @@ void setStdoutLevel(LogLevel level) {
 }
 
 std::optional<LogLevel> logLevelFromName(std::string_view name) {
+    if (name == "trace") return LogLevel::Trace;
     if (name == "debug") return LogLevel::Debug;
     if (name == "info") return LogLevel::Info;
     if (name == "warning") return LogLevel::Warning;

@@ -10,9 +10,10 @@
 
 namespace engine {
 
-/// Debug lines are the chatty per-frame ones (an AI pilot's decisions); stdout leaves them out
-/// unless its level is Debug.
-enum class LogLevel { Info, Warning, Error, Debug };
+/// Debug lines are the chatty ones (an AI pilot's decisions); stdout leaves them out unless its level
+/// is Debug. Trace lines are written every frame (a map following the aircraft) and print only at
+/// Trace, below Debug.
+enum class LogLevel { Info, Warning, Error, Debug, Trace };
 
 /// The game's debug log. Lines go to stdout when enabled (headless runs) and to every listener.
 /// Safe to call from any thread.
@@ -20,13 +21,14 @@ void debugLog(std::string_view line);
 void debugWarning(std::string_view line);
 void debugError(std::string_view line);
 void debugLog(LogLevel level, std::string_view line);
+void traceLog(std::string_view line);
 
 /// Whether lines are printed to stdout (on by default). Warnings print as "warning: ...",
 /// errors as "error: ...".
 void setLogToStdout(bool on);
 /// The least severe level printed to stdout (Info by default: Debug lines stay off).
 void setStdoutLevel(LogLevel level);
-/// "debug", "info", "warning" or "error"; nothing for any other text.
+/// "trace", "debug", "info", "warning" or "error"; nothing for any other text.
 std::optional<LogLevel> logLevelFromName(std::string_view name);
 
 using LogListener = std::function<void(LogLevel, std::string_view)>;

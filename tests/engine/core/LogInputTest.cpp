@@ -34,10 +34,10 @@ TEST(Log, CaptureSeesLinesFromAllThreadsWhileItLives) {
 TEST(Log, DebugLinesReachListenersButStdoutOnlyAtDebugLevel) {
     struct Case {
         const char* level;
-        bool debugShown, infoShown;
+        bool traceShown, debugShown, infoShown;
     };
-    for (const Case& k :
-         {Case{"debug", true, true}, Case{"info", false, true}, Case{"warning", false, false}}) {
+    for (const Case& k : {Case{"trace", true, true, true}, Case{"debug", false, true, true},
+                          Case{"info", false, false, true}, Case{"warning", false, false, false}}) {
         SCOPED_TRACE(k.level);
         ASSERT_TRUE(logLevelFromName(k.level).has_value());
         setLogToStdout(true);
@@ -45,11 +45,14 @@ TEST(Log, DebugLinesReachListenersButStdoutOnlyAtDebugLevel) {
         LogCapture capture;
         testing::internal::CaptureStdout();
         debugLog(LogLevel::Debug, "chatty line");
+        traceLog("every frame line");
         debugLog("plain line");
         const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("every frame line") != std::string::npos, k.traceShown);
         EXPECT_EQ(out.find("chatty line") != std::string::npos, k.debugShown);
         EXPECT_EQ(out.find("plain line") != std::string::npos, k.infoShown);
         EXPECT_TRUE(capture.contains("chatty line"));
+        EXPECT_TRUE(capture.contains("every frame line"));
         EXPECT_TRUE(capture.warnings().empty());
     }
     EXPECT_FALSE(logLevelFromName("loud").has_value());

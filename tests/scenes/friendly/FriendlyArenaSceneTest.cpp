@@ -437,3 +437,49 @@ TEST_F(FriendlyArenaTest, ScriptedRaceOverTheCourseCountsLapsAndSubmitsTheTime) 
 }
 
 } // namespace
+
+namespace {
+
+// The account server's answers to a submitted time and to the score request, as received: a refusal
+// is shown, a malformed answer is dropped, and nothing of either is taken half.
+TEST_F(FriendlyArenaTest, RaceAnswersShowRefusalsAndDropWhatIsMalformed) {
+    SS::selected_friendly_af = "AF04";
+    SS::race_score = "Top :\nace          CAMEL        03:10:02\n";
+    Play& p = load();
+    VkFlightSceneControllerBase& c = *p.sceneController;
+    auto logHas = [&](const std::string& part) {
+        for (const std::string& r : c.logRows)
+            if (r.find(part) != std::string::npos) return true;
+        return false;
+    };
+    struct Case {
+        const char* payload;
+        const char* logLine;
+        bool scoresAsked;
+    };
+    const Case adds[] = {
+        {"FAILED;;Time below the course minimum.", "TIME NOT STORED: Time below the course minimum.", false},
+        {"FAILED", "TIME NOT STORED: refused", false},
+        {"OK;;RACE1;;02:10:04", "TIME STORED RACE1 02:10:04", true},
+    };
+    for (const Case& k : adds) {
+        SCOPED_TRACE(k.payload);
+        c.outgoingAccountMessages.clear();
+        c.processMessage(net::message(net::Command::PLAYER_RACE_SCORE_ADD_RES, k.payload));
+        EXPECT_TRUE(logHas(k.logLine));
+        EXPECT_EQ(queued(p, "PLAYER_RACE_SCORE_REQ").size(), k.scoresAsked ? 1u : 0u);
+    }
+    const std::string before = SS::race_score;
+    for (const char* bad :
+         {"", "OK", "OK;;RACE1", "NOK;;RACE1;;-;;;;a\tb\tc", "OK;;CHALLANGE1;;-;;;;a\tb\tc"}) {
+        SCOPED_TRACE(bad);
+        c.processMessage(net::message(net::Command::PLAYER_RACE_SCORE_RES, bad));
+        EXPECT_EQ(SS::race_score, before);
+    }
+    c.processMessage(net::message(net::Command::PLAYER_RACE_SCORE_RES, "OK;;RACE1;;-;;;;new\tPUP\t02:10:04"));
+    EXPECT_EQ(SS::race_score, "Top :\nnew          PUP          02:10:04\n");
+    tick(10);
+    EXPECT_EQ(p.vkRaceController->currentLap, 0) << "the course goes on";
+}
+
+} // namespace
