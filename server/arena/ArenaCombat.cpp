@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
 
 namespace server {
@@ -40,24 +41,44 @@ void ArenaRoom::onAircraftDamage(Player& p, const In& in) {
         return;
     }
     int toId = 0, fromId = 0, part = 0, amount = 0;
-    if (!validDamage(in.payload()) || !parseField(in, kToId, toId) || !parseField(in, kFromId, fromId) ||
+    if (!validDamage(in) || !parseField(in, kToId, toId) || !parseField(in, kFromId, fromId) ||
         !parseField(in, kPart, part) || !parseField(in, kAmount, amount)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
         return;
     }
     const std::string_view toName = in.textOr(kToName);
-    if (!senderMatches(p, in) || fromId != p.id || in.textOr(kFromName) != p.name) {
+    if (!senderMatches(p, in) || fromId != p.id || !sameName(in.textOr(kFromName), p.name)) {
         log()->debug("arena {}: {} from {} names another attacker; dropped", arenaName(kind_), in.name(),
                      p.name);
         return;
     }
+    // The victim is the id; a name, when the client sends one, must be the victim's.
     Player* victim = playerById(toId);
-    if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p || toName != victim->name ||
-        amount <= 0 || amount > 100 || part < 0 || part > 4) {
+    if (!p.flying || !victim || !victim->flying || victim->dead || victim == &p ||
+        (!toName.empty() && !sameName(toName, victim->name)) || amount <= 0 || amount > 100 || part < 0 ||
+        part > 4) {
         log()->debug("arena {}: {} from {} on {} not accepted", arenaName(kind_), in.name(), p.name,
                      loggable(toName));
         return;
     }
+    const float dx = p.x - victim->x, dy = p.y - victim->y, dz = p.z - victim->z;
+    if (dx * dx + dy * dy + dz * dz > rules_.maxHitDistance * rules_.maxHitDistance) {
+        log()->debug("arena {}: {} from {} on {}: out of gun range; dropped", arenaName(kind_), in.name(),
+                     p.name, victim->name);
+        Metrics::process().refused("hit_range");
+        return;
+    }
+    const Millis now = now_();
+    while (!p.recentDamage.empty() && now - p.recentDamage.front().first >= 1000) p.recentDamage.pop_front();
+    int dealt = 0;
+    for (const auto& [when, hurt] : p.recentDamage) dealt += hurt;
+    if (dealt + amount > rules_.maxDamagePerSecond) {
+        log()->debug("arena {}: {} from {}: more than {} damage per second; dropped", arenaName(kind_),
+                     in.name(), p.name, rules_.maxDamagePerSecond);
+        Metrics::process().refused("hit_rate");
+        return;
+    }
+    p.recentDamage.emplace_back(now, amount);
     ledger_.record(victim->id, p.id, p.name, amount);
     const ConnId self = p.conn;
     broadcast(Command::AC_DMG, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });

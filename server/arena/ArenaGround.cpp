@@ -115,7 +115,7 @@ void ArenaRoom::onLanded(Player& p, const In& in) {
     credit(p.account, 0, 1);
     send(p.conn, Command::PL_LANDED_RES, "OK;;" + af);
     broadcast(Command::AF_UPD_RES, "OK;;" + ground_.ownerLines());
-    send(p.conn, Command::KILL_GRND, p.name + ";;" + af);
+    // PL_LANDED_RES "OK" is the ground kill the client counts; a KILL_GRND besides would count twice.
     broadcast(Command::INFO, p.name + " took over " + af + " for " + p.team);
     for (const GroundReport& r : reports) sendGroundReport(r, std::nullopt);
     log()->info("arena {}: {} took over {} for {}", arenaName(kind_), p.name, af, p.team);

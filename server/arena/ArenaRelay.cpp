@@ -1,5 +1,6 @@
 // What players send each other through the arena: flight states, triggers, ground-gun bursts, chat,
 // and the end of a flight.
+#include "server/account/Validation.hpp"
 #include "server/arena/ArenaRoom.hpp"
 #include "server/arena/RelayChecks.hpp"
 
@@ -33,6 +34,7 @@ bool parseLeadingInt(std::string_view s, int& out) {
 constexpr net::Field kUpdateName = net::toServer(Command::AC_UPD, "name");
 constexpr net::Field kUpdateAircraft = net::toServer(Command::AC_UPD, "aircraft");
 constexpr net::Field kUpdateTeam = net::toServer(Command::AC_UPD, "team");
+constexpr net::Field kUpdateIdentity = net::toServer(Command::AC_UPD, "name").whole();
 constexpr net::Field kUpdatePosition = net::toServer(Command::AC_UPD, "px").whole();
 constexpr net::Field kUpdateDamage = net::toServer(Command::AC_UPD, "totalDamage");
 constexpr net::Field kGunTrigger = net::toServer(Command::AC_GUN, "trigger");
@@ -61,10 +63,30 @@ std::optional<std::string> chatText(const net::Incoming& in, net::Field first) {
     return std::string(text);
 }
 
+/// The payload with its squadron entries cut to the squadron rules: a tag or name that breaks them
+/// travels empty.
+std::string withLawfulSquadron(const net::Incoming& in) {
+    const auto identity = in.text(kUpdateIdentity);
+    auto parts = net::split(identity.value_or(""), net::SEP_VALUE);
+    if (parts.size() < 4) return std::string(in.payload());
+    bool changed = false;
+    if (!parts[3].empty() && !validSquadTag(parts[3])) parts[3].clear(), changed = true;
+    if (parts.size() > 4 && !parts[4].empty() && !validSquadName(parts[4])) parts[4].clear(), changed = true;
+    if (!changed) return std::string(in.payload());
+    const std::string_view payload = in.payload();
+    const std::size_t at = static_cast<std::size_t>(identity->data() - payload.data());
+    return std::string(payload.substr(0, at)) + net::join(parts, net::SEP_VALUE) +
+           std::string(payload.substr(at + identity->size()));
+}
+
 } // namespace
 
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && toLower(a) == toLower(b);
+}
+
 void ArenaRoom::onUpdate(Player& p, const In& in) {
-    if (!validUpdate(in.payload())) {
+    if (!validUpdate(in)) {
         log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
                      in.name(), p.name, in.payload().size());
         return;
@@ -74,7 +96,8 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     const auto name = in.text(kUpdateName);
     const auto aircraft = in.text(kUpdateAircraft);
     const auto team = in.text(kUpdateTeam);
-    if (!team || name != p.name) {
+    // Names compare as at log-in: "Anna" may have logged in as "anna".
+    if (!team || !name || !sameName(*name, p.name)) {
         log()->debug("arena {}: {} from {} carries another identity; dropped", arenaName(kind_), in.name(),
                      p.name);
         Metrics::process().refused("spoofed");
@@ -118,8 +141,10 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     p.x = x;
     p.y = y;
     p.z = z;
-    p.lastUpdate = net::message(Command::AC_UPD, in.payload());
-    broadcast(Command::AC_UPD, in.payload(), [self](const Player& q) { return q.flying && q.conn != self; });
+    p.positionTime = now;
+    const std::string relayed = withLawfulSquadron(in);
+    p.lastUpdate = net::message(Command::AC_UPD, relayed);
+    broadcast(Command::AC_UPD, relayed, [self](const Player& q) { return q.flying && q.conn != self; });
 
     if (damage < p.damage) ledger_.clear(p.id); // repaired: a new account of who hurt it
     if (damage < 100) p.dead = false;
@@ -128,7 +153,7 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
 }
 
 void ArenaRoom::onGun(Player& p, const In& in) {
-    if (!validGun(in.payload())) {
+    if (!validGun(in)) {
         log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
                      in.name(), p.name, in.payload().size());
         return;
@@ -139,7 +164,7 @@ void ArenaRoom::onGun(Player& p, const In& in) {
 }
 
 void ArenaRoom::onFire(Player& p, const In& in) {
-    if (!validFire(in.payload(), in.command() == Command::ARTY_FIRE)) {
+    if (!validFire(in)) {
         log()->debug("arena {}: {} from {} ({} bytes) does not fit its layout; dropped", arenaName(kind_),
                      in.name(), p.name, in.payload().size());
         return;

@@ -26,6 +26,9 @@
 
 namespace server {
 
+/// Player names compare without regard to case, as at log-in.
+bool sameName(std::string_view a, std::string_view b);
+
 using ConnId = std::uint64_t;
 
 /// The network side of a room.
@@ -60,6 +63,12 @@ struct ArenaRules {
     GroundWarConfig ground;
     /// AC_UPD messages a player may send in any one second; more are dropped.
     int maxUpdatesPerSecond = 20;
+    /// A hit counts only when the attacker's last reported position was within this many units of
+    /// the victim's (a bullet reaches about 500; positions may be a moment old).
+    float maxHitDistance = 700.0f;
+    /// The damage one attacker may deal in any one second (all victims together); more is dropped.
+    /// Two guns at their fastest land about 30 rounds of 3; the rest is headroom for a late batch.
+    int maxDamagePerSecond = 150;
     /// Entries of SCORES_RES (monthly) and CURR_SCORES_RES.
     int monthlyEntries = 100;
     int currentEntries = 100;
@@ -122,6 +131,9 @@ private:
         bool dead = false;
         int damage = 0;
         float x = 0, y = 0, z = 0;
+        Millis positionTime = 0;
+        /// (time, amount) of the hits this player dealt within the last second.
+        std::deque<std::pair<Millis, int>> recentDamage;
         std::string lastUpdate; ///< the last AC_UPD as relayed, for briefing refreshes
         std::deque<Millis> recentUpdates;
         Millis flightStart = 0;

@@ -1,100 +1,159 @@
 #include "server/arena/RelayChecks.hpp"
 
+#include "net/Fields.hpp"
 #include "net/Grammar.hpp"
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace server {
 
 namespace {
 
+using net::Command;
+
 constexpr std::size_t kMaxNumberText = 24;
 constexpr std::size_t kMaxNameText = 32;
 
-bool number(std::string_view s) {
+constexpr net::Field kUpdId = net::toServer(Command::AC_UPD, "PlayerId");
+constexpr net::Field kUpdIdentity = net::toServer(Command::AC_UPD, "name").whole();
+constexpr net::Field kUpdTeam = net::toServer(Command::AC_UPD, "team");
+constexpr net::Field kUpdPosition = net::toServer(Command::AC_UPD, "px").whole();
+constexpr net::Field kUpdRotation = net::toServer(Command::AC_UPD, "rw").whole();
+constexpr net::Field kUpdVelocity = net::toServer(Command::AC_UPD, "vx").whole();
+constexpr net::Field kUpdAngular = net::toServer(Command::AC_UPD, "wx").whole();
+constexpr net::Field kUpdInputs = net::toServer(Command::AC_UPD, "rudder").whole();
+constexpr net::Field kUpdEngine = net::toServer(Command::AC_UPD, "engineOn");
+constexpr net::Field kUpdDamage = net::toServer(Command::AC_UPD, "totalDamage");
+
+constexpr net::Field kGunId = net::toServer(Command::AC_GUN, "PlayerId");
+constexpr net::Field kGunFlag = net::toServer(Command::AC_GUN, "trigger");
+
+constexpr net::Field kFireId = net::toServer(Command::AAA_FIRE, "PlayerId");
+constexpr net::Field kFireGun = net::toServer(Command::AAA_FIRE, "gunName");
+constexpr net::Field kFirePosition = net::toServer(Command::AAA_FIRE, "px").whole();
+constexpr net::Field kFireRotation = net::toServer(Command::AAA_FIRE, "rx").whole();
+constexpr net::Field kArtyAltitude = net::toServer(Command::ARTY_FIRE, "maxAltitude");
+static_assert(kFireRotation.index == net::toServer(Command::ARTY_FIRE, "rx").whole().index);
+
+constexpr net::Field kDmgToName = net::toServer(Command::AC_DMG, "to_name");
+constexpr net::Field kDmgFromName = net::toServer(Command::AC_DMG, "from_name");
+constexpr net::Field kDmgFromTeam = net::toServer(Command::AC_DMG, "from_team");
+constexpr net::Field kDmgFromSquad = net::toServer(Command::AC_DMG, "from_squadron");
+
+std::optional<float> number(std::string_view s) {
     float v = 0;
-    if (s.empty() || s.size() > kMaxNumberText) return false;
+    if (s.empty() || s.size() > kMaxNumberText) return std::nullopt;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
-bool integer(std::string_view s) {
+bool integer(std::optional<std::string_view> s) {
     long v = 0;
-    if (s.empty() || s.size() > kMaxNumberText) return false;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && ptr == s.data() + s.size();
+    if (!s || s->empty() || s->size() > kMaxNumberText) return false;
+    auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
+    return ec == std::errc() && ptr == s->data() + s->size();
 }
 
-bool numbers(std::string_view field, std::size_t count) {
-    auto parts = net::splitView(field, net::SEP_VALUE);
+/// Exactly `count` finite numbers in one field, each within `limit` in size, their length within
+/// `lengthLimit` (0: no bound on the length).
+bool numbers(std::optional<std::string_view> field, std::size_t count, float* out = nullptr) {
+    if (!field) return false;
+    auto parts = net::splitView(*field, net::SEP_VALUE);
     if (parts.size() != count) return false;
-    for (std::string_view p : parts)
-        if (!number(p)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto v = number(parts[i]);
+        if (!v) return false;
+        if (out) out[i] = *v;
+    }
     return true;
 }
 
+float length(const float* v, std::size_t n) {
+    float sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += v[i] * v[i];
+    return std::sqrt(sum);
+}
+
 /// Printable ASCII without the separators, possibly empty.
-bool shortText(std::string_view s, std::size_t max = kMaxNameText) {
-    if (s.size() > max) return false;
-    for (char c : s)
+bool shortText(std::optional<std::string_view> s, std::size_t max = kMaxNameText) {
+    if (!s || s->size() > max) return false;
+    for (char c : *s)
         if (c < 0x20 || c > 0x7e || c == '|' || c == ';') return false;
     return true;
 }
 
-using Fields = std::vector<std::string_view>;
-
-/// The fields of a payload that is within the bound (nothing is split otherwise).
-bool split(std::string_view payload, Fields& f) {
-    if (payload.size() > kMaxRelayedPayload) return false;
-    f = net::splitView(payload, net::SEP_FIELD);
-    return true;
-}
-
-/// The field count, not counting the empty field a closing ";;" leaves.
-std::size_t count(const Fields& f) {
-    return !f.empty() && f.back().empty() ? f.size() - 1 : f.size();
+/// The payload is within the bound and has the layout's fields (a closing ";;" is allowed).
+bool sized(const net::Incoming& in, std::size_t fields) {
+    if (in.payload().size() > kMaxRelayedPayload) return false;
+    std::size_t n = in.fieldCount();
+    if (n > 0 && in.at(n - 1) == std::string_view()) --n;
+    return n == fields;
 }
 
 } // namespace
 
-bool validUpdate(std::string_view payload) {
-    Fields f;
-    if (!split(payload, f) || count(f) != 9 || !integer(f[0])) return false;
-    auto identity = net::splitView(f[1], net::SEP_VALUE);
+bool validTeam(std::string_view team) {
+    return team == "ALPHA" || team == "BRAVO";
+}
+
+bool validUpdate(const net::Incoming& in) {
+    if (!sized(in, 9) || !integer(in.text(kUpdId))) return false;
+    auto identity = net::splitView(in.textOr(kUpdIdentity), net::SEP_VALUE);
     if (identity.size() < 3 || identity.size() > 5) return false;
     for (std::string_view part : identity)
         if (!shortText(part)) return false;
-    if (!numbers(f[2], 3) || !numbers(f[3], 4) || !numbers(f[4], 3) || !numbers(f[5], 3) || !numbers(f[6], 4))
+    if (!validTeam(in.textOr(kUpdTeam))) return false;
+    float p[3], r[4], v[3], w[3], inputs[4];
+    if (!numbers(in.text(kUpdPosition), 3, p) || !numbers(in.text(kUpdRotation), 4, r) ||
+        !numbers(in.text(kUpdVelocity), 3, v) || !numbers(in.text(kUpdAngular), 3, w) ||
+        !numbers(in.text(kUpdInputs), 4, inputs))
         return false;
-    if (f[7] != "0" && f[7] != "1") return false;
+    if (std::fabs(p[0]) > kWorldHalfExtent || std::fabs(p[2]) > kWorldHalfExtent || p[1] < kWorldLowest ||
+        p[1] > kWorldHighest)
+        return false;
+    const float q = length(r, 4);
+    if (q < 0.5f || q > 1.5f || length(v, 3) > kMaxSpeed || length(w, 3) > kMaxAngularSpeed) return false;
+    for (float x : inputs)
+        if (std::fabs(x) > 1.0f) return false;
+    const auto engine = in.text(kUpdEngine);
+    if (engine != "0" && engine != "1") return false;
     // The damage total, possibly followed by per-part figures.
-    auto damage = net::splitView(f[8], net::SEP_VALUE);
+    auto damage = net::splitView(in.textOr(kUpdDamage), net::SEP_VALUE);
     if (damage.empty() || damage.size() > 8) return false;
     for (std::string_view d : damage)
         if (!integer(d)) return false;
     return true;
 }
 
-bool validGun(std::string_view payload) {
-    Fields f;
-    return split(payload, f) && count(f) == 3 && integer(f[0]) && shortText(f[1], 8) &&
-           (f[2] == "0" || f[2] == "1");
+bool validGun(const net::Incoming& in) {
+    const auto flag = in.text(kGunFlag);
+    return sized(in, 3) && integer(in.text(kGunId)) && shortText(in.at(1), 8) && (flag == "0" || flag == "1");
 }
 
-bool validFire(std::string_view payload, bool artillery) {
-    Fields f;
-    if (!split(payload, f) || count(f) != (artillery ? 5u : 4u) || !integer(f[0])) return false;
-    if (f[1].empty() || !shortText(f[1]) || !numbers(f[2], 3) || !numbers(f[3], 4)) return false;
-    return !artillery || number(f[4]);
+bool validFire(const net::Incoming& in) {
+    const bool artillery = in.command() == Command::ARTY_FIRE;
+    if (!sized(in, artillery ? 5u : 4u) || !integer(in.text(kFireId))) return false;
+    const auto gun = in.text(kFireGun);
+    float p[3];
+    if (!gun || gun->empty() || !shortText(gun) || !numbers(in.text(kFirePosition), 3, p) ||
+        !numbers(in.text(kFireRotation), 4))
+        return false;
+    if (std::fabs(p[0]) > kWorldHalfExtent || std::fabs(p[2]) > kWorldHalfExtent || p[1] < kWorldLowest ||
+        p[1] > kWorldHighest)
+        return false;
+    if (!artillery) return true;
+    const auto h = number(in.textOr(kArtyAltitude));
+    return h && *h >= kWorldLowest && *h <= kWorldHighest;
 }
 
-bool validDamage(std::string_view payload) {
-    Fields f;
-    if (!split(payload, f) || count(f) != 9) return false;
-    for (std::size_t i : {2u, 4u, 5u, 6u})
-        if (!shortText(f[i])) return false;
+bool validDamage(const net::Incoming& in) {
+    if (!sized(in, 9)) return false;
+    for (net::Field f : {kDmgToName, kDmgFromName, kDmgFromTeam, kDmgFromSquad})
+        if (!shortText(in.text(f))) return false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "authoring/FlightTestScene.hpp"
 #include "authoring/FriendlyArenaScene.hpp"
 #include "authoring/LoginScenes.hpp"
+#include "authoring/OnlineScenes.hpp"
 #include "authoring/PractiseScenes.hpp"
 #include "authoring/SettingsScene.hpp"
 #include "authoring/ShopScenes.hpp"
@@ -23,6 +24,7 @@ void registerAuthoringScenes() {
     registerDonateScene();
     registerWorldTestScene();
     registerLoginScenes();
+    registerOnlineScenes();
     registerBriefingScenes();
     registerShopScenes();
     registerSettingsScene();

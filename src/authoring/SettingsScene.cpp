@@ -206,6 +206,8 @@ void buildSettingsScene(engine::Scene& scene) {
         ui.text(g, "Heading", UiLayout::at({0.5f, 1.0f}, {0, -18}, {600, 50}), "Settings", 40, kGold);
     title.align = engine::TextAlign::Center;
     title.bold = true;
+    c.pageButtonColor = kQuietButton;
+    c.shownPageButtonColor = kButton;
     c.statusText = &plain(ui, g, "StatusText", UiLayout::at({0.0f, 0.0f}, {20, 14}, {600, 26}), 18);
     ui.button(g, "BackButton", UiLayout::at({1.0f, 1.0f}, {-20, -18}, {160, 56}), "Back", "back",
               kQuietButton);
@@ -222,6 +224,7 @@ void buildSettingsScene(engine::Scene& scene) {
                       UiLayout::at({0.0f, 1.0f}, {20, -100.0f - 74.0f * static_cast<float>(i)}, {210, 62}),
                       pages[i][1], pages[i][2], kQuietButton);
         if (i == 0) c.playerButton = &b;
+        c.pageButtons[pages[i][2]] = b.gameObject().getComponent<engine::UiImage>();
     }
     buildPlayerPage(ui, g, c);
     buildSquadPages(ui, g, c);

@@ -157,7 +157,7 @@ void buildPurchaseAircraftScene(engine::Scene& scene) {
     c.playerInfo = f.playerInfo;
     c.playerStats = f.playerStats;
     c.statusText = f.status;
-    auto& info = ui.panel(*f.gui, "InfoPanel", UiLayout::at({0.0f, 0.0f}, {20, 60}, {440, 170}), kPanel);
+    auto& info = ui.panel(*f.gui, "InfoPanel", UiLayout::at({0.0f, 0.0f}, {20, 150}, {440, 150}), kPanel);
     engine::Transform& p = info.gameObject().transform();
     c.currentAircraftInfo =
         &label(ui, p, "CurrentAircraftInfo", UiLayout::at({0.0f, 1.0f}, {16, -12}, {410, 36}), 28, kGold);

@@ -321,6 +321,11 @@ void VkAircraft::runAutoPilot() {
 // ---- after all frame updates -------------------------------------------------------------------
 
 void VkAircraft::lateUpdate() {
+    // A proxy explodes when its owner reports it shot down; the owner's client publishes the kill.
+    if (proxy && totalDamageProxy >= 100 && !exploded) {
+        exploded = true;
+        explode();
+    }
     if (totalDamage >= 100) {
         currentDmgState = STATE_DMG_KILLED;
         if (!exploded) {

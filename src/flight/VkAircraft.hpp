@@ -97,7 +97,7 @@ public:
     float getFuelPercent() const;
     int getDamage() const { return totalDamage; }
     bool isExploded() const { return exploded; }
-    /// Registers a hit (ignored when amount <= 0 or within 10 s of the start).
+    /// Registers a hit (ignored when amount <= 0, and on the own aircraft within 10 s of the start).
     void setDamage(int from_id, const std::string& from, const std::string& team, const std::string& squadron,
                    int part, int amount);
     /// Repair: totals, smoke and fire, the model's parts; levels a steeply pitched or rolled aircraft.

@@ -10,7 +10,8 @@ VkAircraftDamage::Effects VkAircraftDamage::setDamage(const Context& ctx, std::m
                                                       int part, int amount) {
     Effects fx;
     // A negative amount (a malformed report) would heal the aircraft: it is dropped like a zero hit.
-    if (amount <= 0 || ctx.secondsSinceStart < SPAWN_PROTECTION_SECONDS) return fx;
+    // Spawn protection is the owner's: a proxy's hits go to its owner, whose client applies it.
+    if (amount <= 0 || (!ctx.proxy && ctx.secondsSinceStart < SPAWN_PROTECTION_SECONDS)) return fx;
     fx.accepted = true;
     fx.item.type = VkDamageItem::AIRCRAFT;
     fx.item.to_id = ctx.playerid;

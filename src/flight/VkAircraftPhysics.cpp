@@ -182,7 +182,7 @@ void VkAircraft::fireBullet(engine::GameObject& gun, bool firstGun) {
         if (inputType == INPUT_TYPE_AUTO && autoType == AUTO_FIGHT) b->damage_amount = 3;
         if (flightContext_ && flightContext_->gameMode == VkFlightContext::GAME_MODE_FRIENDLY)
             b->damage_amount = 0;
-        if (firstGun) b->proxy = proxy;
+        b->proxy = proxy;
         b->from_Id = playerid;
         b->from_Name = vkName;
         b->from_Team = vkTeam;

@@ -202,7 +202,7 @@ TEST_P(SlowReaderE2e, AClientThatStopsReadingIsDroppedWhileTheOthersKeepReceivin
     int small = 4096;
     setsockopt(sleeper->arena.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
 
-    for (Pilot* p : {talker.get(), listener.get(), sleeper.get()}) p->arena.send(update(*p, "", 0, 0, 0));
+    for (Pilot* p : {talker.get(), listener.get(), sleeper.get()}) p->arena.send(update(*p, "ALPHA", 0, 0, 0));
     const std::string text(380, 'x');
     const int messages = 40000; // about 16 MB of chat for each reader: more than the kernel buffers hold
     const std::string sleeperLeft = "PL_LEFT::" + sleeper->login.id + ";;sleeper";

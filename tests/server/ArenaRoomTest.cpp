@@ -237,12 +237,12 @@ TEST_F(ArenaRoomTest, KillGoesToTheAttackerWithTheMostDamageAboveFourteen) {
                                       k == 1   ? "anna"
                                       : k == 2 ? "bert"
                                                : "carl",
-                                      "PUP", "", 0, 0, 0));
+                                      "PUP", "ALPHA", 0, 0, 0));
         for (auto [attacker, amount] : c.hits)
             room->onMessage(attacker,
                             hit(attacker, 2, "bert", attacker, attacker == 1 ? "anna" : "carl", amount));
         for (ConnId k : {1, 2, 3}) take(k);
-        room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 100));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
         auto a = take(1), cc = take(3);
         const std::string killer = c.killer;
         EXPECT_EQ(has(a, "KILL::anna;;bert"), killer == "anna");
@@ -250,7 +250,7 @@ TEST_F(ArenaRoomTest, KillGoesToTheAttackerWithTheMostDamageAboveFourteen) {
         EXPECT_TRUE(has(a, killer.empty() ? "INFO::bert went down" : "INFO::" + killer + " shot down bert"));
         EXPECT_EQ(count(a, "SCORE::"), 1);
         // A second report of the same death decides nothing more.
-        room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 100));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
         EXPECT_EQ(count(take(1), "SCORE::"), 0);
         if (!killer.empty()) {
             int killerAccount = killer == "anna" ? 1 : 3;
@@ -336,12 +336,12 @@ TEST_F(ArenaRoomTest, UpdatesAboveTwentyPerSecondAreDropped) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     take(2);
-    for (int i = 0; i < 30; ++i) room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
+    for (int i = 0; i < 30; ++i) room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
     EXPECT_EQ(count(take(2), "AC_UPD::"), 20);
     now += 1000;
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
     EXPECT_EQ(count(take(2), "AC_UPD::"), 1);
 }
 
@@ -349,8 +349,8 @@ TEST_F(ArenaRoomTest, LeavingSendsPlayerLeftAndRecordsTheFlight) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     take(2);
     room->onMessage(1, "AC_RES::1;;anna;;12;;1;;0;;3;;0;;");
     EXPECT_EQ(take(2), std::vector<std::string>{"PL_LEFT::1;;anna"});
@@ -368,8 +368,8 @@ TEST_F(ArenaRoomTest, KillsComeFromReportedDamageNotFromClaims) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 60));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 60));
     // bert's client goes away before it reports the total damage in an update
@@ -377,8 +377,8 @@ TEST_F(ArenaRoomTest, KillsComeFromReportedDamageNotFromClaims) {
     room->onClose(2);
     EXPECT_FALSE(has(take(1), "KILL::")); // reported damage, not the attacker's claims, decides
     login(3, 2, "bert");
-    room->onMessage(3, update(2, "bert", "PUP", "", 0, 0, 99));
-    room->onMessage(3, update(2, "bert", "PUP", "", 0, 0, 100));
+    room->onMessage(3, update(2, "bert", "PUP", "ALPHA", 0, 0, 99));
+    room->onMessage(3, update(2, "bert", "PUP", "ALPHA", 0, 0, 100));
     EXPECT_FALSE(has(take(1), "KILL::")); // a new life has a new record
 }
 
@@ -386,8 +386,8 @@ TEST_F(ArenaRoomTest, LeavingKilledCreditsTheKiller) {
     make(ArenaKind::Furball);
     login(1, 1, "anna");
     login(2, 2, "bert");
-    room->onMessage(1, update(1, "anna", "PUP", "", 0, 0, 0));
-    room->onMessage(2, update(2, "bert", "PUP", "", 0, 0, 0));
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
     room->onMessage(1, hit(1, 2, "bert", 1, "anna", 30));
     take(1);
     room->onMessage(2, "AC_RES::2;;bert;;3;;1;;2;;0;;0;;"); // damage state 2: killed
@@ -449,7 +449,8 @@ TEST_F(GroundWarRoomTest, TakeOverIsRefusedUntilEveryAaaGunIsDown) {
     room->onMessage(2, landing);
     b = take(2);
     EXPECT_EQ(b.front(), "PL_LANDED_RES::OK;;AF05");
-    EXPECT_TRUE(has(b, "KILL_GRND::bert;;AF05"));
+    // The take-over's answer is its one ground kill: no KILL_GRND besides it.
+    EXPECT_EQ(count(b, "KILL_GRND::"), 0);
     auto a = take(1);
     EXPECT_TRUE(has(a, "AF_UPD_RES::OK;;AF01||BRAVO\nAF02||BRAVO\nAF03||ALPHA\nAF04||ALPHA\nAF05||BRAVO\n"));
     EXPECT_TRUE(has(a, "AAA_DMG_RPT::BRAVO;;AF05.AAA01;;0;;1"));
@@ -528,6 +529,130 @@ TEST_F(ArenaRoomTest, FlownTimeCoversTheFlightInItsAircraftAndAShortWhileAfter) 
     room->onMessage(1, update(7, "anna", "PUP", "ALPHA", 0, 0, 0));
     now += 500;
     EXPECT_EQ(room->flownMillis(7, "PUP", 60000), 500);
+}
+
+} // namespace
+} // namespace server
+
+namespace server {
+namespace {
+
+/// Hits as the online client sends them, and what the arena makes of them.
+TEST_F(ArenaRoomTest, HitsAreMatchedByIdWithinGunRangeAndARate) {
+    struct Case {
+        const char* what;
+        std::string toName;
+        float attackerX; // bert flies at the origin
+        std::vector<int> amounts;
+        int relayed;
+    };
+    const std::vector<Case> cases = {
+        {"an empty victim name counts", "", 0, {10}, 1},
+        {"the victim's name in any case counts", "BeRt", 0, {10}, 1},
+        {"another name is refused", "carl", 0, {10}, 0},
+        {"within gun range", "bert", 650, {10}, 1},
+        {"out of gun range", "bert", 900, {10}, 0},
+        {"up to 150 per second", "", 0, {30, 30, 30, 30, 20, 10}, 6},
+        {"beyond it is dropped", "", 0, {30, 30, 30, 30, 30, 30, 30}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link = RecordingLink{};
+        make(ArenaKind::Furball);
+        login(1, 1, "anna");
+        login(2, 2, "bert");
+        room->onMessage(1, update(1, "anna", "PUP", "ALPHA", c.attackerX, 0, 0));
+        room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+        take(2);
+        for (int amount : c.amounts) room->onMessage(1, hit(1, 2, c.toName, 1, "anna", amount));
+        EXPECT_EQ(count(take(2), "AC_DMG::"), c.relayed);
+    }
+    // A second later the attacker may hit again.
+    now += 1000;
+    room->onMessage(1, hit(1, 2, "", 1, "anna", 30));
+    EXPECT_EQ(count(take(2), "AC_DMG::"), 1);
+}
+
+TEST_F(ArenaRoomTest, NamesCompareWithoutCaseAsAtLogIn) {
+    make(ArenaKind::Furball);
+    login(1, 1, "Anna"); // the account is "Anna"; she typed "anna" at log-in
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0));
+    const auto b = take(2);
+    EXPECT_TRUE(has(b, "PL_JOIN::1;;Anna"));
+    EXPECT_TRUE(has(b, "AC_UPD::1;;anna|PUP|ALPHA"));
+    room->onMessage(1, hit(1, 2, "bert", 1, "anna", 10));
+    EXPECT_EQ(count(take(2), "AC_DMG::"), 1);
+    room->onMessage(1, update(1, "carl", "PUP", "ALPHA", 0, 0, 0));
+    EXPECT_EQ(count(take(2), "AC_UPD::"), 0);
+}
+
+TEST_F(ArenaRoomTest, OnlyTheTwoTeamsFly) {
+    make(ArenaKind::Advanced);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "XYZ", -1389.0f, -847.0f, 0));
+    EXPECT_TRUE(take(2).empty());
+    EXPECT_EQ(room->flyingCount(), 1);
+    // Not flying, a team "XYZ" cannot destroy an ALPHA gun.
+    room->onMessage(1, "AAA_DMG::1;;-1;;AF05.AAA01;;1;;anna;;XYZ;;;;0;;100");
+    EXPECT_FALSE(has(take(2), "AAA_DMG_RPT::"));
+}
+
+TEST_F(ArenaRoomTest, UpdatesWithNumbersOutsideTheWorldAreNotRelayed) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    const std::string id = "AC_UPD::1;;anna|PUP|ALPHA;;";
+    const std::string rest = ";;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {id + "1|2|3" + rest, true},
+        {id + "1|2|nan" + rest, false},
+        {id + "1|2|-inf" + rest, false},
+        {id + "25000|2|3" + rest, false},
+        {id + "1|-3000|3" + rest, false},
+        {id + "1|2|3;;0|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|5000;;0|0|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|0;;0|900|0;;0|0|0|1;;1;;0;;", false},
+        {id + "1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|3;;1;;0;;", false},
+    };
+    for (const auto& [text, relayed] : cases) {
+        SCOPED_TRACE(text);
+        now += 1000;
+        room->onMessage(1, text);
+        EXPECT_EQ(count(take(2), "AC_UPD::"), relayed ? 1 : 0);
+    }
+}
+
+TEST_F(ArenaRoomTest, SquadronFieldsAreCutToTheSquadronRules) {
+    make(ArenaKind::Furball);
+    login(1, 1, "anna");
+    login(2, 2, "bert");
+    room->onMessage(2, update(2, "bert", "PUP", "ALPHA", 0, 0, 0));
+    take(2);
+    room->onMessage(1, update(1, "anna", "PUP", "ALPHA", 0, 0, 0)); // joined
+    take(2);
+    const std::string tail = ";;1|2|3;;1|0|0|0;;0|0|0;;0|0|0;;0|0|0|1;;1;;0;;";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"RFC|Royal Flyers", "RFC|Royal Flyers"},
+        {"TOOLONGTAG|Royal Flyers", "|Royal Flyers"},
+        {"RFC|<b>x</b>", "RFC|"},
+        {"R|ab", "|"},
+    };
+    for (const auto& [sent, relayed] : cases) {
+        SCOPED_TRACE(sent);
+        now += 1000;
+        room->onMessage(1, "AC_UPD::1;;anna|PUP|ALPHA|" + sent + tail);
+        const auto b = take(2);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0], "AC_UPD::1;;anna|PUP|ALPHA|" + relayed + tail);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // velkor-loadgen: many real players in one arena. Each client registers (or logs in) on the account
 // server, completes the arena handshake and flies a circle, sending AC_UPD at 5 Hz and an AC_GUN now and
-// then. Every AC_UPD carries its send time and a sequence number in the squadron fields, so each receiver
+// then. Every AC_UPD carries its send time and a sequence number after the damage total, so each receiver
 // can tell the relay latency and whether an update went missing.
 
 #include "net/Framing.hpp"
@@ -114,9 +114,9 @@ public:
         ++seq_;
         send(net::message(
             net::Command::AC_UPD,
-            fmt::format("{};;{}|CAMEL|ALPHA|t{}|{};;{:.4f}|{:.4f}|{:.4f};;1.0000|0.0000|0.0000|0.0000;;"
-                        "{:.4f}|0.0000|{:.4f};;0.0000|0.0000|0.0000;;0.0|0.0|0.0|1.0;;1;;0;;",
-                        id_, name_, nowMicros(), seq_, x, 150.0, z, -std::sin(a) * 40, std::cos(a) * 40)));
+            fmt::format("{};;{}|CAMEL|ALPHA;;{:.4f}|{:.4f}|{:.4f};;1.0000|0.0000|0.0000|0.0000;;"
+                        "{:.4f}|0.0000|{:.4f};;0.0000|0.0000|0.0000;;0.0|0.0|0.0|1.0;;1;;0|{}|{};;",
+                        id_, name_, x, 150.0, z, -std::sin(a) * 40, std::cos(a) * 40, nowMicros(), seq_)));
         sent_.fetch_add(1, std::memory_order_relaxed);
         if (seq_ % 25 == 0) {
             gun_ = !gun_;
@@ -173,14 +173,16 @@ private:
         const auto in = net::Incoming::parse(text, net::Side::ToClient);
         if (!in) return;
         if (in->command() == Command::AC_UPD) {
-            // The squadron tag and name carry t<micros> and the sequence number.
+            // The damage field carries, after the total, the send time in microseconds and the
+            // sequence number (the arena relays those figures as they are).
             const auto sender = in->text(net::toClient(Command::AC_UPD, "senderId"));
-            const auto stamp = in->text(net::toClient(Command::AC_UPD, "squadTag"));
-            const auto seqText = in->text(net::toClient(Command::AC_UPD, "squadName"));
-            if (!sender || !stamp || !seqText || stamp->empty() || stamp->front() != 't') return;
-            latencies_.push_back(now - toInt(stamp->substr(1)));
+            const auto damage = in->text(net::toClient(Command::AC_UPD, "totalDamage"));
+            if (!sender || !damage) return;
+            const auto figures = net::splitView(*damage, net::SEP_VALUE);
+            if (figures.size() != 3) return;
+            latencies_.push_back(now - toInt(figures[1]));
             SenderTrack& tr = tracks_[std::string(*sender)];
-            const std::int64_t seq = toInt(*seqText);
+            const std::int64_t seq = toInt(figures[2]);
             if (tr.firstSeq < 0) tr.firstSeq = seq;
             tr.lastSeq = std::max(tr.lastSeq, seq);
             ++tr.count;

@@ -2,6 +2,8 @@
 
 #include "flight/VkAircraft.hpp"
 #include "flight/VkFlightContext.hpp"
+#include "scenes/flight/VkMissionLogg.hpp"
+#include "session/VkSessionState.hpp"
 
 #include <algorithm>
 
@@ -16,4 +18,11 @@ std::vector<VkAircraft*> VkFriendlyLocalSceneController::getCloseEnemyAircrafts(
     });
     if (static_cast<int>(sorted.size()) > n) sorted.resize(static_cast<std::size_t>(std::max(0, n)));
     return sorted;
+}
+
+void VkFriendlyLocalSceneController::onDestroy() {
+    const VkAircraft* ac = getPlayerVkAircraft();
+    if (auto& mission = VkSessionState::vkMissionLogg; mission && ac)
+        mission->finish(ac->currentAirState, ac->currentDmgState, ac->currentLandedState);
+    OnDestroyBase();
 }

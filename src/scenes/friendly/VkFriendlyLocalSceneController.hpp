@@ -11,4 +11,6 @@ public:
     /// The n nearest aircraft of the scene (by camera distance) of another team than the player's,
     /// not badly damaged (totalDamage 74 or less).
     std::vector<VkAircraft*> getCloseEnemyAircrafts(int n) override;
+    /// Closes the flight's mission log with the aircraft's states for the hangar, then the base's end.
+    void onDestroy() override;
 };

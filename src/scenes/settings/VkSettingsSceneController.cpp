@@ -286,6 +286,8 @@ void VkSettingsSceneController::showPage(const std::string& page) {
         {"developer", developerObject}};
     for (const auto& [name, object] : pages)
         if (object) object->setActive(page == name);
+    for (const auto& [name, picture] : pageButtons)
+        if (picture) picture->color = name == page ? shownPageButtonColor : pageButtonColor;
     if (page == "squad") showSquadPage(squadPage_);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/core/MessageTarget.hpp"
 #include "scenes/menu/VkMenuAccountLink.hpp"
 
+#include <map>
 #include <string>
 
 namespace engine {
@@ -38,6 +40,10 @@ public:
     engine::GameObject* scoresObject = nullptr;
     engine::GameObject* developerObject = nullptr;
     engine::UiButton* playerButton = nullptr;
+    /// The page buttons' pictures by page ("player", ...): the shown page's wears its own colour.
+    std::map<std::string, engine::UiImage*> pageButtons;
+    engine::Vec4 pageButtonColor{0.26f, 0.27f, 0.24f, 0.98f};
+    engine::Vec4 shownPageButtonColor{0.42f, 0.34f, 0.20f, 0.98f};
     engine::UiText* playerEmailNotificationButtonText = nullptr;
     engine::UiText* playerFlightLog = nullptr;
     engine::GameObject* infoSquadPage = nullptr;

@@ -15,6 +15,7 @@
 #include "flight/VkAircraft.hpp"
 #include "flight/VkFlightContext.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
+#include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/friendly/VkFriendlyArenaGamePlayController.hpp"
 #include "scenes/friendly/VkStopwatchText.hpp"
 #include "scenes/menu/VkDialogController.hpp"
@@ -434,6 +435,15 @@ TEST_F(FriendlyArenaTest, ScriptedRaceOverTheCourseCountsLapsAndSubmitsTheTime) 
         << "8 s later the course is ready again";
     EXPECT_EQ(p.sceneController->gamePlayInfoTextRows->text(), "");
     EXPECT_EQ(queued(p, "PLAYER_RACE_SCORE_ADD_REQ").size(), 1u) << "one submission per race";
+
+    // Leaving the flight closes its mission log for the hangar.
+    const auto mission = SS::vkMissionLogg;
+    ASSERT_TRUE(mission);
+    EXPECT_EQ(mission->scene, "Friendly");
+    EXPECT_EQ(mission->aircraft, "PUP_TRN");
+    engine_->loadEmptyScene("AfterTheFlight");
+    EXPECT_GT(mission->endTime, mission->startTime + 50'000);
+    EXPECT_EQ(mission->dmgStateString(), "NONE");
 }
 
 } // namespace

@@ -56,6 +56,14 @@ TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheir
             c.createSquadPageText->text().find("is 2000 funds 10 gold and you need a rank of 1 or more"),
             std::string::npos)
             << c.createSquadPageText->text();
+        EXPECT_EQ(c.pageButtons["player"]->color, c.shownPageButtonColor);
+        c.OnMessage("squad");
+        EXPECT_EQ(c.pageButtons["squad"]->color, c.shownPageButtonColor);
+        EXPECT_EQ(c.pageButtons["player"]->color, c.pageButtonColor);
+        // Sub-pages only while the squadron page is shown.
+        c.OnMessage("player");
+        c.OnMessage("join_squad_page");
+        EXPECT_EQ(c.shownSquadPage(), "info_squad_page");
         c.OnMessage("squad");
         c.OnMessage("create_squad_page");
         EXPECT_EQ(c.shownSquadPage(), "create_squad_page");
