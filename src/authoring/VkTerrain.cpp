@@ -272,7 +272,9 @@ engine::Image tileImage(const Tile& tile, int pixels) {
     const Features& f = features();
     const Vec2 origin = tile.origin();
     const float size = tile.size();
-    const float step = size / static_cast<float>(pixels);
+    // The edge pixels show the ground on the tile's edges (the tile draws their centres there), so
+    // neighbouring pictures agree where they meet.
+    const float step = size / static_cast<float>(std::max(pixels - 1, 1));
     // Heights on a coarse grid, interpolated per pixel.
     const int g = 97;
     std::vector<float> grid(static_cast<std::size_t>(g) * g);
@@ -315,7 +317,7 @@ engine::Image tileImage(const Tile& tile, int pixels) {
     engine::Image image(pixels, pixels);
     for (int py = 0; py < pixels; ++py)
         for (int px = 0; px < pixels; ++px) {
-            const float wx = origin.x + (px + 0.5f) * step, wz = origin.y + size - (py + 0.5f) * step;
+            const float wx = origin.x + px * step, wz = origin.y + size - py * step;
             const Vec2 p(wx, wz);
             const float h = heightAt(wx, wz);
             Color c;
@@ -360,7 +362,11 @@ engine::Image tileImage(const Tile& tile, int pixels) {
                     c = hash2(bx, bz, 22) % 3 ? roofRed : roofGrey;
             }
             if (h < f.water + 0.4f) c = mixColor(water, c, smoothstep(f.water - 0.6f, f.water + 0.4f, h));
-            const float grain = hash01(px + tile.column * 7919, py + tile.row * 104729, 31) * 0.05f - 0.025f;
+            // Grain by the ground's position, so that an edge pixel and its neighbour's agree.
+            const float grain = hash01(static_cast<int>(std::lround(wx / step)),
+                                       static_cast<int>(std::lround(wz / step)), 31) *
+                                    0.05f -
+                                0.025f;
             c += Color(grain, grain, grain, 0);
             image.setPixel(px, py, glm::clamp(c, Color(0), Color(1)));
         }
@@ -369,13 +375,15 @@ engine::Image tileImage(const Tile& tile, int pixels) {
 
 namespace {
 
+/// The tile's heights with one ring of samples outside it (for the normals along its edges).
 std::vector<float> tileHeights(const Tile& tile, int samples, bool surrounding) {
     const VkWorldLayout& l = vkWorldLayout();
     const Vec2 origin = tile.origin();
     const float size = tile.size(), cell = size / (samples - 1);
-    std::vector<float> h(static_cast<std::size_t>(samples) * samples);
-    for (int z = 0; z < samples; ++z)
-        for (int x = 0; x < samples; ++x) {
+    const int wide = samples + 2;
+    std::vector<float> h(static_cast<std::size_t>(wide) * wide);
+    for (int z = -1; z <= samples; ++z)
+        for (int x = -1; x <= samples; ++x) {
             const float wx = origin.x + x * cell, wz = origin.y + z * cell;
             float v = height(wx, wz);
             if (surrounding) {
@@ -386,7 +394,7 @@ std::vector<float> tileHeights(const Tile& tile, int samples, bool surrounding) 
                 else if (inside > -cell * 0.01f)
                     v -= 0.6f;
             }
-            h[static_cast<std::size_t>(z) * samples + x] = v;
+            h[static_cast<std::size_t>(z + 1) * wide + (x + 1)] = v;
         }
     return h;
 }
@@ -474,7 +482,8 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
         o.transform().setPosition(Vec3(origin.x, 0, origin.y));
         auto& t = o.addComponent<engine::TerrainTile>();
         const int samples = tile.column == 0 ? SURROUND_SAMPLES : DETAIL_SAMPLES;
-        t.setHeights(samples, Vec2(tile.size(), tile.size()), tileHeights(tile, samples, tile.column == 0));
+        t.setHeightsWithBorder(samples, Vec2(tile.size(), tile.size()),
+                               tileHeights(tile, samples, tile.column == 0));
     }
 
     // The ground the physics sees: one grid over the whole world on the detail tiles' lattice.

@@ -61,9 +61,9 @@ void VkAircraft::burn() {
 void VkAircraft::probeTerrain() {
     if (--terrainSampleCounter >= 0) return;
     const engine::Vec3 origin = rigidBody->position();
-    const auto hits = engine::Physics::raycastAll(scene(), origin, engine::Vec3(0.0f, -1.0f, 0.0f));
+    const auto hits =
+        engine::Physics::raycastTagged(scene(), origin, engine::Vec3(0.0f, -1.0f, 0.0f), "terrain");
     for (const engine::RaycastHit& hit : hits) {
-        if (!hit.gameObject || hit.gameObject->tag != "terrain") continue;
         heightAboveTerrain = origin.y - hit.point.y;
         if (heightAboveTerrain < 100.0f)
             terrainSampleCounter = 15;

@@ -128,10 +128,10 @@ TEST(VkTerrainTest, SeventeenTilesNamedAsTheBundlesExpect) {
     EXPECT_EQ(a.rgba, b.rgba) << "pictures are deterministic";
 }
 
-TEST(VkTerrainTest, TheGroundRunsOnAcrossTheEdgesOfTheTilePictures) {
-    // Neighbouring pictures meet along x = 0 and z = 0, where the practice flights start. Their
-    // edge pixels must differ no more than neighbouring pixels inside a picture do: a field
-    // pattern that breaks off along the whole edge shows as a ruled seam on the ground.
+TEST(VkTerrainTest, NeighbouringTilePicturesShowTheSameGroundAlongTheirCommonEdge) {
+    // Neighbouring pictures meet along x = 0 and z = 0, where the practice flights start. A tile
+    // draws its picture's edge pixels on its edges, so both pictures' edge pixels show the same
+    // ground there: a pattern that breaks off along the edge shows as a ruled seam on the ground.
     const auto tiles = vkterrain::tiles();
     auto at = [&](int column, int row) { return tiles[1 + (row - 1) * 4 + (column - 1)]; };
     constexpr int px = 256;
@@ -155,14 +155,14 @@ TEST(VkTerrainTest, TheGroundRunsOnAcrossTheEdgesOfTheTilePictures) {
         const bool vertical = e.rowA == e.rowB;
         double seam = 0.0, inside = 0.0;
         for (int i = 0; i < px; ++i) {
-            // a lies west (south) of b: a's east column (top row) meets b's west column (bottom row).
+            // a lies west (south) of b: a's east column (top row) is b's west column (bottom row).
             seam += vertical ? difference(a, px - 1, i, b, 0, i) : difference(a, i, 0, b, i, px - 1);
-            for (int j = 0; j + 1 < px; ++j)
-                inside += vertical ? difference(a, j, i, a, j + 1, i) : difference(a, i, j, a, i, j + 1);
+            inside += vertical ? difference(a, px - 2, i, a, px - 1, i) : difference(a, i, 1, a, i, 0);
         }
         seam /= px;
-        inside /= static_cast<double>(px) * (px - 1);
-        EXPECT_LT(seam, 1.5 * inside) << "edge " << seam << " against " << inside << " inside";
+        inside /= px;
+        EXPECT_LT(seam, 0.01) << "the edges differ by " << seam << " where neighbouring pixels differ by "
+                              << inside;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,47 @@ TEST(VkInterpolator, NanInputGivesZeroAndClampVariantLimits) {
     EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.06f, 1.0f), 0.06f);
     EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.0f, 0.05f), 0.05f);
     EXPECT_FLOAT_EQ(in.calculate_clamp(0.5f, 0.0f, 1.0f), 0.055f);
+}
+
+// Every ascending table of the airfoils, looked up at each knot, just beside it, between knots and
+// outside, gives what a walk of the segments in table order gives, to the bit.
+TEST(VkInterpolator, AscendingTablesMatchAWalkInTableOrder) {
+    struct Table {
+        std::span<const float> xs, ys;
+    } tables[] = {{VkAirfoil::tail_clxs, VkAirfoil::tail_clys},
+                  {VkAirfoil::sym_clxs, VkAirfoil::sym_clys},
+                  {VkAirfoil::raf15_cdxs, VkAirfoil::raf15_cdys},
+                  {VkAirfoil::flap_clxs, VkAirfoil::flap_clys},
+                  {XS01, YS01}};
+    auto walk = [](const Table& t, float x, float factor) {
+        for (std::size_t i = 0; i + 1 < t.xs.size(); ++i) {
+            if (t.xs[i] == x) return t.ys[i] * factor;
+            if (t.xs[i] <= x && x < t.xs[i + 1]) {
+                const float k = (t.ys[i + 1] - t.ys[i]) / (t.xs[i + 1] - t.xs[i]);
+                return (k * x + (t.ys[i] - t.xs[i] * k)) * factor;
+            }
+        }
+        return 0.0f;
+    };
+    for (const Table& t : tables) {
+        VkInterpolator in(t.xs, t.ys);
+        in.factor = 0.8f;
+        std::vector<float> xs;
+        for (float k : t.xs)
+            for (float x : {k, std::nextafter(k, -1e9f), std::nextafter(k, 1e9f), k + 0.37f, k - 0.61f})
+                xs.push_back(x);
+        for (float x : xs) {
+            const float front = t.xs.front(), back = t.xs.back();
+            const float clamped = x <= front  ? t.ys.front() * 0.8f
+                                  : x >= back ? t.ys.back() * 0.8f
+                                              : walk(t, x, 0.8f);
+            EXPECT_EQ(in.calculate(x), clamped) << x;
+            const float extreme = x < front || x > back ? -7.0f
+                                  : x == back           ? t.ys.back() * 0.8f
+                                                        : walk(t, x, 0.8f);
+            EXPECT_EQ(in.calculate(x, -7.0f), extreme) << x;
+        }
+    }
 }
 
 TEST(VkPidController, LowPassStartsFromOne) {

@@ -28,6 +28,25 @@ void Component::lateUpdate() {
     markHookUnused(GameObject::kLateHook);
 }
 
+void Component::onCollisionEnter(const Collision&) {
+    markEventUnused(ContactEvent::CollisionEnter);
+}
+void Component::onCollisionStay(const Collision&) {
+    markEventUnused(ContactEvent::CollisionStay);
+}
+void Component::onCollisionExit(const Collision&) {
+    markEventUnused(ContactEvent::CollisionExit);
+}
+void Component::onTriggerEnter(Collider&) {
+    markEventUnused(ContactEvent::TriggerEnter);
+}
+void Component::onTriggerStay(Collider&) {
+    markEventUnused(ContactEvent::TriggerStay);
+}
+void Component::onTriggerExit(Collider&) {
+    markEventUnused(ContactEvent::TriggerExit);
+}
+
 void Component::markHookUnused(int hook) {
     const auto bit = static_cast<std::uint8_t>(1u << hook);
     if (unusedHooks_ & bit) return;

@@ -57,12 +57,26 @@ public:
     virtual void lateUpdate();
     virtual void onDestroy() {}
 
-    virtual void onCollisionEnter(const Collision& collision) {}
-    virtual void onCollisionStay(const Collision& collision) {}
-    virtual void onCollisionExit(const Collision& collision) {}
-    virtual void onTriggerEnter(Collider& other) {}
-    virtual void onTriggerStay(Collider& other) {}
-    virtual void onTriggerExit(Collider& other) {}
+    /// The contact and trigger callbacks. Their base versions do nothing; once one has run, the
+    /// physics layer leaves this component out of that kind of event (`listensTo`), so an override
+    /// should not call the base version.
+    virtual void onCollisionEnter(const Collision& collision);
+    virtual void onCollisionStay(const Collision& collision);
+    virtual void onCollisionExit(const Collision& collision);
+    virtual void onTriggerEnter(Collider& other);
+    virtual void onTriggerStay(Collider& other);
+    virtual void onTriggerExit(Collider& other);
+
+    enum class ContactEvent : std::uint8_t {
+        CollisionEnter,
+        CollisionStay,
+        CollisionExit,
+        TriggerEnter,
+        TriggerStay,
+        TriggerExit
+    };
+    /// False once the base version of that callback has run on this component.
+    bool listensTo(ContactEvent e) const { return !((unusedEvents_ >> static_cast<int>(e)) & 1u); }
 
     /// Runs `routine` up to its first wait now; the engine resumes it in later frames.
     void startRoutine(Routine routine);
@@ -83,6 +97,9 @@ private:
 
     void resumeRoutines();
     void markHookUnused(int hook);
+    void markEventUnused(ContactEvent e) {
+        unusedEvents_ |= static_cast<std::uint8_t>(1u << static_cast<int>(e));
+    }
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -95,6 +112,8 @@ private:
     bool stopRequested_ = false;
     /// Bit per frame hook (GameObject::Hook) whose base version ran.
     std::uint8_t unusedHooks_ = 0;
+    /// Bit per ContactEvent whose base callback ran.
+    std::uint8_t unusedEvents_ = 0;
     /// In the scene's list of components awaiting start.
     bool startQueued_ = false;
     /// Scene-wide attach sequence: within one object it is the order of `components()`.

@@ -6,9 +6,12 @@
 
 namespace engine {
 
+thread_local std::uint64_t Transform::changes_ = 0;
+
 Transform::~Transform() {
     for (Transform* c : children_) {
         c->parent_ = nullptr;
+        c->touch();
         c->gameObject().refreshActiveInHierarchy();
     }
     if (parent_) {
@@ -19,6 +22,7 @@ Transform::~Transform() {
 
 void Transform::setLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
+    touch();
 }
 
 Vec3 Transform::position() const {
@@ -27,6 +31,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    touch();
 }
 
 Quat Transform::rotation() const {
@@ -36,6 +41,7 @@ Quat Transform::rotation() const {
 void Transform::setRotation(Quat world) {
     world = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    touch();
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -49,6 +55,7 @@ Vec3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(Vec3 degrees) {
     localRotation_ = eulerToQuat(degrees);
+    touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -118,9 +125,10 @@ void Transform::translate(Vec3 delta, bool relativeToSelf) {
 
 void Transform::rotate(Vec3 eulerDegrees, bool relativeToSelf) {
     Quat r = eulerToQuat(eulerDegrees);
-    if (relativeToSelf)
+    if (relativeToSelf) {
         localRotation_ = glm::normalize(localRotation_ * r);
-    else
+        touch();
+    } else
         setRotation(r * rotation());
 }
 
@@ -144,11 +152,13 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    touch();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);
         localScale_ = parent_ ? safeDivide(worldScale, parent_->lossyScale()) : worldScale;
+        touch();
     }
     gameObject().onParentChanged(wasActive);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +22,17 @@ public:
     GameObject& gameObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touch();
+    }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q);
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touch();
+    }
 
     /// World position.
     Vec3 position() const;
@@ -82,13 +89,22 @@ public:
     bool isChildOf(const Transform& ancestor) const;
     void detachChildren();
 
+    /// When the local position, rotation, scale or parent last changed, as a count of such changes
+    /// on this thread: a later change has a larger stamp (lets a reader see that a chain of
+    /// transforms is unchanged without recomputing it).
+    std::uint64_t localStamp() const { return stamp_; }
+
 private:
+    void touch() { stamp_ = ++changes_; }
+    static thread_local std::uint64_t changes_;
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    std::uint64_t stamp_ = 0;
 };
 
 } // namespace engine

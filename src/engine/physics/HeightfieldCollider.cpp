@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include "engine/core/Log.hpp"
+#include "engine/physics/detail/BlockedHeightfield.hpp"
 #include "engine/physics/detail/BuiltShape.hpp"
 
 namespace engine {
@@ -43,7 +42,7 @@ void HeightfieldCollider::buildShape(physics_detail::BuiltShape& out, Vec3 scale
     const auto [lo, hi] = std::minmax_element(data->begin(), data->end());
     const float minH = *lo, maxH = *hi;
     auto shape =
-        std::make_unique<btHeightfieldTerrainShape>(columns_, rows_, data->data(), minH, maxH, 1, false);
+        std::make_unique<physics_detail::BlockedHeightfield>(columns_, rows_, data->data(), minH, maxH);
     shape->setLocalScaling(btVector3(cellX_ * scale.x, scale.y, cellZ_ * scale.z));
     // Bullet centres the grid on its middle and on (min + max) / 2 in height.
     out.offset =

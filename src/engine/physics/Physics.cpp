@@ -10,6 +10,12 @@ std::vector<RaycastHit> raycastAll(Scene& scene, Vec3 origin, Vec3 direction, fl
     return PhysicsWorld::of(scene).impl().raycastAll(origin, direction, maxDistance, layerMask, triggers);
 }
 
+std::vector<RaycastHit> raycastTagged(Scene& scene, Vec3 origin, Vec3 direction, std::string_view tag,
+                                      float maxDistance) {
+    return PhysicsWorld::of(scene).impl().raycastAll(origin, direction, maxDistance, kAllLayers,
+                                                     TriggerQuery::Ignore, tag);
+}
+
 std::optional<RaycastHit> raycast(Scene& scene, Vec3 origin, Vec3 direction, float maxDistance,
                                   LayerMask layerMask, TriggerQuery triggers) {
     auto hits = raycastAll(scene, origin, direction, maxDistance, layerMask, triggers);

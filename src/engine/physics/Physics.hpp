@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -51,6 +52,11 @@ std::vector<RaycastHit> raycastAll(Scene& scene, Vec3 origin, Vec3 direction,
                                    float maxDistance = std::numeric_limits<float>::infinity(),
                                    LayerMask layerMask = kAllLayers,
                                    TriggerQuery triggers = TriggerQuery::Collide);
+
+/// raycastAll for the solid colliders of objects tagged `tag` only (triggers are left out): the
+/// same hits in the same order, without the narrow tests of everything else on the ray's way.
+std::vector<RaycastHit> raycastTagged(Scene& scene, Vec3 origin, Vec3 direction, std::string_view tag,
+                                      float maxDistance = std::numeric_limits<float>::infinity());
 
 /// The nearest hit of raycastAll, if any.
 std::optional<RaycastHit> raycast(Scene& scene, Vec3 origin, Vec3 direction,

@@ -12,7 +12,30 @@ void TerrainTile::setHeights(int samples, Vec2 size, std::vector<float> heights)
     size_ = Vec2(std::max(size.x, 1e-3f), std::max(size.y, 1e-3f));
     heights_ = std::move(heights);
     heights_.resize(static_cast<std::size_t>(samples_) * samples_, 0.0f);
+    border_.clear();
     rebuildMesh();
+}
+
+void TerrainTile::setHeightsWithBorder(int samples, Vec2 size, const std::vector<float>& bordered) {
+    samples_ = std::max(samples, 2);
+    size_ = Vec2(std::max(size.x, 1e-3f), std::max(size.y, 1e-3f));
+    const int wide = samples_ + 2;
+    border_ = bordered;
+    border_.resize(static_cast<std::size_t>(wide) * wide, 0.0f);
+    heights_.assign(static_cast<std::size_t>(samples_) * samples_, 0.0f);
+    for (int z = 0; z < samples_; ++z)
+        for (int x = 0; x < samples_; ++x)
+            heights_[static_cast<std::size_t>(z) * samples_ + x] =
+                border_[static_cast<std::size_t>(z + 1) * wide + (x + 1)];
+    rebuildMesh();
+}
+
+float TerrainTile::sampleOrBorder(int x, int z) const {
+    if (border_.empty()) return sample(x, z);
+    const int wide = samples_ + 2;
+    x = std::clamp(x, -1, samples_);
+    z = std::clamp(z, -1, samples_);
+    return border_[static_cast<std::size_t>(z + 1) * wide + (x + 1)];
 }
 
 float TerrainTile::sample(int x, int z) const {
@@ -37,6 +60,22 @@ float TerrainTile::heightAt(Vec3 world) const {
 void TerrainTile::setDiffuseTexture(std::shared_ptr<Texture> texture) {
     texture_ = std::move(texture);
     material_->texture = texture_ ? texture_ : Texture::defaultTerrain();
+    fitUvs(texture_ ? texture_->width() : 0, texture_ ? texture_->height() : 0);
+}
+
+void TerrainTile::fitUvs(int width, int height) {
+    if (width == uvWidth_ && height == uvHeight_) return;
+    uvWidth_ = width;
+    uvHeight_ = height;
+    // Linear filtering stops at a picture's edge: a neighbour's picture takes over there. With the
+    // edge pixels' centres on the edge, both sides show the same colour where they meet.
+    const Vec2 inset = width > 1 && height > 1 ? Vec2(0.5f / width, 0.5f / height) : Vec2(0.0f);
+    Mesh& m = *mesh_;
+    for (std::size_t i = 0; i < m.positions.size(); ++i) {
+        const Vec2 t(m.positions[i].x / size_.x, m.positions[i].z / size_.y);
+        m.uvs[i] = inset + t * (Vec2(1.0f) - 2.0f * inset);
+    }
+    m.markChanged();
 }
 
 void TerrainTile::rebuildMesh() {
@@ -57,9 +96,14 @@ void TerrainTile::rebuildMesh() {
     auto addVertex = [&](int x, int z, float drop) {
         auto index = static_cast<std::uint32_t>(m.positions.size());
         m.positions.push_back(Vec3(x * dx, sample(x, z) - drop, z * dz));
-        // Central differences give a smooth normal without a second pass.
-        float hx = (sample(x + 1, z) - sample(x - 1, z)) / (2 * dx);
-        float hz = (sample(x, z + 1) - sample(x, z - 1)) / (2 * dz);
+        // Central differences give a smooth normal without a second pass. At an edge the step
+        // reaches into the border ring when there is one, else it is one-sided; a difference over
+        // a clamped pair divided by the full width would flatten every edge into a light seam.
+        const bool ring = !border_.empty();
+        const int xl = ring ? x - 1 : std::max(x - 1, 0), xr = ring ? x + 1 : std::min(x + 1, n - 1);
+        const int zl = ring ? z - 1 : std::max(z - 1, 0), zr = ring ? z + 1 : std::min(z + 1, n - 1);
+        float hx = (sampleOrBorder(xr, z) - sampleOrBorder(xl, z)) / ((xr - xl) * dx);
+        float hz = (sampleOrBorder(x, zr) - sampleOrBorder(x, zl)) / ((zr - zl) * dz);
         m.normals.push_back(glm::normalize(Vec3(-hx, 1, -hz)));
         m.colors.push_back(Vec4(1));
         // v runs with z so the image's top row lies at the tile's far (north) edge.
@@ -144,6 +188,9 @@ void TerrainTile::rebuildMesh() {
     m.chunkDetailDistance = 40 * std::max(dx, dz);
     m.recalculateBounds();
     m.markChanged();
+    const int w = uvWidth_, h = uvHeight_;
+    uvWidth_ = uvHeight_ = 0;
+    fitUvs(w, h);
 }
 
 } // namespace engine

@@ -93,3 +93,34 @@ TEST(TransformTree, LookAtAndRotate) {
     t.translate({0, 0, 2}, true);
     expectVec(t.position(), {2, 0, 0});
 }
+
+// Every change of local values or parent gives the transform a newer stamp; reads do not.
+TEST(TransformTree, EveryLocalChangeAdvancesTheStamp) {
+    Scene scene("t");
+    auto& a = scene.createObject("a");
+    auto& b = scene.createObject("b");
+    Transform& t = b.transform();
+    const std::pair<const char*, void (*)(Transform&, Transform&)> changes[] = {
+        {"local position", [](Transform& x, Transform&) { x.setLocalPosition(Vec3(1, 2, 3)); }},
+        {"local rotation", [](Transform& x, Transform&) { x.setLocalRotation(eulerToQuat(Vec3(0, 30, 0))); }},
+        {"local scale", [](Transform& x, Transform&) { x.setLocalScale(Vec3(2.0f)); }},
+        {"position", [](Transform& x, Transform&) { x.setPosition(Vec3(4, 0, 0)); }},
+        {"rotation", [](Transform& x, Transform&) { x.setRotation(eulerToQuat(Vec3(10, 0, 0))); }},
+        {"euler angles", [](Transform& x, Transform&) { x.setEulerAngles(Vec3(0, 0, 45)); }},
+        {"local euler angles", [](Transform& x, Transform&) { x.setLocalEulerAngles(Vec3(0, 5, 0)); }},
+        {"translate", [](Transform& x, Transform&) { x.translate(Vec3(1, 0, 0)); }},
+        {"rotate", [](Transform& x, Transform&) { x.rotate(Vec3(0, 10, 0)); }},
+        {"rotate in world axes", [](Transform& x, Transform&) { x.rotate(Vec3(0, 10, 0), false); }},
+        {"look at", [](Transform& x, Transform&) { x.lookAt(Vec3(50, 3, 9)); }},
+        {"parent", [](Transform& x, Transform& p) { x.setParent(&p); }},
+        {"parent kept local", [](Transform& x, Transform&) { x.setParent(nullptr, false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const std::uint64_t before = t.localStamp();
+        (void)t.position();
+        (void)t.rotation();
+        EXPECT_EQ(t.localStamp(), before) << what;
+        change(t, a.transform());
+        EXPECT_GT(t.localStamp(), before) << what;
+    }
+}

@@ -67,6 +67,36 @@ TEST(Heightfield, SlopedGridIsPlacedSampleBySample) {
     EXPECT_EQ(hf.columns(), 6);
 }
 
+// Raised patches of a 33 x 33 grid (blocks of eight cells) at block edges, the grid's corners and
+// well inside, on ground below and above zero: each box rests on its patch, none falls through.
+TEST(Heightfield, BoxesRestOnPatchesAtBlockEdgesAndCorners) {
+    constexpr int N = 33;
+    struct Patch {
+        int column, row;
+    } patches[] = {{8, 8}, {16, 24}, {1, 1}, {31, 31}, {1, 31}, {12, 5}};
+    for (float ground : {-30.0f, 0.0f, 12.0f}) {
+        Scene scene("t");
+        std::vector<float> h(N * N, ground);
+        for (const Patch& p : patches)
+            for (int z = p.row - 1; z <= p.row + 1; ++z)
+                for (int x = p.column - 1; x <= p.column + 1; ++x) h[z * N + x] = ground + 4.0f;
+        auto& g = object(scene, "terrain", Vec3(-10, 0, 20), "terrain");
+        g.transform().setLocalScale(Vec3(1.0f, 2.0f, 1.0f));
+        ASSERT_TRUE(g.addComponent<HeightfieldCollider>().setHeights(N, N, h, 2.0f, 2.0f));
+        std::vector<RigidBody*> boxes;
+        for (const Patch& p : patches)
+            boxes.push_back(&box(
+                scene, "box", Vec3(-10.0f + 2.0f * p.column, 2.0f * ground + 12.0f, 20.0f + 2.0f * p.row)));
+        RigidBody& low =
+            box(scene, "low", Vec3(-10.0f + 2.0f * 24, 2.0f * ground + 12.0f, 20.0f + 2.0f * 12));
+        run(scene, 200);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_NEAR(boxes[i]->transform().position().y, 2.0f * (ground + 4.0f) + 0.5f, 0.05f)
+                << "patch " << i << ", ground " << ground;
+        EXPECT_NEAR(low.transform().position().y, 2.0f * ground + 0.5f, 0.05f) << ground;
+    }
+}
+
 TEST(Colliders, ShapesRestAtTheirSize) {
     struct Case {
         const char* name;
@@ -137,6 +167,42 @@ TEST(Colliders, ChildCollidersJoinTheAncestorsBody) {
     run(scene, 1);
     EXPECT_EQ(looseCollider.attachedRigidbody(), &looseBody);
     EXPECT_EQ(wheelCollider.attachedRigidbody(), &rb);
+}
+
+// A wheel two links below its body: whichever link moves, and however, the body's shape follows
+// (turned sideways the body tips onto its box; the wheel's radius keeps its own scale).
+TEST(Colliders, MovingALinkBetweenAChildColliderAndItsBodyReshapesTheBody) {
+    struct Case {
+        const char* what;
+        void (*move)(Transform& strut, Transform& wheel);
+        float rootHeight;
+    } cases[] = {
+        {"strut lowered", [](Transform& s, Transform&) { s.setLocalPosition(Vec3(0, -1, 0)); }, 3.5f},
+        {"strut placed in the world",
+         [](Transform& s, Transform&) { s.setPosition(s.position() + Vec3(0, -1, 0)); }, 3.5f},
+        {"strut turned sideways", [](Transform& s, Transform&) { s.setLocalEulerAngles(Vec3(0, 0, 90)); },
+         0.375f},
+        {"strut rotated", [](Transform& s, Transform&) { s.rotate(Vec3(0, 0, 90)); }, 0.375f},
+        {"wheel lowered", [](Transform&, Transform& w) { w.setLocalPosition(Vec3(0, -3, 0)); }, 3.5f},
+        {"strut scaled", [](Transform& s, Transform&) { s.setLocalScale(Vec3(1.5f)); }, 3.5f},
+    };
+    for (const Case& c : cases) {
+        Scene scene("t");
+        auto& ground = object(scene, "ground", Vec3(0, -1, 0), "terrain");
+        ground.addComponent<BoxCollider>(Vec3(100, 2, 100));
+        auto& root = object(scene, "root", Vec3(0, 5, 0), "aircraft");
+        root.addComponent<RigidBody>().setAngularDrag(5.0f);
+        auto& strut = scene.createObject("strut", &root.transform());
+        auto& wheel = scene.createObject("wheel", &strut.transform());
+        wheel.transform().setLocalPosition(Vec3(0, -2, 0));
+        wheel.addComponent<SphereCollider>(0.5f);
+        root.addComponent<BoxCollider>(Vec3(4, 0.5f, 4));
+        run(scene, 150);
+        EXPECT_NEAR(root.transform().position().y, 2.5f, 0.05f) << c.what;
+        c.move(strut.transform(), wheel.transform());
+        run(scene, 150);
+        EXPECT_NEAR(root.transform().position().y, c.rootHeight, 0.05f) << c.what;
+    }
 }
 
 TEST(Colliders, WithoutBodyTheyAreStaticAndMoveWhenTheirTransformDoes) {

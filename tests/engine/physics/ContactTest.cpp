@@ -232,3 +232,48 @@ TEST(Contacts, LayersThatIgnoreEachOtherPassThrough) {
     EXPECT_LT(ghost.transform().position().y, -1.0f);
     EXPECT_NEAR(solid.transform().position().y, 0.5f, 0.05f);
 }
+
+namespace {
+
+/// Hears trigger stays only; every other callback is the base one.
+struct StayCounter : Component {
+    void onTriggerStay(Collider&) override { ++stays; }
+    int stays = 0;
+};
+
+} // namespace
+
+// A component that does not override a callback is left out of that kind of event once the base
+// version has run; the callbacks it does override, and its neighbours' callbacks, keep coming.
+TEST(Contacts, ComponentsWithoutACallbackAreLeftOutOfThatEvent) {
+    Scene scene("t");
+    auto& ground = object(scene, "ground", Vec3(0, -1, 0), "terrain");
+    ground.addComponent<BoxCollider>(Vec3(100, 2, 100));
+    auto& zone = object(scene, "zone", Vec3(0, 0.5f, 0), "zone");
+    zone.addComponent<BoxCollider>(Vec3(4.0f)).setTrigger(true);
+    auto& crate = object(scene, "crate", Vec3(0, 3, 0), "building");
+    crate.addComponent<BoxCollider>(Vec3(1.0f));
+    crate.addComponent<RigidBody>();
+    auto& counter = crate.addComponent<StayCounter>();
+    auto& recorder = crate.addComponent<Recorder>();
+    auto& plain = crate.addComponent<StayCounter>();
+    run(scene, 60);
+    using E = Component::ContactEvent;
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"trigger-enter zone", "enter terrain"}));
+    EXPECT_GT(recorder.stays, 20);
+    EXPECT_GT(counter.stays, 50);
+    EXPECT_EQ(plain.stays, counter.stays);
+    for (StayCounter* c : {&counter, &plain}) {
+        EXPECT_TRUE(c->listensTo(E::TriggerStay));
+        EXPECT_FALSE(c->listensTo(E::TriggerEnter));
+        EXPECT_FALSE(c->listensTo(E::CollisionEnter));
+        EXPECT_FALSE(c->listensTo(E::CollisionStay));
+        EXPECT_TRUE(c->listensTo(E::TriggerExit)); // never sent yet
+    }
+    EXPECT_TRUE(recorder.listensTo(E::CollisionStay));
+    EXPECT_FALSE(recorder.listensTo(E::TriggerStay));
+    zone.transform().setPosition(Vec3(50, 40, 0));
+    run(scene, 5);
+    EXPECT_EQ(recorder.count("trigger-exit zone"), 1);
+    EXPECT_FALSE(counter.listensTo(E::TriggerExit));
+}

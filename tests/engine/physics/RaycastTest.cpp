@@ -132,6 +132,46 @@ TEST(Raycast, DownwardProbeFindsTerrainBelowTheAircraftAtAnyHeight) {
     EXPECT_NEAR(plane.transform().position().y - hits.back().point.y, 5000.0f, 1e-2f);
 }
 
+// A tagged ray sees the same hits as raycastAll keeps of that tag's solid colliders, including the
+// tagged child colliders of a moving body and static ones; triggers of the tag are left out.
+TEST(Raycast, TaggedRayKeepsTheHitsOfItsTagOnly) {
+    Scene scene("t");
+    buildRow(scene);
+    auto& body = object(scene, "body", Vec3(0, 0, 40), "far");
+    body.addComponent<RigidBody>().setUseGravity(false);
+    body.addComponent<SphereCollider>(0.5f);
+    auto& child = scene.createObject("child", &body.transform());
+    child.tag = "near";
+    child.transform().setLocalPosition(Vec3(0, 0, 5));
+    child.addComponent<BoxCollider>(Vec3(1.0f));
+    auto& zone2 = object(scene, "zone2", Vec3(0, 0, 50), "near");
+    zone2.addComponent<BoxCollider>(Vec3(2, 2, 1)).setTrigger(true);
+    run(scene, 1);
+    for (const char* tag : {"near", "far", "middle", "zone", "nothing"}) {
+        std::vector<std::string> expected;
+        for (const RaycastHit& h :
+             Physics::raycastAll(scene, Vec3(0), Vec3(0, 0, 1), 1000.0f, kAllLayers, TriggerQuery::Ignore))
+            if (h.gameObject->tag == tag) expected.push_back(h.gameObject->name);
+        const auto hits = Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), tag);
+        EXPECT_EQ(names(hits), expected) << tag;
+        for (const RaycastHit& h : hits) EXPECT_FALSE(h.collider->isTrigger()) << tag;
+    }
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), "near")),
+              (std::vector<std::string>{"near", "child"}));
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), "far", 35.0f)),
+              (std::vector<std::string>{"far"}));
+
+    // A tagged body is seen where the last step left it.
+    body.getComponent<RigidBody>()->setVelocity(Vec3(25, 0, 0));
+    run(scene, 10);
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(0), Vec3(0, 0, 1), "near")),
+              (std::vector<std::string>{"near"}));
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(5, 0, 0), Vec3(0, 0, 1), "near")),
+              (std::vector<std::string>{"child"}));
+    EXPECT_EQ(names(Physics::raycastTagged(scene, Vec3(5, 0, 0), Vec3(0, 0, 1), "far")),
+              (std::vector<std::string>{"body"}));
+}
+
 TEST(Raycast, RayStartingInsideAConvexColliderDoesNotHitIt) {
     Scene scene("t");
     auto& box = object(scene, "box", Vec3(0.0f), "inside");

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.hpp"
+#include "engine/render/Image.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
@@ -65,6 +71,81 @@ TEST(TerrainTileHeights, HeightsInterpolateAndTheGridFacesUp) {
     EXPECT_EQ(tile.material().texture, own);
     tile.setDiffuseTexture(nullptr);
     EXPECT_EQ(tile.material().texture, Texture::defaultTerrain());
+}
+
+TEST(TerrainTileHeights, NeighboursCutFromOneGroundMeetWithTheSameNormals) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TerrainSeamTest");
+    // A curved ground, and two 5 x 5 tiles of 40 x 40 side by side along x (they share x = 40).
+    auto ground = [](float x, float z) { return 0.004f * x * x + 3.0f * std::sin(z / 15.0f); };
+    constexpr int n = 5;
+    constexpr float size = 40.0f, cell = size / (n - 1);
+    auto grid = [&](float x0, bool border) {
+        std::vector<float> h;
+        const int lo = border ? -1 : 0, hi = border ? n : n - 1;
+        for (int z = lo; z <= hi; ++z)
+            for (int x = lo; x <= hi; ++x) h.push_back(ground(x0 + x * cell, z * cell));
+        return h;
+    };
+    // The normal the ground has at a point, from its slopes.
+    auto trueNormal = [&](float x, float z) {
+        const float e = 0.01f;
+        const float hx = (ground(x + e, z) - ground(x - e, z)) / (2 * e);
+        const float hz = (ground(x, z + e) - ground(x, z - e)) / (2 * e);
+        return glm::normalize(Vec3(-hx, 1, -hz));
+    };
+    struct Case {
+        const char* name;
+        bool border;
+        float tolerance;
+    };
+    // With the ring the edge normals are the interior's central differences; without it they are
+    // one-sided, near the slope but no longer flattened to half of it.
+    for (const Case& k :
+         {Case{"with the border ring", true, 0.03f}, Case{"one-sided at the edge", false, 0.08f}}) {
+        SCOPED_TRACE(k.name);
+        TerrainTile* tiles[2];
+        for (int i = 0; i < 2; ++i) {
+            GameObject& o = scene.createObject(std::string("Tile") + std::to_string(i));
+            o.transform().setPosition(Vec3(i * size, 0, 0));
+            tiles[i] = &o.addComponent<TerrainTile>();
+            if (k.border)
+                tiles[i]->setHeightsWithBorder(n, Vec2(size), grid(i * size, true));
+            else
+                tiles[i]->setHeights(n, Vec2(size), grid(i * size, false));
+        }
+        // The edge vertices of each tile (x = 40): the west tile's last column, the east tile's first.
+        for (int z = 1; z + 1 < n; ++z) {
+            const Vec3 west = tiles[0]->mesh().normals[static_cast<std::size_t>(z) * n + (n - 1)];
+            const Vec3 east = tiles[1]->mesh().normals[static_cast<std::size_t>(z) * n];
+            const Vec3 truth = trueNormal(size, z * cell);
+            if (k.border) EXPECT_NEAR(glm::distance(west, east), 0.0f, 1e-5f) << "z row " << z;
+            EXPECT_LT(glm::distance(west, truth), k.tolerance) << "west edge, z row " << z;
+            EXPECT_LT(glm::distance(east, truth), k.tolerance) << "east edge, z row " << z;
+        }
+        EXPECT_NEAR(tiles[1]->heightAt(Vec3(size + cell, 0, cell)), ground(size + cell, cell), 1e-4f);
+    }
+}
+
+TEST(TerrainTileHeights, AnOwnPictureIsDrawnWithItsEdgePixelsOnTheEdges) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TerrainUvTest");
+    TerrainTile& tile = scene.createObject("Tile").addComponent<TerrainTile>();
+    tile.setHeights(3, Vec2(200, 200), std::vector<float>(9, 1.0f));
+    auto uvAt = [&](int x, int z) { return tile.mesh().uvs[static_cast<std::size_t>(z) * 3 + x]; };
+    EXPECT_EQ(uvAt(0, 0), Vec2(0, 0));
+    EXPECT_EQ(uvAt(2, 2), Vec2(1, 1));
+    // A 4 x 8 picture: half a pixel in from each side, so its edge pixels' centres lie on the edges.
+    tile.setDiffuseTexture(std::make_shared<Texture>(Image(4, 8, Color(1)), false));
+    EXPECT_NEAR(uvAt(0, 0).x, 0.125f, 1e-6f);
+    EXPECT_NEAR(uvAt(0, 0).y, 0.0625f, 1e-6f);
+    EXPECT_NEAR(uvAt(2, 2).x, 0.875f, 1e-6f);
+    EXPECT_NEAR(uvAt(1, 1).x, 0.5f, 1e-6f);
+    // New heights keep the fit; the default texture is stretched over the whole tile again.
+    tile.setHeights(3, Vec2(200, 200), std::vector<float>(9, 2.0f));
+    EXPECT_NEAR(uvAt(2, 2).y, 0.9375f, 1e-6f);
+    tile.setDiffuseTexture(nullptr);
+    EXPECT_EQ(uvAt(2, 2), Vec2(1, 1));
 }
 
 TEST(ParticleSystems, EmitAgeFadeAndDie) {

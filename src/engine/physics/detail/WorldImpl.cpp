@@ -209,6 +209,17 @@ bool WorldImpl::chainPose(const ColliderNode& c, const BodyNode& owner, Pose& ou
     return true;
 }
 
+bool WorldImpl::chainStampOf(const ColliderNode& c, const BodyNode& owner, std::uint64_t& out) const {
+    const Transform* target = &owner.body->transform();
+    std::uint64_t newest = 0;
+    for (const Transform* t = &c.collider->transform(); t != target; t = t->parent()) {
+        if (!t) return false;
+        newest = std::max(newest, t->localStamp());
+    }
+    out = newest;
+    return true;
+}
+
 Pose WorldImpl::objectPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
     if (b.poseEpoch != poseEpoch_) {
@@ -331,14 +342,22 @@ void WorldImpl::pushRidingBox(ColliderNode& c) {
 
 void WorldImpl::sync() {
     if (topologyDirty_) resolveTopology();
-    // Children moved relative to their body change its shape.
+    // Children moved relative to their body change its shape. A chain none of whose transforms
+    // changed since it was last found current is not recomputed.
     for (ColliderNode* c : colliderOrder_) {
         if (!c->active || !c->owner || &c->collider->gameObject() == &c->owner->body->gameObject()) continue;
-        Pose chain;
-        if (!chainPose(*c, *c->owner, chain)) {
+        std::uint64_t stamp = 0;
+        if (!chainStampOf(*c, *c->owner, stamp)) {
             topologyDirty_ = true;
-        } else if (chain != c->chain) {
+            continue;
+        }
+        if (stamp <= c->chainStamp) continue;
+        Pose chain;
+        chainPose(*c, *c->owner, chain);
+        if (chain != c->chain) {
             c->owner->shapeDirty = true;
+        } else {
+            c->chainStamp = stamp;
         }
     }
     if (topologyDirty_) resolveTopology();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct ColliderNode {
     Pose inBody;
     /// Local transform chain up to the owner, used to notice moved children.
     Pose chain;
+    /// The newest local stamp on that chain when `chain` was last found current.
+    std::uint64_t chainStamp = 0;
     /// Standalone Bullet object: a static collider, or any trigger.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
@@ -90,6 +93,7 @@ struct Touch {
     Vec3 relativeVelocity{0.0f}; // velocity of b minus a
 };
 
+/// In the order of Component::ContactEvent.
 enum class EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
 
 struct PendingEvent {
@@ -139,8 +143,9 @@ public:
     void step(float dt);
     void dispatchEvents();
 
+    /// With a `tag`, only colliders of objects so tagged count.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                       TriggerQuery triggers);
+                                       TriggerQuery triggers, std::string_view tag = {});
 
     void setLayerCollision(int a, int b, bool collide);
     bool layersCollide(int a, int b) const { return (layerMask_[a & 31] >> (b & 31)) & 1u; }
@@ -199,6 +204,8 @@ private:
     void readTeleport(BodyNode& b);
     void updateDamping(BodyNode& b, float dt);
     bool chainPose(const ColliderNode& c, const BodyNode& owner, Pose& out) const;
+    /// The newest local stamp on the chain up to the owner; false when the owner is not above.
+    bool chainStampOf(const ColliderNode& c, const BodyNode& owner, std::uint64_t& out) const;
     void writeBack();
     void collectTouches(std::map<PairKey, Touch>& touches);
     void sweep(BodyNode& b, float dt);
@@ -207,7 +214,11 @@ private:
     void diffPairs(std::map<PairKey, Touch>& touches);
     void forgetPairs(std::uint64_t colliderId);
     void deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Component>>& receivers);
+    /// The contact as `self` sees it.
+    Collision collisionFor(const PendingEvent& e, bool sideA, ColliderNode& self, ColliderNode& other);
     void refreshAabbs();
+    /// The same for the bodies with a solid of objects tagged `tag` (the others stay stale).
+    void refreshAabbsOfTag(std::string_view tag);
     void placeAttachedTriggers();
 
     Scene& scene_;

@@ -14,13 +14,15 @@ namespace {
 /// Keeps the nearest hit of every collider the ray meets.
 class RayCollector : public btCollisionWorld::RayResultCallback {
 public:
-    RayCollector(const WorldImpl& world, LayerMask mask, TriggerQuery triggers)
-        : world_(world), mask_(mask), triggers_(triggers) {}
+    RayCollector(const WorldImpl& world, LayerMask mask, TriggerQuery triggers, std::string_view tag)
+        : world_(world), mask_(mask), triggers_(triggers), tag_(tag) {}
 
     bool accepts(const ColliderNode* c) const {
         if (!c) return false;
         if (triggers_ == TriggerQuery::Ignore && c->collider->isTrigger()) return false;
-        const int layer = c->collider->gameObject().layer & 31;
+        const GameObject& o = c->collider->gameObject();
+        if (!tag_.empty() && o.tag != tag_) return false;
+        const int layer = o.layer & 31;
         return (mask_ >> layer) & 1u;
     }
 
@@ -28,7 +30,11 @@ public:
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == kColliderObject)
             return accepts(static_cast<const ColliderNode*>(o->getUserPointer()));
-        return o->getUserIndex() == kBodyObject;
+        if (o->getUserIndex() != kBodyObject) return false;
+        if (tag_.empty()) return true;
+        const auto* body = static_cast<const BodyNode*>(o->getUserPointer());
+        return std::any_of(body->solids.begin(), body->solids.end(),
+                           [this](const ColliderNode* c) { return accepts(c); });
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -58,6 +64,7 @@ private:
     const WorldImpl& world_;
     LayerMask mask_;
     TriggerQuery triggers_;
+    std::string_view tag_;
 };
 
 } // namespace
@@ -68,21 +75,37 @@ void WorldImpl::refreshAabbs() {
     aabbsStale_ = false;
 }
 
+void WorldImpl::refreshAabbsOfTag(std::string_view tag) {
+    if (!aabbsStale_) return;
+    for (BodyNode* b : bodyOrder_) {
+        if (!b->inWorld || !b->rb->isActive()) continue;
+        const bool tagged = std::any_of(b->solids.begin(), b->solids.end(), [tag](const ColliderNode* c) {
+            return c->collider->gameObject().tag == tag;
+        });
+        if (tagged) world_->updateSingleAabb(b->rb.get());
+    }
+}
+
 std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                              TriggerQuery triggers) {
+                                              TriggerQuery triggers, std::string_view tag) {
     std::vector<RaycastHit> out;
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(len)) return out;
     if (!stepping_) {
         syncIfDirty();
-        if (triggersStale_) placeAttachedTriggers();
+        // Triggers ride on bodies and are placed for the step; a query that sees them places them now.
+        if (triggersStale_ && triggers == TriggerQuery::Collide) placeAttachedTriggers();
     }
-    refreshAabbs();
+    if (tag.empty()) {
+        refreshAabbs();
+    } else {
+        refreshAabbsOfTag(tag);
+    }
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, Physics::kMaxRayLength);
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + dir * reach);
-    RayCollector collector(*this, mask, triggers);
+    RayCollector collector(*this, mask, triggers, tag);
     world_->rayTest(from, to, collector);
     for (const auto& h : collector.hits) {
         RaycastHit hit;

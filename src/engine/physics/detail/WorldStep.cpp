@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -233,6 +234,11 @@ void WorldImpl::dispatchEvents() {
     }
 }
 
+static_assert(static_cast<int>(EventKind::CollisionStay) ==
+                  static_cast<int>(Component::ContactEvent::CollisionStay) &&
+              static_cast<int>(EventKind::TriggerExit) ==
+                  static_cast<int>(Component::ContactEvent::TriggerExit));
+
 void WorldImpl::deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Component>>& receivers) {
     const std::uint64_t selfId = sideA ? e.a : e.b;
     const std::uint64_t otherId = sideA ? e.b : e.a;
@@ -242,57 +248,34 @@ void WorldImpl::deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Compo
     ColliderNode& other = *colliders_.at(otherId);
     Collider& selfCollider = *self.collider;
     Collider& otherCollider = *other.collider;
-
-    Collision col;
-    const bool isCollision = e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionStay ||
-                             e.kind == EventKind::CollisionExit;
-    if (isCollision) {
-        col.collider = &selfCollider;
-        col.otherCollider = &otherCollider;
-        col.gameObject = &otherCollider.gameObject();
-        col.rigidbody = other.owner ? other.owner->body : nullptr;
-        col.otherTag = otherCollider.gameObject().tag;
-        col.relativeVelocity = sideA ? e.touch.relativeVelocity : -e.touch.relativeVelocity;
-        col.impulse = sideA ? e.touch.impulseOnA : -e.touch.impulseOnA;
-        Vec3 sumPoint(0.0f), sumNormal(0.0f);
-        col.contacts.reserve(e.touch.points.size());
-        for (const ContactPoint& p : e.touch.points) {
-            ContactPoint cp = p;
-            if (!sideA) {
-                cp.point = p.point + p.normal * p.separation;
-                cp.normal = -p.normal;
-            }
-            sumPoint += cp.point;
-            sumNormal += cp.normal;
-            col.contacts.push_back(cp);
-        }
-        if (!col.contacts.empty()) {
-            col.point = sumPoint / static_cast<float>(col.contacts.size());
-            const float len = glm::length(sumNormal);
-            col.normal = len > 0.0f ? sumNormal / len : Vec3(0.0f);
-        }
-    }
+    const auto kind = static_cast<Component::ContactEvent>(e.kind);
 
     GameObject* targets[2] = {&selfCollider.gameObject(), nullptr};
     if (self.owner && &self.owner->body->gameObject() != targets[0])
         targets[1] = &self.owner->body->gameObject();
+    // Built for the first component that takes this kind of event; most take none.
+    std::optional<Collision> col;
     for (GameObject* g : targets) {
         if (!g || !g->activeInHierarchy()) continue;
         receivers.clear();
-        for (const auto& c : g->components()) receivers.emplace_back(c.get());
+        for (const auto& c : g->components())
+            if (c->listensTo(kind)) receivers.emplace_back(c.get());
         for (const Ref<Component>& ref : receivers) {
             Component* c = ref.get();
             if (!c || !c->enabled()) continue;
             if (!alive()) return;
+            const bool isCollision = e.kind == EventKind::CollisionEnter ||
+                                     e.kind == EventKind::CollisionStay || e.kind == EventKind::CollisionExit;
+            if (isCollision && !col) col = collisionFor(e, sideA, self, other);
             switch (e.kind) {
             case EventKind::CollisionEnter:
-                c->onCollisionEnter(col);
+                c->onCollisionEnter(*col);
                 break;
             case EventKind::CollisionStay:
-                c->onCollisionStay(col);
+                c->onCollisionStay(*col);
                 break;
             case EventKind::CollisionExit:
-                c->onCollisionExit(col);
+                c->onCollisionExit(*col);
                 break;
             case EventKind::TriggerEnter:
                 c->onTriggerEnter(otherCollider);
@@ -306,6 +289,37 @@ void WorldImpl::deliver(const PendingEvent& e, bool sideA, std::vector<Ref<Compo
             }
         }
     }
+}
+
+Collision WorldImpl::collisionFor(const PendingEvent& e, bool sideA, ColliderNode& self,
+                                  ColliderNode& other) {
+    Collider& otherCollider = *other.collider;
+    Collision col;
+    col.collider = self.collider;
+    col.otherCollider = &otherCollider;
+    col.gameObject = &otherCollider.gameObject();
+    col.rigidbody = other.owner ? other.owner->body : nullptr;
+    col.otherTag = otherCollider.gameObject().tag;
+    col.relativeVelocity = sideA ? e.touch.relativeVelocity : -e.touch.relativeVelocity;
+    col.impulse = sideA ? e.touch.impulseOnA : -e.touch.impulseOnA;
+    Vec3 sumPoint(0.0f), sumNormal(0.0f);
+    col.contacts.reserve(e.touch.points.size());
+    for (const ContactPoint& p : e.touch.points) {
+        ContactPoint cp = p;
+        if (!sideA) {
+            cp.point = p.point + p.normal * p.separation;
+            cp.normal = -p.normal;
+        }
+        sumPoint += cp.point;
+        sumNormal += cp.normal;
+        col.contacts.push_back(cp);
+    }
+    if (!col.contacts.empty()) {
+        col.point = sumPoint / static_cast<float>(col.contacts.size());
+        const float len = glm::length(sumNormal);
+        col.normal = len > 0.0f ? sumNormal / len : Vec3(0.0f);
+    }
+    return col;
 }
 
 } // namespace engine::physics_detail
