@@ -66,6 +66,13 @@ function(velkor_test name)
                                                ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE VELKOR_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Every screenshot test, for the GLES variant that builds and runs only those.
+    if(ARG_LABEL STREQUAL "screenshot")
+        if(NOT TARGET velkor_screenshot_tests)
+            add_custom_target(velkor_screenshot_tests)
+        endif()
+        add_dependencies(velkor_screenshot_tests ${name})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")

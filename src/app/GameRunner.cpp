@@ -1,9 +1,11 @@
 #include "app/GameRunner.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,6 +91,10 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
     // Script screenshots are taken once their frame has been drawn and presented.
     std::vector<std::string> shots;
     auto screenshot = [&](const std::string& file) { shots.push_back(file); };
+    // A timed run is a test or a measurement: only the background and a minimised window stop it,
+    // not another window taking the focus of a shared display.
+    if (frontend && o.seconds) frontend->setPauseOnFocusLoss(false);
+    std::optional<Clock::time_point> suspendedSince;
     for (;;) {
         if (engine::Application::quitRequested()) break;
         if (tape.replay ? !tape.replay->framesLeft() : o.seconds && simulated >= *o.seconds - 1e-9) break;
@@ -97,7 +103,31 @@ void runFrames(engine::Engine& engine, const Options& o, engine::ScriptPlayer* s
         if (frontend) {
             if (!frontend->pollEvents()) break;
             auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            // Away from the player: nothing ticks, so the simulation and its clock stand still.
+            if (frontend->suspended()) {
+                if (!suspendedSince) {
+                    suspendedSince = now;
+                    std::printf("velkor: paused in the background at %.3f s of the simulation clock\n",
+                                engine::Time::timeAsDouble());
+                    std::fflush(stdout);
+                }
+                engine::Input::endFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            if (suspendedSince) {
+                // The time away is not a frame's time.
+                std::printf("velkor: the simulation stood still for %.1f s in the background, at %.3f s of "
+                            "the simulation clock\n",
+                            std::chrono::duration<double>(now - *suspendedSince).count(),
+                            engine::Time::timeAsDouble());
+                std::fflush(stdout);
+                suspendedSince.reset();
+                last = now;
+            }
+            // A frame longer than the engine takes (the first one builds the scene) counts as the
+            // engine counts it, so --seconds and a script's times are the simulation's own.
+            dt = std::min(std::chrono::duration<float>(now - last).count(), engine::Time::maximumDeltaTime());
             last = now;
         }
         if (tape.replay) {

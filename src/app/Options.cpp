@@ -67,6 +67,9 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
     cli.add_option("--content-ca", out.contentCa, "Certificate authorities (PEM) to trust for --content-url");
     cli.add_option("--content-dir", out.contentDir,
                    "The terrain picture folder (default: terrain beside the game)");
+    std::string windowSize;
+    cli.add_option("--window-size", windowSize,
+                   "The window's size in pixels, WIDTHxHEIGHT (default 1280x720)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -88,6 +91,23 @@ int parseOptions(int argc, const char* const* argv, Options& out, std::string& m
             return 2;
         }
         out.seconds = s;
+    }
+    if (!windowSize.empty()) {
+        int w = 0, h = 0;
+        const char* end = windowSize.data() + windowSize.size();
+        auto [p, ec] = std::from_chars(windowSize.data(), end, w);
+        bool ok = ec == std::errc() && p != end && (*p == 'x' || *p == 'X');
+        if (ok) {
+            auto [q, ec2] = std::from_chars(p + 1, end, h);
+            ok = ec2 == std::errc() && q == end;
+        }
+        if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            message =
+                "velkor: --window-size takes WIDTHxHEIGHT in pixels (64 to 16384), not '" + windowSize + "'";
+            return 2;
+        }
+        out.windowWidth = w;
+        out.windowHeight = h;
     }
     if (seedOpt->count() > 0) out.seed = seed;
     if (portOpt->count() > 0) out.basePort = basePort;

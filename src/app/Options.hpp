@@ -13,7 +13,7 @@ namespace app {
 ///        [--practise-level LEVEL] [--player-autopilot level|loiter|fight]
 ///        [--log-level trace|debug|info|warning|error]
 ///        [--content-url URL] [--content-ca FILE] [--content-dir DIR]
-///        [--record FILE | --replay FILE]
+///        [--record FILE | --replay FILE] [--window-size WxH]
 /// Other arguments (the desktop log-in options such as -login, -name) are kept for the game
 /// (engine::Application::args).
 struct Options {
@@ -48,6 +48,9 @@ struct Options {
     std::string record;
     /// Play this recording back instead of the player's hands; ends with the flight hash.
     std::string replay;
+    /// The window's size in pixels (a phone's screen is 2400x1080, a tablet's 1024x768 or more).
+    int windowWidth = 1280;
+    int windowHeight = 720;
     /// Every argument as given (without the program name).
     std::vector<std::string> args;
 };

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onStopSignal);
     app::registerScenes();
     // Runs without --headless open the SDL window (with the interface drawn and sound) when a display exists.
-    engine::installUiWindowFrontend();
+    engine::WindowOptions window;
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
+    engine::installUiWindowFrontend(window);
     return app::runGame(options);
 }

@@ -64,10 +64,10 @@ int runVelkor(const std::string& args, std::string& out) {
 TEST(Options, ParsesEveryOption) {
     app::Options o;
     std::string msg;
-    ASSERT_EQ(parse({"--headless",  "--scene",     "HangarScene", "--seconds",    "12.5",   "--speed",
-                     "4",           "--seed",      "99",          "--data-dir",   "/tmp/x", "--server",
-                     "example.org", "--base-port", "55000",       "--screenshot", "a.png",  "--script",
-                     "s.txt",       "-login",      "-name",       "Red"},
+    ASSERT_EQ(parse({"--headless",  "--scene",       "HangarScene", "--seconds",    "12.5",   "--speed",
+                     "4",           "--seed",        "99",          "--data-dir",   "/tmp/x", "--server",
+                     "example.org", "--base-port",   "55000",       "--screenshot", "a.png",  "--script",
+                     "s.txt",       "--window-size", "2400x1080",   "-login",       "-name",  "Red"},
                     o, msg),
               -1)
         << msg;
@@ -81,6 +81,8 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(*o.basePort, 55000);
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.windowWidth, 2400);
+    EXPECT_EQ(o.windowHeight, 1080);
     // The desktop log-in options pass through to the game untouched.
     ASSERT_GE(o.args.size(), 3u);
     EXPECT_EQ(o.args[o.args.size() - 3], "-login");
@@ -94,6 +96,8 @@ TEST(Options, DefaultsAndErrors) {
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.seconds);
     EXPECT_DOUBLE_EQ(o.speed, 1.0);
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
 
     app::Options m;
     ASSERT_EQ(parse({"--speed", "max"}, m, msg), -1);
@@ -102,9 +106,16 @@ TEST(Options, DefaultsAndErrors) {
     struct Case {
         std::vector<std::string> args;
         const char* inMessage;
-    } bad[] = {{{"--speed", "fast"}, "--speed"},        {{"--speed", "0"}, "--speed"},
-               {{"--seconds", "1,5"}, "--seconds"},     {{"--seconds", "-2"}, "--seconds"},
-               {{"--base-port", "99999"}, "base-port"}, {{"--seed", "abc"}, "seed"}};
+    } bad[] = {{{"--speed", "fast"}, "--speed"},
+               {{"--speed", "0"}, "--speed"},
+               {{"--seconds", "1,5"}, "--seconds"},
+               {{"--seconds", "-2"}, "--seconds"},
+               {{"--base-port", "99999"}, "base-port"},
+               {{"--seed", "abc"}, "seed"},
+               {{"--window-size", "2400"}, "--window-size"},
+               {{"--window-size", "2400x"}, "--window-size"},
+               {{"--window-size", "10x10"}, "--window-size"},
+               {{"--window-size", "800x600x2"}, "--window-size"}};
     for (auto& c : bad) {
         app::Options x;
         std::string e;

@@ -176,6 +176,31 @@ void AudioSystem::stop(Voice voice) {
     if (auto it = voices_.find(voice); it != voices_.end()) alSourceStop(it->second);
 }
 
+void AudioSystem::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (!available()) return;
+    if (paused) {
+        pausedSources_.clear();
+        for (auto& [voice, source] : voices_) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) pausedSources_.push_back(source);
+        }
+        if (!pausedSources_.empty()) alSourcePausev(ALsizei(pausedSources_.size()), pausedSources_.data());
+        return;
+    }
+    // Only sources that still exist and are still held (none was stopped or deleted meanwhile).
+    std::vector<unsigned> resume;
+    for (unsigned source : pausedSources_) {
+        ALint state = AL_STOPPED;
+        if (alIsSource(source)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) resume.push_back(source);
+    }
+    pausedSources_.clear();
+    if (!resume.empty()) alSourcePlayv(ALsizei(resume.size()), resume.data());
+}
+
 bool AudioSystem::isPlaying(Voice voice) const {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return false;

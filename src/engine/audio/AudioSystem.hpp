@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -63,6 +64,11 @@ public:
 
     std::size_t voiceCount() const { return voices_.size(); }
 
+    /// Holds every playing voice where it is (the app went to the background) and lets exactly
+    /// those play on again when unpaused. A paused voice does not count as playing.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
 private:
     unsigned bufferFor(const AudioClip* clip);
 
@@ -72,6 +78,8 @@ private:
     std::map<const AudioClip*, unsigned> buffers_;
     std::map<Voice, unsigned> voices_;
     Voice nextVoice_ = 1;
+    bool paused_ = false;
+    std::vector<unsigned> pausedSources_;
 };
 
 } // namespace engine

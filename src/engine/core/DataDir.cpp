@@ -1,6 +1,7 @@
 #include "engine/core/DataDir.hpp"
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -13,6 +14,11 @@ std::optional<std::filesystem::path>& chosen() {
     static std::optional<std::filesystem::path> p;
     return p;
 }
+// Worker threads (the terrain pictures' fetches) ask for the path too.
+std::mutex& chosenMutex() {
+    static std::mutex m;
+    return m;
+}
 } // namespace
 
 std::filesystem::path DataDir::defaultPath() {
@@ -24,11 +30,13 @@ std::filesystem::path DataDir::defaultPath() {
 }
 
 std::filesystem::path DataDir::path() {
+    std::lock_guard lock(chosenMutex());
     if (!chosen()) chosen() = defaultPath();
     return *chosen();
 }
 
 void DataDir::set(std::filesystem::path dir) {
+    std::lock_guard lock(chosenMutex());
     chosen() = std::move(dir);
 }
 

@@ -24,6 +24,11 @@ public:
     virtual void present() = 0;
     /// Writes the last presented frame as a PNG; false on failure.
     virtual bool screenshot(const std::filesystem::path& file) = 0;
+    /// The player is away (the window lost its focus, is minimised, the app is in the background):
+    /// the run loop keeps polling events but ticks nothing until this turns false.
+    virtual bool suspended() const { return false; }
+    /// Whether a lost focus alone counts as away (timed runs turn it off).
+    virtual void setPauseOnFocusLoss(bool pause) {}
 };
 
 using FrontendFactory = std::function<std::unique_ptr<Frontend>()>;

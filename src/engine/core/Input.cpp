@@ -33,6 +33,8 @@ struct InputState {
     std::array<ButtonState, Input::kMouseButtons> buttons{};
     Vec2 scroll{0.0f};
     Vec3 acceleration{0.0f, -1.0f, 0.0f};
+    std::vector<Input::TouchEvent> touchEvents;
+    std::vector<std::int64_t> fingersDown;
 };
 
 InputState& input() {
@@ -84,7 +86,29 @@ bool Input::quiet() {
         if (b.down || b.pressed || b.released) return false;
     for (float a : s.axes)
         if (a != 0.0f) return false;
-    return s.text.empty() && s.lines.empty() && s.scroll == Vec2(0.0f);
+    return s.text.empty() && s.lines.empty() && s.scroll == Vec2(0.0f) && s.touchEvents.empty() &&
+           s.fingersDown.empty();
+}
+
+const std::vector<Input::TouchEvent>& Input::touchEvents() {
+    return input().touchEvents;
+}
+
+int Input::touchCount() {
+    return static_cast<int>(input().fingersDown.size());
+}
+
+void Input::addTouch(TouchEvent event) {
+    InputState& s = input();
+    auto it = std::find(s.fingersDown.begin(), s.fingersDown.end(), event.finger);
+    if (event.phase == TouchEvent::Phase::Down) {
+        if (it != s.fingersDown.end()) return; // a finger cannot go down twice
+        s.fingersDown.push_back(event.finger);
+    } else {
+        if (it == s.fingersDown.end()) return; // moves and lifts of a finger never seen going down
+        if (event.phase == TouchEvent::Phase::Up) s.fingersDown.erase(it);
+    }
+    s.touchEvents.push_back(event);
 }
 
 float Input::axis(int index) {
@@ -195,6 +219,7 @@ void Input::endFrame() {
     for (auto& b : s.buttons) b.pressed = b.released = false;
     s.scroll = Vec2(0.0f);
     s.text.clear();
+    s.touchEvents.clear();
     // A line stays for the whole frame after the one it was submitted in.
     std::int64_t frame = Time::frameCount();
     std::size_t keep = 0;

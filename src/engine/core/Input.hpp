@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ namespace engine {
 /// names compare case-insensitively.
 class Input {
 public:
+    /// One change of a finger on the touch screen, in window pixels with the origin at the bottom
+    /// left. `finger` is the platform's id, unique while the finger is down.
+    struct TouchEvent {
+        enum class Phase { Down, Move, Up };
+        Phase phase = Phase::Down;
+        std::int64_t finger = 0;
+        Vec2 position{0.0f};
+    };
+
     /// Number of stick axes: 0 right stick x, 1 right stick y, 2 left stick x, 3 left stick y;
     /// higher indices are free for the platform (gamepad triggers and the like).
     static constexpr int kAxisCount = 8;
@@ -50,6 +60,10 @@ public:
     static bool getMouseButtonUp(int button);
     /// Wheel movement this frame (y > 0 away from the user).
     static Vec2 mouseScrollDelta();
+    /// This frame's finger changes, oldest first (the UI turns them into pointers 1, 2, ...).
+    static const std::vector<TouchEvent>& touchEvents();
+    /// Fingers on the screen now.
+    static int touchCount();
     /// Device acceleration in g (x right, y up, z out of the screen); (0, -1, 0) when held upright
     /// and no sensor exists.
     static Vec3 acceleration();
@@ -66,6 +80,7 @@ public:
     static void setMouseButton(int button, bool down);
     static void addMouseScroll(Vec2 delta);
     static void setAcceleration(Vec3 g);
+    static void addTouch(TouchEvent event);
 
     /// Clears the per-frame edges (Engine only, after each frame).
     static void endFrame();

@@ -94,6 +94,8 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
             a.verb = ScriptAction::Verb::Wait;
         } else if (verb == "hold") {
             a.verb = ScriptAction::Verb::KeyDown;
+        } else if (verb == "background") {
+            a.verb = ScriptAction::Verb::Background;
         } else {
             return fail("unknown verb '" + std::string(verb) + "'");
         }
@@ -104,6 +106,9 @@ bool Script::parse(std::string_view text, std::string_view source, Script& out, 
                 return fail("axis index must be 0.." + std::to_string(Input::kAxisCount - 1));
             if (!parseNumber(valueText, a.value) || a.value < -1.0f || a.value > 1.0f)
                 return fail("axis value must be a number in -1..1");
+        } else if (a.verb == ScriptAction::Verb::Background) {
+            if (!parseNumber(trim(args), a.value) || !(a.value >= 0.0f) || a.value > 3600.0f)
+                return fail("background takes a number of seconds (0 to 3600)");
         } else if (a.verb == ScriptAction::Verb::Fill) {
             std::string_view value;
             std::string_view name = firstWord(args, value);
@@ -172,6 +177,10 @@ ScriptPlayer::UiActionFn& uiActions() {
     static ScriptPlayer::UiActionFn fn;
     return fn;
 }
+ScriptPlayer::BackgroundFn& backgroundAction() {
+    static ScriptPlayer::BackgroundFn fn;
+    return fn;
+}
 } // namespace
 
 /// Which wait texts have appeared in the log, by line number (written by the log's listener,
@@ -187,6 +196,10 @@ struct ScriptPlayer::WaitState {
 
 void ScriptPlayer::setUiActions(UiActionFn fn) {
     uiActions() = std::move(fn);
+}
+
+void ScriptPlayer::setBackgroundAction(BackgroundFn fn) {
+    backgroundAction() = std::move(fn);
 }
 
 ScriptPlayer::ScriptPlayer(Script script)
@@ -278,6 +291,10 @@ void ScriptPlayer::applyUpTo(double time, Scene* scene, const ScreenshotFn& scre
             break;
         }
         case ScriptAction::Verb::Wait:
+            break;
+        case ScriptAction::Verb::Background:
+            if (!backgroundAction() || !backgroundAction()(a.value))
+                debugLog("script line " + std::to_string(a.line) + ": background skipped (no window)");
             break;
         }
     }

@@ -13,7 +13,7 @@ class Scene;
 /// One action of a play script, due at a simulated time in seconds.
 struct ScriptAction {
     /// KeyDown and KeyUp come in pairs from one "hold" line.
-    enum class Verb { OnMessage, Key, Type, Axis, Screenshot, Fill, Tap, Wait, KeyDown, KeyUp };
+    enum class Verb { OnMessage, Key, Type, Axis, Screenshot, Fill, Tap, Wait, KeyDown, KeyUp, Background };
     double time = 0.0;
     Verb verb = Verb::OnMessage;
     /// Message text, key name, typed text, screenshot file, widget name (fill, tap) or the text of
@@ -22,6 +22,7 @@ struct ScriptAction {
     /// The text a `fill` puts into its field.
     std::string argument;
     int axis = 0;
+    /// Axis value; the seconds of `background`.
     float value = 0.0f;
     /// 1-based line in the script file.
     int line = 0;
@@ -40,6 +41,8 @@ struct ScriptAction {
 ///                                   # appeared since the previous action (their times move on by
 ///                                   # the time waited), so a real server's answer comes first
 ///     13  hold Up 1.5               # a key held down for 1.5 s (key name, then seconds)
+///     14  background 10             # the app goes to the background for 10 s of wall-clock
+///                                   # time, as a phone sends it (window runs only)
 ///
 /// '#' at the start of a line or after white space starts a comment; blank lines are ignored.
 /// Actions run in time order (lines with equal times in file order).
@@ -63,6 +66,9 @@ public:
     /// false with a reason when the named widget is missing.
     using UiActionFn = std::function<bool(const ScriptAction& action, Scene& scene, std::string& why)>;
     static void setUiActions(UiActionFn fn);
+    /// Sends the app to the background for that many seconds (the window front end installs it).
+    using BackgroundFn = std::function<bool(double seconds)>;
+    static void setBackgroundAction(BackgroundFn fn);
 
     explicit ScriptPlayer(Script script);
     ~ScriptPlayer();

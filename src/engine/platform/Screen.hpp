@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Math.hpp"
+
 namespace engine {
 
 /// The game's screen: its size in pixels and orientation. The window loop keeps it current; headless
@@ -11,6 +13,13 @@ public:
     static int width();
     static int height();
     static void setSize(int width, int height);
+    /// Pixels per inch (96 until the window loop reads the display's).
+    static float dpi();
+    static void setDpi(float dpi);
+    /// Pixels at the left, bottom, right and top edges that a cut-out or rounded corner hides
+    /// (none on the desktop; a phone reports its display cut-out here).
+    static Vec4 insets();
+    static void setInsets(Vec4 pixels);
 
     /// The orientation the game asked for (the desktop window stays as it is; landscape when wider
     /// than tall).

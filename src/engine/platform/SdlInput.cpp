@@ -4,6 +4,7 @@
 
 #include "engine/core/Input.hpp"
 #include "engine/platform/InputMapping.hpp"
+#include "engine/platform/Screen.hpp"
 
 namespace engine {
 
@@ -18,8 +19,29 @@ bool isTiltKey(const std::string& name) {
 } // namespace
 
 SdlInput::~SdlInput() {
+    for (auto& [id, s] : sensors_) SDL_SensorClose(static_cast<SDL_Sensor*>(s));
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
     for (auto& [id, j] : joysticks_) SDL_JoystickClose(static_cast<SDL_Joystick*>(j));
+}
+
+int SdlInput::openSensors() {
+    if (!SDL_WasInit(SDL_INIT_SENSOR) && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return 0;
+    SDL_SensorUpdate();
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        const int id = SDL_SensorGetDeviceInstanceID(i);
+        if (sensors_.count(id)) continue;
+        if (SDL_Sensor* s = SDL_SensorOpen(i)) sensors_[id] = s;
+    }
+    return static_cast<int>(sensors_.size());
+}
+
+Vec3 SdlInput::deviceToScreen(Vec3 a, bool landscapeLeft) {
+    // SDL reports the push that holds the device up (at rest, 1 g away from the earth); the game
+    // reads the pull of gravity. Turned a quarter counter-clockwise, the device's right edge (+x)
+    // is the screen's top and its top edge (+y) the screen's left; turned clockwise, the reverse.
+    const Vec3 screen = landscapeLeft ? Vec3(a.y, -a.x, -a.z) : Vec3(-a.y, a.x, -a.z);
+    return screen / kStandardGravity;
 }
 
 void SdlInput::setWindowSize(int width, int height) {
@@ -75,7 +97,9 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
-        std::string name = SDL_GetKeyName(e.key.keysym.sym);
+        // Android's back button arrives as AC Back: the same "back" as Escape on the desktop.
+        std::string name =
+            e.key.keysym.sym == SDLK_AC_BACK ? std::string("Escape") : SDL_GetKeyName(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
         press(name, down);
         if (isTiltKey(name)) {
@@ -107,19 +131,15 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        // Touch coordinates are 0..1 over the window, y down.
-        Vec2 p(e.tfinger.x * width_, (1.0f - e.tfinger.y) * height_);
-        if (e.type == SDL_FINGERDOWN && activeFinger_ < 0) {
-            activeFinger_ = static_cast<long long>(e.tfinger.fingerId);
-            Input::setMousePosition(p);
-            Input::setMouseButton(0, true);
-        } else if (static_cast<long long>(e.tfinger.fingerId) == activeFinger_) {
-            Input::setMousePosition(p);
-            if (e.type == SDL_FINGERUP) {
-                Input::setMouseButton(0, false);
-                activeFinger_ = -1;
-            }
-        }
+        // Touch coordinates are 0..1 over the window, y down. Every finger is a touch of its own
+        // (SDL's mouse copy of the first one is skipped above).
+        Input::TouchEvent t;
+        t.phase = e.type == SDL_FINGERDOWN ? Input::TouchEvent::Phase::Down
+                  : e.type == SDL_FINGERUP ? Input::TouchEvent::Phase::Up
+                                           : Input::TouchEvent::Phase::Move;
+        t.finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+        t.position = Vec2(e.tfinger.x * width_, (1.0f - e.tfinger.y) * height_);
+        Input::addTouch(t);
         break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -140,6 +160,11 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         press(inputmap::gamepadButtonKey(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_SENSORUPDATE:
+        // The device's accelerometer (SDL sends only the sensors it opened, and tests send theirs).
+        tilt_.setMeasured(deviceToScreen(Vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]),
+                                         Screen::orientation() != Screen::Orientation::LandscapeRight));
         break;
     case SDL_CONTROLLERSENSORUPDATE:
         if (e.csensor.sensor == SDL_SENSOR_ACCEL)

@@ -58,8 +58,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     std::unique_ptr<Window> window(new Window());
     window->event_ = std::make_unique<SDL_Event>();
-    window->gles_ = options.gles;
-    setContextAttributes(options.gles);
+    const bool gles = options.gles || WindowOptions::kGlesBuild;
+    window->gles_ = gles;
+    setContextAttributes(gles);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -72,7 +73,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     window->context_ = SDL_GL_CreateContext(window->window_);
     if (!window->context_) {
-        error = std::string("cannot create an OpenGL ") + (options.gles ? "ES 3.0" : "3.3 core") +
+        error = std::string("cannot create an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") +
                 " context: " + SDL_GetError();
         return nullptr;
     }

@@ -17,8 +17,14 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool resizable = true;
-    /// Ask for an OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core (the mobile path).
-    bool gles = false;
+    /// Ask for an OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core (the mobile path);
+    /// always so in the GLES build, whose renderer knows no other.
+#ifdef VELKOR_GLES
+    static constexpr bool kGlesBuild = true;
+#else
+    static constexpr bool kGlesBuild = false;
+#endif
+    bool gles = kGlesBuild;
     bool vsync = true;
     /// Keep the window off screen (tests and captures that need a context but no visible window).
     bool hidden = false;

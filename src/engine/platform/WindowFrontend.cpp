@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Script.hpp"
 #include "engine/platform/Screen.hpp"
 
 namespace engine {
@@ -21,6 +22,7 @@ void addWindowLayer(WindowLayerFactory factory) {
 }
 
 WindowFrontend::~WindowFrontend() {
+    if (window_) ScriptPlayer::setBackgroundAction(nullptr);
     for (auto& layer : layers_) window_->removeHook(layer.get());
     layers_.clear();
     // GL objects go while their context still exists.
@@ -44,19 +46,28 @@ bool WindowFrontend::open() {
     }
     renderer_->setWindowSize(window_->width(), window_->height());
     Screen::setSize(window_->width(), window_->height());
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_->sdlWindow()), &dpi, nullptr, nullptr) == 0)
+        Screen::setDpi(dpi);
     for (const WindowLayerFactory& factory : layerFactories())
         if (auto layer = factory(*window_, *renderer_)) {
             window_->addHook(layer.get());
             layers_.push_back(std::move(layer));
         }
-    debugLog("window open: " + std::to_string(window_->width()) + "x" + std::to_string(window_->height()));
+    ScriptPlayer::setBackgroundAction(&AppLifecycle::sendToBackground);
+    if (int sensors = input_.openSensors()) debugLog("accelerometers open: " + std::to_string(sensors));
+    debugLog("window open: " + std::to_string(window_->width()) + "x" + std::to_string(window_->height()) +
+             ", " + renderer_->contextVersion());
     return true;
 }
 
 bool WindowFrontend::pollEvents() {
     if (!window_) return false;
     input_.setWindowSize(window_->width(), window_->height());
-    window_->pollEvents([this](const SDL_Event& e) { input_.handle(e); });
+    window_->pollEvents([this](const SDL_Event& e) {
+        lifecycle_.handle(e);
+        input_.handle(e);
+    });
     double now = SDL_GetTicks64() / 1000.0;
     input_.update(lastFrameSeconds_ > 0 ? static_cast<float>(now - lastFrameSeconds_) : 0.0f);
     lastFrameSeconds_ = now;

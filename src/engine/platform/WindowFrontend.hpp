@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Frontend.hpp"
+#include "engine/platform/AppLifecycle.hpp"
 #include "engine/platform/SdlInput.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/Image.hpp"
@@ -28,6 +29,8 @@ public:
     RenderHook* renderHook() override { return renderer_.get(); }
     void present() override;
     bool screenshot(const std::filesystem::path& file) override;
+    bool suspended() const override { return lifecycle_.suspended(); }
+    void setPauseOnFocusLoss(bool pause) override { lifecycle_.pauseOnFocusLoss = pause; }
 
     Window* window() const { return window_.get(); }
     Renderer* renderer() const { return renderer_.get(); }
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     SdlInput input_;
+    AppLifecycle lifecycle_;
     std::vector<std::unique_ptr<WindowHook>> layers_;
     double lastFrameSeconds_ = 0;
 };

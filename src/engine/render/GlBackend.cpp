@@ -1,6 +1,12 @@
 #include "engine/render/GlBackend.hpp"
 
+// The mobile build compiles against the GLES 3.0 headers alone, so a desktop-only call does not
+// build; the desktop build loads either kind of context's functions through epoxy.
+#ifdef VELKOR_GLES
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <stb_easy_font.h>
 
 #include <algorithm>
@@ -16,6 +22,12 @@
 namespace engine {
 
 namespace {
+
+#ifdef VELKOR_GLES
+constexpr bool kGlesBuild = true;
+#else
+constexpr bool kGlesBuild = false;
+#endif
 
 struct Program {
     GLuint id = 0;
@@ -154,7 +166,8 @@ struct GlBackend::Impl {
     std::vector<InstanceData> instances;
     std::vector<SpriteVertex> spriteVertices;
 
-    explicit Impl(bool useGles) : gles(useGles) {
+    // The GLES build's renderer knows no other kind of context.
+    explicit Impl(bool useGles) : gles(useGles || kGlesBuild) {
         std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
         mesh = link(header, shaders::meshVertex, shaders::meshFragment, error);
         sky = link(header, shaders::skyVertex, shaders::skyFragment, error);
@@ -464,13 +477,15 @@ struct GlBackend::Impl {
             chunkOffsets.push_back(offset);
         }
         if (chunkCounts.empty()) return;
-        if (gles) {
-            for (std::size_t i = 0; i < chunkCounts.size(); ++i)
-                glDrawElements(GL_TRIANGLES, chunkCounts[i], GL_UNSIGNED_INT, chunkOffsets[i]);
-        } else {
+#ifndef VELKOR_GLES
+        if (!gles) {
             glMultiDrawElements(GL_TRIANGLES, chunkCounts.data(), GL_UNSIGNED_INT, chunkOffsets.data(),
                                 static_cast<GLsizei>(chunkCounts.size()));
+            return;
         }
+#endif
+        for (std::size_t i = 0; i < chunkCounts.size(); ++i)
+            glDrawElements(GL_TRIANGLES, chunkCounts[i], GL_UNSIGNED_INT, chunkOffsets[i]);
     }
 
     void buildSprites(const std::vector<DrawList::Sprite>& sprites, const DrawList& list,
@@ -669,6 +684,10 @@ bool GlBackend::ok() const {
 }
 const std::string& GlBackend::error() const {
     return impl_->error;
+}
+std::string GlBackend::contextVersion() const {
+    const GLubyte* v = glGetString(GL_VERSION);
+    return v ? reinterpret_cast<const char*>(v) : "";
 }
 void GlBackend::draw(const DrawList& list, const RenderTexture* target) {
     impl_->draw(list, target);

@@ -23,6 +23,8 @@ public:
     /// False when the shaders did not compile (error() says why); draw() then does nothing.
     bool ok() const;
     const std::string& error() const;
+    /// The context's version text (GL_VERSION), e.g. "OpenGL ES 3.2 Mesa ...".
+    std::string contextVersion() const;
 
     /// Draws one camera's picture into `target`, or into the window's framebuffer when null.
     void draw(const DrawList& list, const RenderTexture* target);

@@ -38,6 +38,10 @@ std::string Renderer::error() const {
     return backend_->error();
 }
 
+std::string Renderer::contextVersion() const {
+    return backend_->contextVersion();
+}
+
 void Renderer::setWindowSize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);

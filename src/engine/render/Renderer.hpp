@@ -27,6 +27,8 @@ public:
     /// False when the GL side could not be set up (error() says why).
     bool ok() const;
     std::string error() const;
+    /// The context's version text, e.g. "4.5 (Core Profile) Mesa ..." or "OpenGL ES 3.2 Mesa ...".
+    std::string contextVersion() const;
 
     void setWindowSize(int width, int height);
     int windowWidth() const { return width_; }

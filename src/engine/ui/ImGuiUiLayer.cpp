@@ -2,10 +2,10 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/platform/Screen.hpp"
 #include "engine/ui/UiPainter.hpp"
 #include "engine/ui/UiSystem.hpp"
 
-#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -34,9 +34,10 @@ ImU32 toColor(Vec4 c) {
 /// Canvas units (y up) to ImGui's screen pixels (y down), with the clip stack and text layout.
 class ImGuiPainter : public UiPainter {
 public:
-    ImGuiPainter(ImDrawList& list, float scale, float screenHeight, const ImGuiUiLayer::Fonts& fonts,
+    ImGuiPainter(ImDrawList& list, const UiSystem& ui, float screenHeight, const ImGuiUiLayer::Fonts& fonts,
                  const ImGuiUiLayer::TextureResolver& resolver)
-        : list_(list), scale_(scale), height_(screenHeight), fonts_(fonts), resolver_(resolver) {}
+        : list_(list), ui_(ui), scale_(ui.scale()), height_(screenHeight), fonts_(fonts),
+          resolver_(resolver) {}
 
     ImVec2 px(Vec2 p) const { return ImVec2(p.x * scale_, height_ - p.y * scale_); }
 
@@ -70,7 +71,7 @@ public:
     }
 
     void text(const UiBox& box, std::span<const TextRun> runs, float fontSize, TextAlign align) override {
-        const float size = fontSize * scale_;
+        const float size = ui_.textPixels(fontSize);
         const float maxWidth = box.size().x * scale_;
         struct Piece {
             std::string_view text;
@@ -137,6 +138,7 @@ public:
 
 private:
     ImDrawList& list_;
+    const UiSystem& ui_;
     float scale_, height_;
     const ImGuiUiLayer::Fonts& fonts_;
     const ImGuiUiLayer::TextureResolver& resolver_;
@@ -178,45 +180,14 @@ ImGuiUiLayer::~ImGuiUiLayer() {
 
 bool ImGuiUiLayer::onEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
-    if (e.type != SDL_FINGERDOWN && e.type != SDL_FINGERMOTION && e.type != SDL_FINGERUP) return false;
-    Scene* scene = SceneManager::currentScene();
-    const auto finger = static_cast<long long>(e.tfinger.fingerId);
-    // The first finger is the mouse (Input has it); the others are pointers of their own.
-    if (e.type == SDL_FINGERDOWN && firstFinger_ < 0) {
-        firstFinger_ = finger;
-        return false;
-    }
-    if (finger == firstFinger_) {
-        if (e.type == SDL_FINGERUP) firstFinger_ = -1;
-        return false;
-    }
-    int slot = -1;
-    for (int i = 0; i < 16; ++i)
-        if (fingerIds_[i] == finger + 1) slot = i;
-    if (slot < 0 && e.type == SDL_FINGERDOWN)
-        for (int i = 0; i < 16 && slot < 0; ++i)
-            if (fingerIds_[i] == 0) {
-                slot = i;
-                fingerIds_[i] = finger + 1;
-            }
-    if (slot < 0 || !scene) return false;
-    UiSystem& ui = UiSystem::main();
-    const Vec2 pixels(e.tfinger.x * float(window_.width()), (1.0f - e.tfinger.y) * float(window_.height()));
-    const Vec2 canvas = ui.screenToCanvas(pixels);
-    const int id = slot + 1;
-    if (e.type == SDL_FINGERDOWN)
-        ui.pointerDown(*scene, id, canvas);
-    else if (e.type == SDL_FINGERMOTION)
-        ui.pointerMove(*scene, id, canvas);
-    else {
-        ui.pointerUp(*scene, id, canvas);
-        fingerIds_[slot] = 0;
-    }
     return false;
 }
 
 void ImGuiUiLayer::beginFrame(Window& window) {
-    UiSystem::main().setScreenSize(Vec2(float(window.width()), float(window.height())));
+    UiSystem& ui = UiSystem::main();
+    ui.setScreenSize(Vec2(float(window.width()), float(window.height())));
+    ui.setScreenInsets(Screen::insets());
+    ui.setPixelDensity(Screen::dpi());
     if (frameStarted_) ImGui::EndFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -228,8 +199,7 @@ void ImGuiUiLayer::drawOverlay(Window& window) {
     if (!frameStarted_) beginFrame(window);
     if (Scene* scene = SceneManager::currentScene()) {
         UiSystem& ui = UiSystem::main();
-        ImGuiPainter painter(*ImGui::GetBackgroundDrawList(), ui.scale(), float(window.height()), *fonts_,
-                             resolver_);
+        ImGuiPainter painter(*ImGui::GetBackgroundDrawList(), ui, float(window.height()), *fonts_, resolver_);
         ui.paint(*scene, painter);
     }
     ImGui::Render();

@@ -12,10 +12,10 @@ class Texture;
 class UiSystem;
 
 /// Draws the user interface of the current scene over the 3-D picture with Dear ImGui, as a hook
-/// of the game's window. Each frame it sizes UiSystem::main() to the window, hands touches beyond
-/// the first to it as pointers 1, 2, … (the first finger reaches it as the mouse, through Input),
-/// and after the scene has drawn, paints every canvas. It consumes no events: the game's input sees
-/// them all. Labels use DejaVu Sans when the system has it, else ImGui's built-in font.
+/// of the game's window. Each frame it sizes UiSystem::main() to the window (its safe insets and
+/// pixel density from Screen), and after the scene has drawn, paints every canvas. It consumes no
+/// events: the game's input sees them all (touches reach the UI through Input). Labels use DejaVu Sans when
+/// the system has it, else ImGui's built-in font.
 class ImGuiUiLayer : public WindowHook {
 public:
     /// Attaches to `window` (its GL context must be current) and detaches when destroyed.
@@ -40,8 +40,6 @@ private:
     Window& window_;
     std::unique_ptr<Fonts> fonts_;
     TextureResolver resolver_;
-    long long firstFinger_ = -1;
-    std::int64_t fingerIds_[16] = {};
     bool frameStarted_ = false;
 };
 

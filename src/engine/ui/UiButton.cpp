@@ -22,15 +22,24 @@ void UiButton::click() {
 
 void UiButton::onPointerDown(const UiPointer&) {
     if (!interactable) return;
+    if (pointersDown_++ == 0) pinched_ = false;
     pressed_ = true;
     onPressed.invoke();
 }
 
 void UiButton::onPointerUp(const UiPointer&, bool inside) {
+    if (pointersDown_ > 0) --pointersDown_;
     if (!pressed_) return;
     pressed_ = false;
     onReleased.invoke();
-    if (inside && interactable && isActiveAndEnabled()) click();
+    if (inside && interactable && isActiveAndEnabled() && !pinched_) click();
+}
+
+void UiButton::onPinch(float ratio) {
+    if (pinched_ || !interactable) return;
+    if (ratio < kPinchStep && ratio > 1.0f / kPinchStep) return;
+    pinched_ = true;
+    onPinched.invoke(ratio);
 }
 
 void UiButton::onPointerEnter() {
@@ -45,6 +54,7 @@ void UiButton::onPointerExit() {
 
 void UiButton::onDisable() {
     // A fire button hidden while held must not stay held.
+    pointersDown_ = 0;
     if (pressed_) {
         pressed_ = false;
         onReleased.invoke();

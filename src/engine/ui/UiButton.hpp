@@ -28,6 +28,10 @@ public:
     UiEvent<> onReleased;
     UiEvent<> onEnter;
     UiEvent<> onExit;
+    /// Two fingers held on the button spread apart (ratio above 1) or pinched together by more than
+    /// kPinchStep: once per press, with the ratio reached; that press then makes no click.
+    UiEvent<float> onPinched;
+    static constexpr float kPinchStep = 1.25f;
 
     /// A whole click as if tapped: press, release inside, the click's effects.
     void press();
@@ -39,12 +43,16 @@ public:
     void onPointerUp(const UiPointer& pointer, bool inside) override;
     void onPointerEnter() override;
     void onPointerExit() override;
+    void onPinch(float ratio) override;
     void onDisable() override;
     void paint(UiPainter& painter, const UiRect& rect) override;
 
 private:
     void click();
     bool pressed_ = false;
+    /// Pointers down on the button now, and whether this press became a pinch.
+    int pointersDown_ = 0;
+    bool pinched_ = false;
     bool highlighted_ = false;
 };
 

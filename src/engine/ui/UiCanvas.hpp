@@ -11,7 +11,7 @@
 namespace engine {
 
 /// The root of a user interface: its object's children with a UiRect are laid out in the canvas,
-/// which is the 1280x720 reference canvas stretched to the window's shape (see UiSystem). Canvases
+/// which is the 1280x720 reference canvas grown to the window's shape (see UiSystem). Canvases
 /// draw in ascending `sortingOrder`, those of equal order in the scene's object order; each draws
 /// its widgets depth-first (children over parents, later siblings over earlier ones) and then its lines.
 /// The scene's first canvas also drives UiSystem::main() once a frame, at its update.
@@ -27,8 +27,16 @@ public:
 
     /// Canvas size in canvas units; UiSystem sets it from the window each frame.
     Vec2 size() const { return size_; }
-    void setSize(Vec2 size) { size_ = size; }
+    /// Also resets the safe area to the whole canvas.
+    void setSize(Vec2 size) {
+        size_ = size;
+        safe_ = box();
+    }
     UiBox box() const { return {Vec2(0.0f), size_}; }
+    /// The part of the canvas clear of the screen's cut-outs and rounded edges, never smaller than
+    /// the reference canvas; elements anchored to an edge stay inside it.
+    UiBox safeBox() const { return safe_; }
+    void setSafeBox(const UiBox& safe) { safe_ = safe; }
 
     /// A new line with that name (names need not be unique; `line` finds the first).
     UiLine& addLine(std::string name);
@@ -40,6 +48,7 @@ public:
 
 private:
     Vec2 size_ = kReferenceSize;
+    UiBox safe_{Vec2(0.0f), kReferenceSize};
     std::list<UiLine> lines_;
 };
 

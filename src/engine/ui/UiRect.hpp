@@ -23,6 +23,17 @@ struct UiBox {
     friend bool operator==(const UiBox&, const UiBox&) = default;
 };
 
+/// How an element laid out on the whole canvas follows a window that is not 16:9.
+enum class UiAnchoring {
+    /// On an axis whose anchor is the centre, the element's place in the 1280x720 reference canvas
+    /// decides: wholly in the first third it keeps its distance to the low edge, wholly in the last
+    /// third to the high edge, otherwise to the centre. Scene builders lay out for the reference
+    /// canvas and every screen shape follows.
+    Inferred,
+    /// The anchors are kept as they are (a centred element that must stay centred).
+    AsGiven,
+};
+
 /// Where an element sits inside its parent. Anchors are fractions of the parent box (0,0 its
 /// bottom-left, 1,1 its top-right); `position` moves the pivot from the anchors' reference point;
 /// `size` is added to the anchors' span (so with equal anchors it is the element's size).
@@ -32,10 +43,15 @@ struct UiLayout {
     Vec2 pivot{0.5f};
     Vec2 position{0.0f};
     Vec2 size{100.0f, 30.0f};
+    UiAnchoring anchoring = UiAnchoring::Inferred;
 
     /// A fixed-size element whose pivot is at `anchor` of the parent (also its pivot), moved by `position`.
     static UiLayout at(Vec2 anchor, Vec2 position, Vec2 size) {
         return {anchor, anchor, anchor, position, size};
+    }
+    /// Like `at`, with the anchor kept on every screen shape (no inference).
+    static UiLayout pinned(Vec2 anchor, Vec2 position, Vec2 size) {
+        return {anchor, anchor, anchor, position, size, UiAnchoring::AsGiven};
     }
     /// Fills the parent, inset by `inset` canvas units on every side.
     static UiLayout fill(float inset = 0.0f) {
@@ -46,6 +62,12 @@ struct UiLayout {
 /// The screen rectangle of a user-interface object; every widget needs one on its object. The
 /// parent box is that of the nearest ancestor with a UiRect, else of the nearest UiCanvas, else the
 /// 1280x720 reference canvas.
+///
+/// An element whose parent is the canvas (or a rectangle that exactly fills it) is laid out for the
+/// reference canvas and follows the real one: a point anchor on an axis places it in the canvas's
+/// safe area (clear of the screen's cut-outs and rounded edges), a centre anchor is inferred per
+/// `anchoring`, and a stretched axis spans the whole canvas (backgrounds reach the screen's edges).
+/// Deeper elements are laid out in their parent box alone.
 class UiRect : public Component {
 public:
     UiRect() = default;
@@ -61,8 +83,13 @@ public:
     /// Turn about the pivot in degrees, counter-clockwise on screen. Only this element's own
     /// drawing and hit test turn; children are laid out in the unturned box.
     float rotation = 0.0f;
+    UiAnchoring anchoring = UiAnchoring::Inferred;
 
     void setLayout(const UiLayout& layout);
+    /// The anchor each axis is laid out by on the canvas: `anchorMin`, or what was inferred for a
+    /// centred axis (worked out once for the anchors it was given, so moving the element later does
+    /// not make it jump to another edge).
+    Vec2 effectiveAnchor() const;
 
     /// The unturned box in canvas coordinates.
     UiBox box() const;
@@ -81,6 +108,22 @@ public:
 
     /// The nearest canvas above this element, or null.
     UiCanvas* canvas() const;
+
+private:
+    /// The box children are laid out in, with the safe area that applies when it is the whole canvas.
+    struct Frame {
+        UiBox full;
+        UiBox safe;
+        bool canvasWide;
+    };
+    Frame parentFrame() const;
+    Frame childFrame() const;
+    UiBox layoutIn(const Frame& frame) const;
+
+    mutable Vec2 inferred_{0.5f};
+    mutable Vec2 inferredForMin_{-1.0f};
+    mutable Vec2 inferredForMax_{-1.0f};
+    mutable bool inferredValid_ = false;
 };
 
 /// The rectangle of `object`, added when it has none.

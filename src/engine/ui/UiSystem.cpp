@@ -84,7 +84,40 @@ void UiSystem::updateOncePerFrame(Scene& scene) {
 
 void UiSystem::setScreenSize(Vec2 pixels) {
     screen_ = glm::max(pixels, Vec2(1.0f));
-    scale_ = std::sqrt((screen_.x / UiCanvas::kReferenceSize.x) * (screen_.y / UiCanvas::kReferenceSize.y));
+    relayout();
+}
+
+void UiSystem::setScreenInsets(Vec4 pixels) {
+    insets_ = glm::max(pixels, Vec4(0.0f));
+    relayout();
+}
+
+void UiSystem::relayout() {
+    const Vec2 ref = UiCanvas::kReferenceSize;
+    // Insets that would leave less than a tenth of the screen are not believed.
+    Vec4 insets = insets_;
+    if (insets.x + insets.z > screen_.x * 0.9f) insets.x = insets.z = 0.0f;
+    if (insets.y + insets.w > screen_.y * 0.9f) insets.y = insets.w = 0.0f;
+    const Vec2 usable(screen_.x - insets.x - insets.z, screen_.y - insets.y - insets.w);
+    scale_ = std::min(usable.x / ref.x, usable.y / ref.y);
+    const Vec2 canvas = screen_ / scale_;
+    safe_ = {Vec2(insets.x, insets.y) / scale_, canvas - Vec2(insets.z, insets.w) / scale_};
+    // Phones wider than 16:9 round their corners: keep edge elements a little way in, without
+    // ever squeezing the reference canvas.
+    const float spare = (safe_.size().x - ref.x) * 0.5f;
+    if (spare > 0.0f) {
+        const float margin = std::min(kWideEdgeMargin, spare);
+        safe_.min.x += margin;
+        safe_.max.x -= margin;
+    }
+}
+
+void UiSystem::setPixelDensity(float dpi) {
+    dpi_ = dpi > 1.0f ? dpi : 96.0f;
+}
+
+float UiSystem::textPixels(float fontSize) const {
+    return std::max(fontSize * scale_, kMinTextDp * dpi_ / 160.0f);
 }
 
 std::vector<UiSystem::Item> UiSystem::items(Scene& scene) {
@@ -152,7 +185,16 @@ bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
     for (const Item& item : list)
         if (!target || item.widget != target->widget) item.widget->onPointerDownElsewhere();
     if (!target) return blocked;
-    captures_[id] = {Ref<UiWidget>(target->widget), canvas};
+    Capture capture{Ref<UiWidget>(target->widget), canvas, canvas};
+    // A second finger on a widget that holds one already: the start of a pinch.
+    for (const auto& [other, held] : captures_)
+        if (other != id && held.widget.get() == target->widget && held.pinchPartner < 0 &&
+            glm::distance(held.current, canvas) > 1.0f) {
+            capture.pinchBase = glm::distance(held.current, canvas);
+            capture.pinchPartner = other;
+            break;
+        }
+    captures_[id] = capture;
     target->widget->onPointerDown({id, canvas, canvas});
     return true;
 }
@@ -160,10 +202,20 @@ bool UiSystem::pointerDown(Scene& scene, int id, Vec2 canvas) {
 void UiSystem::pointerMove(Scene& scene, int id, Vec2 canvas) {
     auto it = captures_.find(id);
     if (it != captures_.end()) {
-        if (UiWidget* w = it->second.widget.get())
+        it->second.current = canvas;
+        if (UiWidget* w = it->second.widget.get()) {
             w->onPointerDrag({id, canvas, it->second.press});
-        else
+            // Either finger of a pinch moving changes the pair's distance.
+            for (const auto& [second, c] : captures_) {
+                if (c.pinchBase <= 0.0f || c.widget.get() != w || (second != id && c.pinchPartner != id))
+                    continue;
+                auto first = captures_.find(c.pinchPartner);
+                if (first == captures_.end()) continue;
+                w->onPinch(glm::distance(first->second.current, c.current) / c.pinchBase);
+            }
+        } else {
             captures_.erase(it);
+        }
     }
     if (id != 0) return;
     // Only the mouse hovers.
@@ -179,6 +231,12 @@ void UiSystem::pointerUp(Scene& scene, int id, Vec2 canvas) {
     if (it == captures_.end()) return;
     const Capture capture = it->second;
     captures_.erase(it);
+    // A pinch ends with either of its fingers.
+    for (auto& [other, c] : captures_)
+        if (c.pinchPartner == id) {
+            c.pinchPartner = -1;
+            c.pinchBase = 0.0f;
+        }
     cacheValid_ = false;
     UiWidget* w = capture.widget.get();
     if (!w) return;
@@ -216,7 +274,10 @@ void UiSystem::pressEnter(Scene& scene) {
 
 void UiSystem::update(Scene& scene) {
     const Vec2 size = canvasSize();
-    for (UiCanvas* c : UiCanvasRegistry::activeIn(scene)) c->setSize(size);
+    for (UiCanvas* c : UiCanvasRegistry::activeIn(scene)) {
+        c->setSize(size);
+        c->setSafeBox(safe_);
+    }
     // Without a window, a frame with no input at all after another one has nothing to do: the
     // sticks read what they read last frame, and there is no pointer to hover.
     const bool quiet = readInput && captures_.empty() && !mouseWasDown_ && Input::quiet() &&
@@ -250,6 +311,7 @@ void UiSystem::update(Scene& scene) {
     pointerMove(scene, 0, mouse);
     if (!down && mouseWasDown_) pointerUp(scene, 0, mouse);
     mouseWasDown_ = down;
+    readTouches(scene);
 
     if (!Input::inputString().empty()) typeText(scene, Input::inputString());
     if (Input::getKeyDown("Backspace")) pressBackspace(scene);
@@ -267,6 +329,31 @@ void UiSystem::update(Scene& scene) {
     while (auto line = Input::takeTypedLine()) {
         field->setText(*line);
         field->submit();
+    }
+}
+
+void UiSystem::readTouches(Scene& scene) {
+    for (const Input::TouchEvent& t : Input::touchEvents()) {
+        const Vec2 at = screenToCanvas(t.position);
+        auto it = fingers_.find(t.finger);
+        if (t.phase == Input::TouchEvent::Phase::Down) {
+            if (it != fingers_.end()) continue;
+            // The lowest free pointer id from 1 up: ids stay small and are reused.
+            int id = 1;
+            while (
+                std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+                ++id;
+            fingers_[t.finger] = id;
+            pointerDown(scene, id, at);
+        } else if (it != fingers_.end()) {
+            const int id = it->second;
+            if (t.phase == Input::TouchEvent::Phase::Move) {
+                pointerMove(scene, id, at);
+            } else {
+                pointerUp(scene, id, at);
+                fingers_.erase(it);
+            }
+        }
     }
 }
 

@@ -48,6 +48,9 @@ public:
     virtual void onPointerExit() {}
     /// The pointer went down somewhere else (text fields lose focus, dropdowns close).
     virtual void onPointerDownElsewhere() {}
+    /// Two pointers held on this element moved: `ratio` is their distance now over their distance
+    /// when the second one came down (above 1 spreading apart, below 1 pinching together).
+    virtual void onPinch(float ratio) {}
 
     /// Kind checks for UiSystem's per-frame walks, cheaper than a dynamic_cast that fails.
     virtual UiInputField* asInputField() { return nullptr; }

@@ -16,6 +16,12 @@ bool UiWindowFrontend::open() {
     return true;
 }
 
+bool UiWindowFrontend::pollEvents() {
+    const bool open = inner_.pollEvents();
+    if (AudioSystem* audio = AudioSystem::current()) audio->setPaused(inner_.suspended());
+    return open;
+}
+
 void installUiWindowFrontend(WindowOptions options) {
     setFrontendFactory([options] { return std::make_unique<UiWindowFrontend>(options); });
 }

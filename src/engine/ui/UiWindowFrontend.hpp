@@ -18,10 +18,13 @@ public:
     ~UiWindowFrontend() override { layer_.reset(); }
 
     bool open() override;
-    bool pollEvents() override { return inner_.pollEvents(); }
+    /// Also holds the sound while the game is suspended, and lets it play on after.
+    bool pollEvents() override;
     RenderHook* renderHook() override { return inner_.renderHook(); }
     void present() override { inner_.present(); }
     bool screenshot(const std::filesystem::path& file) override { return inner_.screenshot(file); }
+    bool suspended() const override { return inner_.suspended(); }
+    void setPauseOnFocusLoss(bool pause) override { inner_.setPauseOnFocusLoss(pause); }
 
     WindowFrontend& windowFrontend() { return inner_; }
     ImGuiUiLayer* layer() const { return layer_.get(); }

@@ -351,6 +351,10 @@ TEST(RenderSceneBudget, AFullFlightSceneStaysWithin300DrawCalls) {
     ASSERT_TRUE(window) << error;
     Renderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
+    // The GLES build opens nothing but ES 3 contexts; the desktop build a desktop one by default.
+    EXPECT_EQ(window->gles(), WindowOptions::kGlesBuild);
+    EXPECT_EQ(renderer.contextVersion().rfind("OpenGL ES 3", 0) == 0, WindowOptions::kGlesBuild)
+        << renderer.contextVersion();
     RenderSettings saved = RenderSettings::current();
     Engine engine;
     Scene& scene = engine.loadEmptyScene("Budget");

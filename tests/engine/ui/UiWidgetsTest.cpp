@@ -398,3 +398,52 @@ TEST_F(UiWidgetsTest, TextLabelsReadBackWithoutMarkup) {
     ASSERT_EQ(t.runs().size(), 1u);
     EXPECT_EQ(t.runs()[0].text, t.text());
 }
+
+TEST_F(UiWidgetsTest, TwoFingersOnAButtonPinchInsteadOfClicking) {
+    struct Case {
+        const char* what;
+        Vec2 second;      // where the second finger goes down (the first at 110,130)
+        Vec2 secondMoved; // where it moves to
+        int pinches;
+        bool spreads;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"spread apart", {150, 130}, {210, 130}, 1, true, 0},
+        {"pinched together", {250, 130}, {140, 130}, 1, false, 0},
+        {"a small wobble is no pinch", {150, 130}, {152, 130}, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiButton& b = button(c.what, {100, 100}, "map");
+        std::vector<float> ratios;
+        b.onPinched.addListener([&](float r) { ratios.push_back(r); });
+        controller.messages.clear();
+        ASSERT_TRUE(ui.pointerDown(scene, 1, {110, 130}));
+        ASSERT_TRUE(ui.pointerDown(scene, 2, c.second));
+        ui.pointerMove(scene, 2, (c.second + c.secondMoved) * 0.5f);
+        ui.pointerMove(scene, 2, c.secondMoved);
+        // The first finger moving on keeps it one pinch.
+        ui.pointerMove(scene, 1, {105, 130});
+        ui.pointerUp(scene, 1, {105, 130});
+        ui.pointerUp(scene, 2, c.secondMoved);
+        ASSERT_EQ(static_cast<int>(ratios.size()), c.pinches);
+        if (c.pinches) EXPECT_EQ(ratios[0] > 1.0f, c.spreads) << ratios[0];
+        EXPECT_EQ(static_cast<int>(controller.messages.size()), c.clicks);
+        b.gameObject().setActive(false);
+    }
+    // One finger on each of two buttons is no pinch: each is a tap of its own.
+    UiButton& left = button("Left", {100, 300}, "left");
+    UiButton& right = button("Right", {400, 300}, "right");
+    int pinches = 0;
+    left.onPinched.addListener([&](float) { ++pinches; });
+    right.onPinched.addListener([&](float) { ++pinches; });
+    controller.messages.clear();
+    ui.pointerDown(scene, 1, {110, 320});
+    ui.pointerDown(scene, 2, {410, 320});
+    ui.pointerMove(scene, 2, {500, 320});
+    ui.pointerUp(scene, 1, {110, 320});
+    ui.pointerUp(scene, 2, {420, 320});
+    EXPECT_EQ(pinches, 0);
+    EXPECT_EQ(controller.messages, (std::vector<std::string>{"left", "right"}));
+}
