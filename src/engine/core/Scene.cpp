@@ -112,6 +112,7 @@ void Scene::destroy(GameObject& object, float delaySeconds) {
     if (object.removed_) return;
     double at = Time::timeAsDouble() + std::max(0.0, static_cast<double>(delaySeconds));
     if (!object.destroyPending_ || at < object.destroyAt_) object.destroyAt_ = at;
+    if (!object.destroyPending_) pendingDestroys_.insert(&object);
     object.destroyPending_ = true;
     nextDestroyAt_ = std::min(nextDestroyAt_, object.destroyAt_);
     destroysPending_ = true;
@@ -177,7 +178,7 @@ void Scene::insertInHookList(int hook, GameObject& object) {
 
 void Scene::listForHooks(GameObject& object) {
     for (int hook = 0; hook < 3; ++hook) {
-        if (object.inHookList_[hook]) continue;
+        if (object.inHookList_[hook] || object.hookUsers_[hook] == 0) continue;
         object.inHookList_[hook] = true;
         if (passDepth_ > 0)
             hookArrivals_[hook].push_back(&object);
@@ -202,6 +203,8 @@ template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
             dropped = true;
             continue;
         }
+        // Nothing of an inactive object runs, and none of its callees can activate it meanwhile.
+        if (!o->activeInHierarchy()) continue;
         std::size_t m = o->components_.size();
         for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
@@ -326,22 +329,31 @@ void Scene::applyDestroys(double now) {
     if (!destroysPending_ || nextDestroyAt_ > now + kTimeSlack) return;
     destroysPending_ = false;
     bool removedAny = false;
-    // onDestroy may destroy more objects; give those a few rounds within this frame.
+    // onDestroy may destroy more objects; give those a few rounds within this frame. A round walks
+    // the pending objects in creation order: one destroyed meanwhile that was created after the
+    // one being removed goes in the same round, an earlier one in the next.
     for (int round = 0; round < 8; ++round) {
         bool any = false;
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            GameObject* o = objects_[i].get();
-            if (o->removed_ || !o->destroyPending_) continue;
+        for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end();) {
+            GameObject* o = *it;
+            if (o->removed_) {
+                it = pendingDestroys_.erase(it);
+                continue;
+            }
             if (o->destroyAt_ > now + kTimeSlack) {
                 destroysPending_ = true;
+                ++it;
                 continue;
             }
             removeObject(*o);
+            it = pendingDestroys_.erase(it);
             any = removedAny = true;
         }
         if (!any) break;
     }
     if (removedAny) {
+        // Descendants of removed objects may still be listed; none may outlive the erase below.
+        std::erase_if(pendingDestroys_, [](const GameObject* o) { return o->removed_; });
         std::erase_if(pendingStart_, [](const Component* c) { return c->destroyed_; });
         for (auto& list : hookLists_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
         for (auto& list : hookArrivals_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
@@ -349,11 +361,10 @@ void Scene::applyDestroys(double now) {
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
     }
     nextDestroyAt_ = std::numeric_limits<double>::infinity();
-    for (auto& o : objects_)
-        if (o->destroyPending_ && !o->removed_) {
-            destroysPending_ = true;
-            nextDestroyAt_ = std::min(nextDestroyAt_, o->destroyAt_);
-        }
+    for (const GameObject* o : pendingDestroys_) {
+        destroysPending_ = true;
+        nextDestroyAt_ = std::min(nextDestroyAt_, o->destroyAt_);
+    }
 }
 
 void Scene::destroyAll() {
@@ -371,6 +382,7 @@ void Scene::destroyAll() {
     }
     for (auto& list : hookLists_) list.clear();
     for (auto& list : hookArrivals_) list.clear();
+    pendingDestroys_.clear();
     objects_.clear();
     pendingAwake_.clear();
     pendingStart_.clear();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -167,6 +168,11 @@ private:
     std::uint64_t objectSequence_ = 0;
     std::uint64_t componentSequence_ = 0;
     std::vector<Component*> pendingComponentDestroy_;
+    struct ByCreation {
+        bool operator()(const GameObject* a, const GameObject* b) const { return a->order_ < b->order_; }
+    };
+    /// Objects with a destroy pending, in creation order: what the end of a frame looks at.
+    std::set<GameObject*, ByCreation> pendingDestroys_;
     bool destroysPending_ = false;
     /// Earliest moment (game seconds) of a pending object destroy: frames before it skip the walk.
     double nextDestroyAt_ = std::numeric_limits<double>::infinity();

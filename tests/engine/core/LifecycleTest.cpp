@@ -449,3 +449,58 @@ TEST(Lifecycle, DelayedDestroysEachApplyInTheirOwnFrame) {
                 << cases[i].name << " after frame " << frame;
     }
 }
+
+TEST(Lifecycle, HooksOverriddenThroughABaseOrPrivatelyStillRun) {
+    struct Logging : Component {
+        CallLog* log = nullptr;
+        void update() override { log->push_back("update"); }
+    };
+    // Its update is Logging's: the passes must not take it for Component's.
+    struct FromBase : Logging {};
+    struct PrivateLate : Component {
+        CallLog* log = nullptr;
+
+    private:
+        void lateUpdate() override { log->push_back("late"); }
+    };
+    struct PrivateFixed : Component {
+        CallLog* log = nullptr;
+
+    private:
+        void fixedUpdate() override { log->push_back("fixed"); }
+    };
+    const struct {
+        const char* kind;
+        std::function<void(GameObject&, CallLog&)> add;
+        CallLog perFrame;
+    } cases[] = {
+        {"update inherited from a base",
+         [](GameObject& g, CallLog& l) { g.addComponent<FromBase>().log = &l; },
+         {"update"}},
+        {"private lateUpdate",
+         [](GameObject& g, CallLog& l) { g.addComponent<PrivateLate>().log = &l; },
+         {"late"}},
+        {"private fixedUpdate",
+         [](GameObject& g, CallLog& l) { g.addComponent<PrivateFixed>().log = &l; },
+         {"fixed"}},
+    };
+    for (const auto& c : cases) {
+        for (bool startInactive : {false, true}) {
+            CallLog log;
+            Engine engine;
+            Scene& scene = engine.loadEmptyScene("Hooks");
+            GameObject& g = scene.createObject("G");
+            if (startInactive) g.setActive(false);
+            c.add(g, log);
+            engine.tick(0.02f);
+            if (startInactive) {
+                EXPECT_EQ(log, CallLog{}) << c.kind << " while inactive";
+                g.setActive(true);
+                engine.tick(0.02f);
+            }
+            log.clear();
+            engine.tick(0.02f);
+            EXPECT_EQ(log, c.perFrame) << c.kind << (startInactive ? " after activation" : "");
+        }
+    }
+}
