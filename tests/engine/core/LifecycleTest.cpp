@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -502,5 +503,49 @@ TEST(Lifecycle, HooksOverriddenThroughABaseOrPrivatelyStillRun) {
             engine.tick(0.02f);
             EXPECT_EQ(log, c.perFrame) << c.kind << (startInactive ? " after activation" : "");
         }
+    }
+}
+
+TEST(Lifecycle, DestroysAskedForDuringOnDestroyKeepCreationOrderWithinARound) {
+    struct Chain : Component {
+        std::vector<GameObject*> next;
+        CallLog* log;
+        std::string id;
+        Chain(CallLog& l, std::string i) : log(&l), id(std::move(i)) {}
+        void onDestroy() override {
+            log->push_back(id + ".destroy");
+            for (GameObject* g : next) scene().destroy(*g);
+        }
+    };
+    // Objects P, Q, R, S in creation order; `due` are destroyed before the frame, `chain` names
+    // what each one's onDestroy destroys. A destroy of a later object joins the running round, one
+    // of an earlier object waits for the next round of the same frame.
+    const struct {
+        const char* name;
+        std::string due;
+        std::vector<std::pair<char, std::string>> chain;
+        CallLog expected;
+    } cases[] = {
+        {"later object in the same round", "PR", {{'P', "Q"}}, {"P.destroy", "Q.destroy", "R.destroy"}},
+        {"earlier object in the next round", "QR", {{'Q', "P"}}, {"Q.destroy", "R.destroy", "P.destroy"}},
+        {"both ways", "R", {{'R', "SP"}, {'P', "Q"}}, {"R.destroy", "S.destroy", "P.destroy", "Q.destroy"}},
+        {"one asked for twice", "PQ", {{'P', "S"}, {'Q', "S"}}, {"P.destroy", "Q.destroy", "S.destroy"}},
+    };
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Rounds");
+        std::map<char, GameObject*> objects;
+        std::map<char, Chain*> chains;
+        for (char id : std::string("PQRS")) {
+            objects[id] = &scene.createObject(std::string(1, id));
+            chains[id] = &objects[id]->addComponent<Chain>(log, std::string(1, id));
+        }
+        for (const auto& [from, targets] : c.chain)
+            for (char t : targets) chains[from]->next.push_back(objects[t]);
+        for (char id : c.due) scene.destroy(*objects[id]);
+        engine.tick(0.02f);
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(scene.objectCount(), 4u - c.expected.size()) << c.name;
     }
 }
