@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -494,9 +495,8 @@ struct PhysicsGround {
     std::vector<float> heights;
 
     float coordinate(int i) const { return start + i * cell; }
-    /// The sample at exactly world (x, z), if the lattice has one there.
-    const float* at(float x, float z) const {
-        const long i = std::lround((x - start) / cell), j = std::lround((z - start) / cell);
+    /// Sample (i, j) if it lies exactly at world (x, z), else null.
+    const float* at(long i, long j, float x, float z) const {
         if (i < 0 || j < 0 || i >= n || j >= n) return nullptr;
         if (coordinate(static_cast<int>(i)) != x || coordinate(static_cast<int>(j)) != z) return nullptr;
         return &heights[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(i)];
@@ -525,11 +525,15 @@ std::vector<float> tileHeights(const Tile& tile, int samples, bool surrounding) 
     const float size = tile.size(), cell = size / (samples - 1);
     const int wide = samples + 2;
     std::vector<float> h(static_cast<std::size_t>(wide) * wide);
+    // Where the tile's first sample would sit on the physics lattice (when their cells agree).
+    const bool lattice = cell == ground.cell;
+    const long column = std::lround((origin.x - ground.start) / ground.cell),
+               row = std::lround((origin.y - ground.start) / ground.cell);
     for (int z = -1; z <= samples; ++z)
         for (int x = -1; x <= samples; ++x) {
             const float wx = origin.x + x * cell, wz = origin.y + z * cell;
             // The detail tiles' samples lie on the physics lattice: the same positions, the same heights.
-            const float* sampled = ground.at(wx, wz);
+            const float* sampled = lattice ? ground.at(column + x, row + z, wx, wz) : nullptr;
             float v = sampled ? *sampled : height(wx, wz);
             if (surrounding) {
                 // Below the detail tiles the surrounding tile sinks out of sight.
@@ -660,8 +664,10 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
         engine::GameObject& woodsObject = scene.createObject("Trees");
         auto& forest =
             woodsObject.addComponent<engine::TreeInstances>(tree, engine::Material::colored(Color(1)));
-        static const std::vector<engine::TreeInstances::Tree> placed = forestTrees();
-        forest.setTrees(placed);
+        forest.setTreesPlacedBy([] {
+            static const std::vector<engine::TreeInstances::Tree> placed = forestTrees();
+            return placed;
+        });
         forest.drawDistance = 800;
         static const std::shared_ptr<engine::Mesh> houses = std::make_shared<engine::Mesh>(villageMesh());
         scene.createObject("Villages")
