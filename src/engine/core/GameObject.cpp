@@ -46,7 +46,7 @@ void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t inherited) {
     raw->order_ = ++scene_.componentSequence_;
     raw->unusedHooks_ = inherited;
     for (int hook = 0; hook < 3; ++hook)
-        if (!(inherited & (1u << hook))) ++hookUsers_[hook];
+        if (!(raw->skippedHooks() & (1u << hook))) ++hookUsers_[hook];
     components_.push_back(std::move(c));
     scene_.listForHooks(*this);
     if (removed_) return;

@@ -187,19 +187,42 @@ void Scene::listForHooks(GameObject& object) {
     }
 }
 
+void Scene::listForHook(GameObject& object, int hook) {
+    if (object.inHookList_[hook] || object.hookUsers_[hook] == 0 || object.removed_) return;
+    object.inHookList_[hook] = true;
+    if (passDepth_ == 0) {
+        insertInHookList(hook, object);
+    } else if (passDepth_ == 1 && passHook_ == hook) {
+        auto& list = hookLists_[hook];
+        const auto at =
+            std::upper_bound(list.begin(), list.end(), &object,
+                             [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+        const auto index = static_cast<std::size_t>(at - list.begin());
+        list.insert(at, &object);
+        // Before the one being visited: the pass has gone by, and its place moved up by one.
+        if (index <= passCursor_) ++passCursor_;
+    } else {
+        hookArrivals_[hook].push_back(&object);
+    }
+}
+
 template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
-    // Objects and components created during the pass are not visited (they have not started).
+    // Objects and components created during the pass are not visited (they have not started):
+    // they wait in hookArrivals_. Only an object woken for this hook joins the list meanwhile.
     const auto unused = static_cast<std::uint8_t>(1u << hook);
     auto& list = hookLists_[hook];
     ++passDepth_;
+    const int outerHook = passHook_;
+    const std::size_t outerCursor = passCursor_;
+    if (passDepth_ == 1) passHook_ = hook;
+    std::size_t local = 0;
+    std::size_t& i = passDepth_ == 1 ? passCursor_ : local;
     bool dropped = false;
-    std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (i = 0; i < list.size(); ++i) {
         GameObject* o = list[i];
         if (o->removed_) continue;
         if (o->hookUsers_[hook] == 0) {
-            o->inHookList_[hook] = false;
-            list[i] = nullptr;
+            // Left in place until the pass ends: a component may still wake for this hook.
             dropped = true;
             continue;
         }
@@ -208,12 +231,19 @@ template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
         std::size_t m = o->components_.size();
         for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (c->destroyed_ || (c->unusedHooks_ & unused) || !o->activeInHierarchy()) continue;
+            if (c->destroyed_ || (c->skippedHooks() & unused) || !o->activeInHierarchy()) continue;
             fn(*c);
         }
     }
+    passHook_ = outerHook;
+    passCursor_ = outerCursor;
     if (--passDepth_ > 0) return;
-    if (dropped) std::erase(list, nullptr);
+    if (dropped)
+        std::erase_if(list, [hook](GameObject* o) {
+            if (o->removed_ || o->hookUsers_[hook] != 0) return false;
+            o->inHookList_[hook] = false;
+            return true;
+        });
     for (int h = 0; h < 3; ++h) {
         for (GameObject* o : hookArrivals_[h])
             if (!o->removed_) insertInHookList(h, *o);
@@ -319,7 +349,7 @@ void Scene::applyDestroys(double now) {
             disableComponent(*c);
             c->destroyed_ = true;
             for (int hook = 0; hook < 3; ++hook)
-                if (!(c->unusedHooks_ & (1u << hook))) --g->hookUsers_[hook];
+                if (!(c->skippedHooks() & (1u << hook))) --g->hookUsers_[hook];
             c->routines_.clear();
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             if (c->startQueued_) std::erase(pendingStart_, c);

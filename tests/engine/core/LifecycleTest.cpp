@@ -549,3 +549,83 @@ TEST(Lifecycle, DestroysAskedForDuringOnDestroyKeepCreationOrderWithinARound) {
         EXPECT_EQ(scene.objectCount(), 4u - c.expected.size()) << c.name;
     }
 }
+
+TEST(Lifecycle, ASleepingHookIsLeftOutUntilWokenAndAWakeDuringItsPassKeepsCreationOrder) {
+    // Objects in creation order: Early (wakes others from its hooks), Sleeper, Late (also wakes).
+    struct Sleeper : Component {
+        CallLog* log = nullptr;
+        void update() override { log->push_back("S.update"); }
+        void lateUpdate() override { log->push_back("S.late"); }
+    };
+    struct Waker : Component {
+        CallLog* log = nullptr;
+        std::string id;
+        Sleeper* target = nullptr;
+        bool wakeInFixed = false, wakeInUpdate = false, sleepInUpdate = false;
+        void fixedUpdate() override {
+            if (wakeInFixed) target->wakeFrameHook(FrameHook::Update);
+        }
+        void update() override {
+            log->push_back(id + ".update");
+            if (wakeInUpdate) target->wakeFrameHook(FrameHook::Update);
+            if (sleepInUpdate) target->sleepFrameHook(FrameHook::Update);
+        }
+    };
+    const struct {
+        const char* name;
+        const char* waker; // "E" or "L"
+        bool inFixed, inUpdate, sleepAgain;
+        CallLog frame;
+    } cases[] = {
+        {"asleep and nobody wakes it", "E", false, false, false, {"E.update", "L.update", "S.late"}},
+        {"woken in update by an earlier object: called in the same pass",
+         "E",
+         false,
+         true,
+         false,
+         {"E.update", "S.update", "L.update", "S.late"}},
+        {"woken in update by a later object: the pass has gone by",
+         "L",
+         false,
+         true,
+         false,
+         {"E.update", "L.update", "S.late"}},
+        {"woken in a fixed step: the frame's update pass calls it",
+         "L",
+         true,
+         false,
+         false,
+         {"E.update", "S.update", "L.update", "S.late"}},
+        {"woken and put back to sleep in the same call",
+         "E",
+         false,
+         true,
+         true,
+         {"E.update", "L.update", "S.late"}},
+    };
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Sleep");
+        auto& early = scene.createObject("E").addComponent<Waker>();
+        auto& sleeper = scene.createObject("S").addComponent<Sleeper>();
+        auto& late = scene.createObject("L").addComponent<Waker>();
+        early.log = late.log = sleeper.log = &log;
+        early.id = "E";
+        late.id = "L";
+        early.target = late.target = &sleeper;
+        engine.tick(0.02f);
+        sleeper.sleepFrameHook(Component::FrameHook::Update);
+        engine.tick(0.02f); // a frame in which it is asleep and the list lets go of it
+        Waker& waker = std::string(c.waker) == "E" ? early : late;
+        waker.wakeInFixed = c.inFixed;
+        waker.wakeInUpdate = c.inUpdate;
+        waker.sleepInUpdate = c.sleepAgain;
+        log.clear();
+        engine.tick(0.02f);
+        EXPECT_EQ(log, c.frame) << c.name;
+        EXPECT_EQ(sleeper.frameHookAsleep(Component::FrameHook::Update),
+                  !(c.inFixed || c.inUpdate) || c.sleepAgain)
+            << c.name;
+    }
+}
