@@ -71,17 +71,23 @@ struct NoiseAxis {
     }
 };
 
-float noise(NoiseAxis x, NoiseAxis z, std::uint32_t seed) {
-    const int ix = x.cell, iz = z.cell;
+/// The noise's values at the four corners of one cell.
+struct NoiseCorners {
+    float a, b, c, d;
+    NoiseCorners(int ix, int iz, std::uint32_t seed)
+        : a(hash01(ix, iz, seed)), b(hash01(ix + 1, iz, seed)), c(hash01(ix, iz + 1, seed)),
+          d(hash01(ix + 1, iz + 1, seed)) {}
+};
+
+float noise(NoiseAxis x, NoiseAxis z, const NoiseCorners& k) {
     const float tx = x.t, tz = z.t;
-    const float a = hash01(ix, iz, seed), b = hash01(ix + 1, iz, seed), c = hash01(ix, iz + 1, seed),
-                d = hash01(ix + 1, iz + 1, seed);
-    return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+    return (k.a + (k.b - k.a) * tx) * (1 - tz) + (k.c + (k.d - k.c) * tx) * tz;
 }
 
 /// Smooth value noise in 0..1 with features of about `scale` world units.
 float noise(float x, float z, float scale, std::uint32_t seed) {
-    return noise(NoiseAxis(x, scale), NoiseAxis(z, scale), seed);
+    const NoiseAxis nx(x, scale), nz(z, scale);
+    return noise(nx, nz, NoiseCorners(nx.cell, nz.cell, seed));
 }
 
 /// A flat site: the ground inside `inner` of the rectangle (or point) is exactly `height` and
@@ -250,9 +256,12 @@ struct AlongZ {
           lumps(v, 260.0f) {}
 };
 
-float rawHeight(const AlongX& a, const AlongZ& b) {
+constexpr std::uint32_t LUMPS_SEED = 5;
+
+/// `lumps`: the corners of the lumps' noise cell that (a, b) falls in.
+float rawHeight(const AlongX& a, const AlongZ& b, const NoiseCorners& lumps) {
     float h = 22.0f + a.swell * b.swell + 6.0f * std::sin(a.wave - b.wave + 1.3f) +
-              3.0f * std::cos(a.ripple + b.ripple) + 4.0f * (noise(a.lumps, b.lumps, 5) - 0.5f);
+              3.0f * std::cos(a.ripple + b.ripple) + 4.0f * (noise(a.lumps, b.lumps, lumps) - 0.5f);
     // Rising ground towards the world's edge frames the view.
     const float edge = std::max(std::abs(a.x), std::abs(b.z));
     h += 40.0f * smoothstep(2600.0f, 3700.0f, edge);
@@ -263,7 +272,9 @@ float rawHeight(const AlongX& a, const AlongZ& b) {
 }
 
 float rawHeight(float x, float z) {
-    return rawHeight(AlongX(x), AlongZ(z));
+    const AlongX a(x);
+    const AlongZ b(z);
+    return rawHeight(a, b, NoiseCorners(a.lumps.cell, b.lumps.cell, LUMPS_SEED));
 }
 
 float distanceToRect(Vec2 p, Vec2 lo, Vec2 hi) {
@@ -315,9 +326,17 @@ std::vector<float> gridHeights(float start, float cell, int n) {
     std::vector<float> out(static_cast<std::size_t>(n) * n);
     for (int j = 0; j < n; ++j) {
         const AlongZ row(coordinate(j));
-        for (int i = 0; i < n; ++i)
+        // A noise cell spans many samples: its corners are looked up once per cell along the row.
+        int lumpCell = columns.empty() ? 0 : columns[0].lumps.cell;
+        NoiseCorners lumps(lumpCell, row.lumps.cell, LUMPS_SEED);
+        for (int i = 0; i < n; ++i) {
+            if (columns[i].lumps.cell != lumpCell) {
+                lumpCell = columns[i].lumps.cell;
+                lumps = NoiseCorners(lumpCell, row.lumps.cell, LUMPS_SEED);
+            }
             out[static_cast<std::size_t>(j) * n + i] =
-                withSites(rawHeight(columns[i], row), columns[i].x, row.z);
+                withSites(rawHeight(columns[i], row, lumps), columns[i].x, row.z);
+        }
     }
     return out;
 }
