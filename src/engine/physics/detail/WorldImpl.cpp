@@ -9,6 +9,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/physics/detail/SteppingBroadphase.hpp"
 #include "engine/physics/detail/SteppingWorld.hpp"
 #include "engine/physics/detail/TransformPose.hpp"
 
@@ -28,11 +29,7 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     layerMask_.fill(0xFFFFFFFFu);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
-    // Bounding boxes moved between steps (trigger placement, teleports, queries) only update the
-    // tree; the pairs are searched once, in the step.
-    broadphase->m_deferedcollide = true;
-    broadphase_ = std::move(broadphase);
+    broadphase_ = std::make_unique<SteppingBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SteppingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
