@@ -269,12 +269,12 @@ void WorldImpl::removeStandalone(ColliderNode& c) {
     }
 }
 
-void WorldImpl::syncStandalone(ColliderNode& c) {
+bool WorldImpl::prepareStandalone(ColliderNode& c) {
     if (c.shapeDirty) {
         removeStandalone(c);
         rebuildShape(c);
     }
-    if (!c.shape.shape) return;
+    if (!c.shape.shape) return false;
     if (!c.object) {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setUserPointer(&c);
@@ -295,6 +295,11 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
         removeStandalone(c);
         c.layer = layer;
     }
+    return true;
+}
+
+void WorldImpl::syncStandalone(ColliderNode& c) {
+    if (!prepareStandalone(c)) return;
     Pose world;
     if (c.owner) {
         world = objectPose(*c.owner) * c.inBody;
@@ -368,8 +373,16 @@ void WorldImpl::sync() {
             readTeleport(*b);
         }
     }
-    for (ColliderNode* c : colliderOrder_)
-        if (c->active && (!c->owner || c->collider->isTrigger())) syncStandalone(*c);
+    findNearLayers();
+    for (ColliderNode* c : colliderOrder_) {
+        if (!c->active || (c->owner && !c->collider->isTrigger())) continue;
+        c->parked = c->owner && parks(*c);
+        if (c->parked) {
+            if (prepareStandalone(*c)) removeStandalone(*c);
+        } else {
+            syncStandalone(*c);
+        }
+    }
     queryDirty_ = false;
     triggersStale_ = false;
 }
