@@ -217,12 +217,10 @@ bool WorldImpl::chainStampOf(const ColliderNode& c, const BodyNode& owner, std::
     return true;
 }
 
-Pose WorldImpl::objectPose(const BodyNode& b) const {
+Pose WorldImpl::convertPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
-    if (b.poseEpoch != poseEpoch_) {
-        b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
-        b.poseEpoch = poseEpoch_;
-    }
+    b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+    b.poseEpoch = poseEpoch_;
     return b.cachedPose;
 }
 

@@ -159,7 +159,11 @@ public:
     void setGravity(Vec3 g);
 
     // Body operations used by RigidBody once it is in the world.
-    Pose objectPose(const BodyNode& b) const;
+    /// Between two steps the many reads of a body's pose hit the cached one.
+    Pose objectPose(const BodyNode& b) const {
+        if (b.poseEpoch == poseEpoch_ && b.inWorld && b.rb) return b.cachedPose;
+        return convertPose(b);
+    }
     void teleport(BodyNode& b, const Pose& objectPose);
     void applyBodySettings(BodyNode& b);
 
@@ -177,6 +181,7 @@ public:
     void beforeIntegration(float dt);
 
 private:
+    Pose convertPose(const BodyNode& b) const;
     void resolveTopology();
     BodyNode* findOwner(Collider& c) const;
     void moveMember(ColliderNode& c, BodyNode* newOwner);
