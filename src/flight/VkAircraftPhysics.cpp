@@ -65,6 +65,10 @@ void VkAircraft::settle() {
     if (_restingSteps < REST_STEPS) return;
     _restingSteps = 0;
     rigidBody->sleep();
+    // Still from now on: the ground rudder's torque, which grows with the speed, must not wake it.
+    speed = 0.0f;
+    vspeed = 0.0f;
+    rvelocity = 0.0f;
 }
 
 void VkAircraft::proxyEffects() {

@@ -77,6 +77,14 @@ TEST_F(RestingAircraft, OnlyAStillAircraftWithItsEngineOffSleeps) {
         bool sleeps;
     } cases[] = {
         {"engine off, standing", [](VkAircraft&) {}, true},
+        // The stick steers the wheels on the ground; once it stands still that turns nothing.
+        {"engine off, creeping, rudder and stick held over",
+         [](VkAircraft& ac) {
+             ac.rigidBody->setVelocity(Vec3(0.0f, 0.0f, 0.05f));
+             ac.rudderInput = 1.0f;
+             ac.aileronInput = 0.5f;
+         },
+         true},
         {"engine idling", [](VkAircraft& ac) { ac.commands.push_back("engine 1"); }, false},
         {"a proxy", [](VkAircraft& ac) { ac.proxy = true; }, false},
         {"rolling", [](VkAircraft& ac) { ac.rigidBody->setVelocity(Vec3(0.0f, 0.0f, 6.0f)); }, false},
