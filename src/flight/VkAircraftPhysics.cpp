@@ -54,12 +54,13 @@ void VkAircraft::fixedUpdate() {
 // it and testing it against the ground. The stages go on (a sleeping body's still air gives the
 // model no force); thrust, a push, a shot's recoil or a touch by a moving body wakes it.
 void VkAircraft::settle() {
-    if (proxy || rigidBody->isSleeping()) {
+    const bool onWheels =
+        !proxy && !vkAircraftModel->engineStarted && portGearContact && starboardGearContact;
+    if (!onWheels || rigidBody->isSleeping()) {
         _restingSteps = 0;
         return;
     }
-    const bool still = !vkAircraftModel->engineStarted && portGearContact && starboardGearContact &&
-                       glm::length(rigidBody->velocity()) < REST_SPEED &&
+    const bool still = glm::length(rigidBody->velocity()) < REST_SPEED &&
                        glm::length(rigidBody->angularVelocity()) < REST_TURN_RATE;
     _restingSteps = still ? _restingSteps + 1 : 0;
     if (_restingSteps < REST_STEPS) return;
