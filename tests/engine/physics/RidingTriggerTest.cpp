@@ -178,3 +178,30 @@ TEST(RidingTriggers, RaysFindThemWhereTheBodyIsNow) {
         }
     }
 }
+
+// A static collider that brings the zones a layer to pair with (a new one, or one moved to that
+// layer) is heard from the first step, though the zone was out of the broad phase until then.
+TEST(RidingTriggers, AStaticColliderOnTheirLayerIsHeardAtOnce) {
+    const Shot quiet{"no round", Vec3(0), Vec3(0), Vec3(0, 500, 0), Vec3(0), Vec3(0),
+                     false,      false,   true,    0.05f,           0};
+    for (const bool moveLayer : {false, true}) {
+        Range r;
+        build(r, quiet, false);
+        GameObject* plate = nullptr;
+        if (moveLayer) {
+            plate = &object(r.scene, "plate", Vec3(0, 0, -3), "wall");
+            plate->addComponent<BoxCollider>(Vec3(0.5f));
+        }
+        run(r.scene, 10);
+        ASSERT_TRUE(r.log.empty()) << moveLayer;
+        if (moveLayer) {
+            plate->layer = kRoundLayer;
+        } else {
+            plate = &object(r.scene, "plate", Vec3(0, 0, -3), "wall");
+            plate->layer = kRoundLayer;
+            plate->addComponent<BoxCollider>(Vec3(0.5f));
+        }
+        run(r.scene, 1);
+        EXPECT_EQ(r.log, std::vector<std::string>{"zone: trigger-enter wall"}) << moveLayer;
+    }
+}

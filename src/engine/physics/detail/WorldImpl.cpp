@@ -105,6 +105,7 @@ void WorldImpl::attach(RigidBody& b) {
     b.node_ = node.get();
     b.world_ = this;
     insertById(bodyOrder_, node.get());
+    ++bodiesOnObject_[&b.gameObject()];
     bodies_.emplace(node->id, std::move(node));
     topologyDirty_ = queryDirty_ = true;
 }
@@ -121,6 +122,8 @@ void WorldImpl::detach(RigidBody& b) {
     b.node_ = nullptr;
     b.world_ = nullptr;
     std::erase(bodyOrder_, node);
+    if (auto it = bodiesOnObject_.find(&b.gameObject()); it != bodiesOnObject_.end() && --it->second == 0)
+        bodiesOnObject_.erase(it);
     bodies_.erase(node->id);
     topologyDirty_ = queryDirty_ = true;
 }
@@ -138,6 +141,7 @@ void WorldImpl::markShapeDirty(ColliderNode& c) {
 BodyNode* WorldImpl::findOwner(Collider& c) const {
     for (GameObject* g = &c.gameObject(); g;
          g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+        if (!bodiesOnObject_.contains(g)) continue;
         for (auto& comp : g->components())
             if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
                 if (rb->node_ && rb->node_->active) return rb->node_;
@@ -391,6 +395,7 @@ void WorldImpl::sync() {
         }
     }
     findNearLayers();
+    std::uint32_t staticLayers = 0;
     for (ColliderNode* c : colliderOrder_) {
         if (!c->active || (c->owner && !c->collider->isTrigger())) continue;
         c->parked = c->owner && parks(*c);
@@ -398,8 +403,10 @@ void WorldImpl::sync() {
             if (prepareStandalone(*c)) removeStandalone(*c);
         } else {
             syncStandalone(*c);
+            if (!c->owner && c->objectInWorld) staticLayers |= 1u << c->layer;
         }
     }
+    settleStaticLayers(staticLayers);
     queryDirty_ = false;
     triggersStale_ = false;
 }

@@ -21,6 +21,7 @@
 namespace engine {
 class Component;
 class Collider;
+class GameObject;
 class RigidBody;
 class Scene;
 } // namespace engine
@@ -87,6 +88,8 @@ struct BodyNode {
     /// The layers of the bodies near enough to touch this one's triggers in the coming step
     /// (found before each step for bodies with triggers that may be parked).
     std::uint32_t nearLayers = 0;
+    /// The layers its parkable triggers pair with (those that pair with no static collider).
+    std::uint32_t parkingFor = 0;
 };
 
 /// One touching pair of colliders in one step, seen from the lower-numbered side `a`.
@@ -234,8 +237,11 @@ private:
     /// The same for the bodies with a solid of objects tagged `tag` (the others stay stale).
     void refreshAabbsOfTag(std::string_view tag);
     void placeAttachedTriggers();
-    /// Before a step: the layers of the static colliders, and each body's near layers.
+    /// Before a step: each body's near layers.
     void findNearLayers();
+    /// After the static colliders were placed: if they brought a layer new to them, the parked
+    /// triggers that pair with it join the broad phase for this step.
+    void settleStaticLayers(std::uint32_t staticLayers);
     /// Whether the riding trigger `c` stays out of the broad phase for the coming step.
     bool parks(const ColliderNode& c) const;
     /// Gets a standalone collider's Bullet object ready (shape, flags, layer); false without a shape.
@@ -254,6 +260,9 @@ private:
 
     std::map<std::uint64_t, std::unique_ptr<ColliderNode>> colliders_;
     std::map<std::uint64_t, std::unique_ptr<BodyNode>> bodies_;
+    /// How many attached bodies each object carries: the owner search looks at the components of
+    /// those objects only.
+    std::unordered_map<const GameObject*, int> bodiesOnObject_;
     // The same nodes in id order, for the per-step passes.
     std::vector<ColliderNode*> colliderOrder_;
     std::vector<BodyNode*> bodyOrder_;
@@ -268,6 +277,7 @@ private:
         std::uint32_t layers;
     };
     std::vector<Partner> partners_;
+    /// The layers of the static colliders in the world as of the last sync.
     std::uint32_t staticLayers_ = 0;
     std::array<std::uint32_t, 32> layerMask_;
     bool topologyDirty_ = true;

@@ -24,11 +24,8 @@ int layerOf(const ColliderNode& c) {
 } // namespace
 
 void WorldImpl::findNearLayers() {
-    staticLayers_ = 0;
-    for (const ColliderNode* c : colliderOrder_)
-        if (c->active && !c->owner) staticLayers_ |= 1u << layerOf(*c);
-
-    // The layers a trigger may park with: those of triggers that pair with no static layer.
+    // What parkable triggers pair with (the static layers are those of the last sync; a static
+    // collider on a new layer is caught by settleStaticLayers).
     std::uint32_t parkable = 0;
     partners_.clear();
     const btVector3 gravity = world_->getGravity();
@@ -36,11 +33,13 @@ void WorldImpl::findNearLayers() {
         b->nearLayers = 0;
         if (!b->active || !b->inWorld) continue;
         std::uint32_t layers = 1u << b->layer;
+        b->parkingFor = 0;
         for (const ColliderNode* t : b->triggers) {
             const int layer = layerOf(*t);
             layers |= 1u << layer;
-            if (!(layerMask_[layer] & staticLayers_)) parkable |= layerMask_[layer];
+            if (!(layerMask_[layer] & staticLayers_)) b->parkingFor |= layerMask_[layer];
         }
+        parkable |= b->parkingFor;
         // How far the body may get in one step: its speed, and what forces and gravity add to it.
         const btRigidBody& rb = *b->rb;
         const float accel = rb.getTotalForce().length() * rb.getInvMass() + gravity.length();
@@ -50,14 +49,26 @@ void WorldImpl::findNearLayers() {
     if (!parkable) return;
     std::erase_if(partners_, [parkable](const Partner& p) { return !(p.layers & parkable); });
     for (BodyNode* b : bodyOrder_) {
-        if (!b->active || !b->inWorld || b->triggers.empty()) continue;
+        if (!b->active || !b->inWorld || !b->parkingFor) continue;
         const btVector3 centre = b->rb->getCenterOfMassPosition();
         const float reach = b->sweepRadius + kNearSlack;
         for (const Partner& p : partners_) {
-            if (p.body == b || (b->nearLayers & p.layers) == p.layers) continue;
+            if (p.body == b || !(p.layers & b->parkingFor) || (b->nearLayers & p.layers) == p.layers)
+                continue;
             const float within = reach + p.reach;
             if ((p.centre - centre).length2() <= within * within) b->nearLayers |= p.layers;
         }
+    }
+}
+
+void WorldImpl::settleStaticLayers(std::uint32_t staticLayers) {
+    const bool newLayer = staticLayers & ~staticLayers_;
+    staticLayers_ = staticLayers;
+    if (!newLayer) return;
+    for (ColliderNode* c : colliderOrder_) {
+        if (!c->parked || !c->active || !c->owner || parks(*c)) continue;
+        c->parked = false;
+        syncStandalone(*c);
     }
 }
 
