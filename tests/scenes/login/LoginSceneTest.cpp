@@ -200,14 +200,24 @@ TEST_F(LoginSceneTest, AutoLoginFiresOnTheThousandAndFirstConnectedFrameOnce) {
     EXPECT_EQ(c.windowsArgumentsText->text().find("auto-pass-77"), std::string::npos);
     ASSERT_TRUE(connected(c));
     engine::LogCapture log;
+    // The answer to LOGIN can arrive and move on to the hangar within the frame that sent it; the
+    // controller is gone then, so it is read only while the log-in scene is still the scene.
+    const std::string loginScene = sceneName();
+    std::string countText;
     int frames = 1; // the first connected frame has run
-    while (!c.isPending("LOGIN") && frames < 1100) {
+    while (frames < 1100) {
         EXPECT_EQ(c.windowsArgumentsText->text().find("auto-pass-77"), std::string::npos);
         tick();
         ++frames;
+        if (sceneName() != loginScene) break;
+        countText = c.windowsArgumentsText->text();
+        if (c.isPending("LOGIN")) break;
     }
     EXPECT_EQ(frames, 1001);
-    EXPECT_EQ(c.windowsArgumentsText->text(), "Auto Login Count: 1000/1000");
+    if (sceneName() == loginScene)
+        EXPECT_EQ(countText, "Auto Login Count: 1000/1000");
+    else
+        EXPECT_EQ(countText, "Auto Login Count: 999/1000");
     ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     EXPECT_EQ(log.count("LoadNextScene"), 1);
     for (const std::string& line : log.lines())
