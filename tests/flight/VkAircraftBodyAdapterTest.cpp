@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +69,21 @@ void setMotion(engine::RigidBody& rb, const BodyCase& c) {
     rb.setAngularVelocity(c.angularVelocity);
 }
 
+// The engine rigid body, every call straight through.
+class Direct final : public VkModelBody {
+public:
+    explicit Direct(engine::RigidBody& body) : rb(body) {}
+    glm::vec3 position() const override { return rb.position(); }
+    glm::quat rotation() const override { return rb.rotation(); }
+    glm::vec3 velocity() const override { return rb.velocity(); }
+    glm::vec3 angularVelocity() const override { return rb.angularVelocity(); }
+    glm::vec3 velocityAtPoint(const glm::vec3& p) const override { return rb.velocityAtPoint(p); }
+    void addForceAtPosition(const glm::vec3& f, const glm::vec3& p) override { rb.addForceAtPosition(f, p); }
+    void addRelativeForce(const glm::vec3& f) override { rb.addRelativeForce(f); }
+    void addRelativeTorque(const glm::vec3& t) override { rb.addRelativeTorque(t); }
+    engine::RigidBody& rb;
+};
+
 // Within a model step the adapter serves the body's state from what it read once: every value is
 // the body's own, to the bit, including the velocity of the body's material at any point.
 TEST(VkAircraftBodyAdapter, ReadsInAStepAreTheBodysOwn) {
@@ -96,22 +112,6 @@ TEST(VkAircraftBodyAdapter, ReadsInAStepAreTheBodysOwn) {
 // The model flown through the adapter and through a plain per-call view of the same body move it
 // the same way, to the bit, step after step.
 TEST(VkAircraftBodyAdapter, AModelStepMovesTheBodyAsDirectCallsDo) {
-    // The engine rigid body, every call straight through.
-    class Direct final : public VkModelBody {
-    public:
-        explicit Direct(engine::RigidBody& body) : rb(body) {}
-        glm::vec3 position() const override { return rb.position(); }
-        glm::quat rotation() const override { return rb.rotation(); }
-        glm::vec3 velocity() const override { return rb.velocity(); }
-        glm::vec3 angularVelocity() const override { return rb.angularVelocity(); }
-        glm::vec3 velocityAtPoint(const glm::vec3& p) const override { return rb.velocityAtPoint(p); }
-        void addForceAtPosition(const glm::vec3& f, const glm::vec3& p) override {
-            rb.addForceAtPosition(f, p);
-        }
-        void addRelativeForce(const glm::vec3& f) override { rb.addRelativeForce(f); }
-        void addRelativeTorque(const glm::vec3& t) override { rb.addRelativeTorque(t); }
-        engine::RigidBody& rb;
-    };
     struct Motion {
         Vec3 velocity, angularVelocity;
         engine::Quat rotation;
@@ -154,6 +154,52 @@ TEST(VkAircraftBodyAdapter, AModelStepMovesTheBodyAsDirectCallsDo) {
         }
         EXPECT_GT(glm::length(adapted.back().angularVelocity - c.angularVelocity), 1e-3f)
             << c.what << ": the model's forces turned the body";
+    }
+}
+
+// A force or torque already on the body when the model steps (the ground steering adds a torque in
+// the aircraft's frame update, an air burst both) stays on it, and the model's sum comes on top.
+// Added as one sum the rounding differs from adding each term to it in turn: close, not the bits.
+TEST(VkAircraftBodyAdapter, WhatIsAlreadyOnTheBodyStaysOnIt) {
+    struct Pending {
+        const char* what;
+        Vec3 force, relativeTorque;
+    } pendings[] = {{"ground steering", Vec3(0), Vec3(0, 5200, 0)},
+                    {"air burst", Vec3(900, 900, 900), Vec3(0)},
+                    {"both", Vec3(-300, 40, 120), Vec3(-800, 2500, 60)}};
+    const BodyCase& c = CASES[1];
+    auto fly = [&c](const Pending& pending, bool adapted) {
+        engine::Engine engine;
+        engine::Scene& scene = engine.loadEmptyScene("adapter");
+        engine::RigidBody& rb = makeBody(scene, c, "body");
+        engine.tick(DT);
+        setMotion(rb, c);
+        VkAircraftBodyAdapter adapter(rb);
+        Direct plain(rb);
+        VkModelBody& view = adapted ? static_cast<VkModelBody&>(adapter) : plain;
+        VkAircraftModel model("CAMEL", nullptr);
+        model.engineStarted = true;
+        model.currentFuel = 1e9f;
+        for (int step = 0; step < 20; ++step) {
+            rb.addForce(pending.force);
+            rb.addRelativeTorque(pending.relativeTorque);
+            model.physicsStep(view, 0.2f, -0.1f, 0.05f, 1.0f, glm::vec3(0.0f), DT);
+            engine.tick(DT);
+        }
+        return std::pair{rb.velocity(), rb.angularVelocity()};
+    };
+    const auto without = fly(Pending{"none", Vec3(0), Vec3(0)}, true);
+    for (const Pending& pending : pendings) {
+        const auto adapted = fly(pending, true);
+        const auto direct = fly(pending, false);
+        EXPECT_LT(glm::length(adapted.first - direct.first), 1e-4f * glm::length(direct.first))
+            << pending.what;
+        EXPECT_LT(glm::length(adapted.second - direct.second), 1e-4f * glm::length(direct.second))
+            << pending.what;
+        // What was on the body made a difference, so it was not lost.
+        EXPECT_GT(glm::length(adapted.first - without.first) + glm::length(adapted.second - without.second),
+                  1e-3f)
+            << pending.what;
     }
 }
 

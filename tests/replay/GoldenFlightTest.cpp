@@ -72,7 +72,7 @@ TEST_F(GoldenFlight, PracticeFlightAtNormal) {
         else
             engine::Input::releaseKey("Space");
     });
-    EXPECT_EQ(line, "flight hash 21271538351e8670 after 6000 steps");
+    EXPECT_EQ(line, "flight hash 2abb503bc730d239 after 6000 steps");
 }
 
 // A replay may be watched from any view: the camera must not change the flight. The same practice
