@@ -33,6 +33,7 @@ set(VELKOR_UNITY_ALONE
     src/scenes/flight/VkTargetDronesSceneController.cpp
     tests/engine/core/TransformTest.cpp
     tests/flight/VkAircraftBodyAdapterTest.cpp
+    tests/flight/VkAircraftRestTest.cpp
     tests/server/ArenaE2eTest.cpp
     tests/server/FailedCommitTest.cpp
     tests/server/HostileClientsTest.cpp
