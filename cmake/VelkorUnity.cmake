@@ -13,6 +13,7 @@ set(CMAKE_UNITY_BUILD ${VELKOR_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VELKOR_UNITY_BATCH_SIZE})
 
 set(VELKOR_UNITY_ALONE
+    bench/flight/GroundBench.cpp
     server/ServerApp.cpp
     server/arena/ArenaGround.cpp
     server/arena/ArenaRelay.cpp
