@@ -73,9 +73,17 @@ function(velkor_test name)
         endif()
         add_dependencies(velkor_screenshot_tests ${name})
     endif()
+    # ./velkor test gives CTest two slots per build job: an end-to-end test, which mostly waits on
+    # real time and its child processes, holds one; any other test computes and holds two.
+    if(ARG_LABEL STREQUAL "e2e")
+        set(slots 1)
+    else()
+        set(slots 2)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}"
+                   PROCESSORS ${slots})
 endfunction()
 
 # velkor_bench(bench_AREA SOURCES ... DEPS ...): a Google Benchmark executable, built as bin/bench/AREA.

@@ -48,7 +48,10 @@ TEST_P(FurballBriefingEndToEnd, TheBriefingChargesOneFuelFliesAndTheFlightReturn
     const fs::path log = dir.path() / "game.log";
     const pid_t pid = spawnLogged(args, log);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitExit(pid, 150s), 0);
+    // The game quits as a player does once the hangar has settled the flight; the run's 70 s are
+    // only its limit.
+    waitForLines(log, {"HangarScene: mission log settled"}, pid, 150s);
+    EXPECT_EQ(quitGame(pid, 150s), 0);
     const std::string out = readAll(log);
     EXPECT_NE(out.find("briefing: arena log-in accepted"), std::string::npos) << out;
     EXPECT_NE(out.find(k.bot ? "briefing: loading FurballScene\n"

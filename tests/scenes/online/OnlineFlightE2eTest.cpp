@@ -59,8 +59,13 @@ TEST_P(TwoPilots, SeeEachOtherChatAndLeaveInOrder) {
                     dir.path() / "bert.log");
     ASSERT_GT(anna, 0);
     ASSERT_GT(bert, 0);
-    EXPECT_EQ(waitExit(anna, 200s), 0);
-    EXPECT_EQ(waitExit(bert, 200s), 0);
+    // Both fly until each has seen the other join and the chat line has gone round, then quit as
+    // a player does; the run's 60 s are only its limit.
+    waitForLines(dir.path() / "anna.log", {"bert joined in PUP_TRN", "anna: hello from anna"}, anna, 200s);
+    waitForLines(dir.path() / "bert.log", {"anna joined in PUP_TRN", "anna: hello from anna : KILL;bert"},
+                 bert, 200s);
+    EXPECT_EQ(quitGame(anna, 200s), 0);
+    EXPECT_EQ(quitGame(bert, 200s), 0);
     relay.reset();
     server.stop();
 
@@ -170,7 +175,10 @@ TEST(OnlineDuel, TheClientsHitsReachThePilotAndThePilotsKillIsCredited) {
         }
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_EQ(waitExit(anna, 120s), 0);
+    // The client quits once its log tells of the hit and of its own end; the run's 45 s are only
+    // its limit.
+    waitForLines(dir.path() / "anna.log", {"hit by pilot", "pilot shot down anna"}, anna, 120s);
+    EXPECT_EQ(quitGame(anna, 120s), 0);
     server.stop();
     const std::string a = readAll(dir.path() / "anna.log");
     ASSERT_FALSE(hitsOnPilot.empty()) << a.substr(a.size() > 6000 ? a.size() - 6000 : 0);

@@ -111,6 +111,30 @@ int waitExit(pid_t pid, std::chrono::seconds limit) {
     return -2;
 }
 
+bool waitForLines(const fs::path& log, const std::vector<std::string>& lines, pid_t pid,
+                  std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::string text = readAll(log);
+        bool all = true;
+        for (const auto& line : lines) all = all && text.find(line) != std::string::npos;
+        if (all) return true;
+        // A child that has exited stays a zombie until waitExit reaps it, so kill(pid, 0) still
+        // succeeds; waitid with WNOWAIT looks without reaping.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+int quitGame(pid_t pid, std::chrono::seconds limit) {
+    ::kill(pid, SIGTERM);
+    return waitExit(pid, limit);
+}
+
 Server::Server(const fs::path& dir) : dir_(dir) {
     log_ = dir / "server.log";
     std::ofstream(dir / "config.json") << R"({"passwordHash": {"preset": "minimum"},

@@ -43,6 +43,12 @@ int count(const std::string& text, const std::string& part);
 pid_t spawnLogged(std::vector<std::string> args, const fs::path& log);
 /// Waits for its exit (killing it after `limit`); the exit code, -1 after a signal, -2 on timeout.
 int waitExit(pid_t pid, std::chrono::seconds limit);
+/// Waits until `log` holds every one of `lines` (true), `pid` has exited or `limit` has passed.
+bool waitForLines(const fs::path& log, const std::vector<std::string>& lines, pid_t pid,
+                  std::chrono::seconds limit);
+/// Ends a game client as a player's quit does (SIGTERM: the run loop stops, the flight is left and
+/// the preferences saved) and waits for its exit; the exit code as waitExit gives it.
+int quitGame(pid_t pid, std::chrono::seconds limit);
 
 /// velkor-server on a free port block in `dir` (its database, config and log there), with the minimum
 /// hash preset and relaxed per-address limits, logging at debug level.
