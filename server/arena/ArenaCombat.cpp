@@ -3,8 +3,7 @@
 #include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
-
-#include <charconv>
+#include "net/Numbers.hpp"
 
 #include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
@@ -15,11 +14,6 @@ using net::Command;
 
 namespace {
 
-bool parseInt(std::string_view s, int& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
-}
-
 constexpr net::Field kToId = net::toServer(Command::AC_DMG, "to_id");
 constexpr net::Field kToName = net::toServer(Command::AC_DMG, "to_name");
 constexpr net::Field kFromId = net::toServer(Command::AC_DMG, "from_id");
@@ -28,8 +22,7 @@ constexpr net::Field kPart = net::toServer(Command::AC_DMG, "part");
 constexpr net::Field kAmount = net::toServer(Command::AC_DMG, "amount");
 
 bool parseField(const net::Incoming& in, net::Field f, int& out) {
-    const auto t = in.text(f);
-    return t && parseInt(*t, out);
+    return net::parseNumber(in.text(f), out);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "server/arena/ArenaRoom.hpp"
 
 #include "net/Grammar.hpp"
-
-#include <charconv>
+#include "net/Numbers.hpp"
 
 #include "server/core/ServerLog.hpp"
 
@@ -58,18 +57,13 @@ void ArenaRoom::onGroundDamage(Player& p, const In& in) {
                      net::name(c));
         return;
     }
-    int fromId = 0, amount = 0;
-    auto parse = [](std::string_view s, int& out) {
-        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-        return ec == std::errc() && ptr == s.data() + s.size();
-    };
-    const auto fromText = in.text(kFromId);
-    const auto amountText = in.text(kAmount);
-    if (!fromText || !amountText || !parse(*fromText, fromId) || !parse(*amountText, amount)) {
+    const auto fromId = net::parseNumber<int>(in.text(kFromId));
+    const auto amount = net::parseNumber<int>(in.text(kAmount));
+    if (!fromId || !amount) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), net::name(c), p.name);
         return;
     }
-    if (!senderMatches(p, in) || fromId != p.id || !p.flying || amount <= 0 || amount > 100) {
+    if (!senderMatches(p, in) || *fromId != p.id || !p.flying || *amount <= 0 || *amount > 100) {
         log()->debug("arena {}: {} from {} not accepted", arenaName(kind_), net::name(c), p.name);
         return;
     }
@@ -81,7 +75,7 @@ void ArenaRoom::onGroundDamage(Player& p, const In& in) {
         return;
     }
     bool destroyed = false;
-    auto report = ground_.damage(kindOf(c), name, amount, now_(), &destroyed);
+    auto report = ground_.damage(kindOf(c), name, *amount, now_(), &destroyed);
     if (!report) {
         log()->debug("arena {}: {} names an unknown object {}; dropped", arenaName(kind_), net::name(c),
                      loggable(name));

@@ -5,8 +5,7 @@
 #include "server/arena/RelayChecks.hpp"
 
 #include "net/Grammar.hpp"
-
-#include <charconv>
+#include "net/Numbers.hpp"
 
 #include "server/core/Metrics.hpp"
 #include "server/core/ServerLog.hpp"
@@ -19,16 +18,9 @@ namespace {
 
 constexpr std::size_t MAX_CHAT_BYTES = 400;
 
-bool parseFloat(std::string_view s, float& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
-}
-
 /// The first "|"-entry of a field as an integer.
 bool parseLeadingInt(std::string_view s, int& out) {
-    s = s.substr(0, s.find('|'));
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
+    return net::parseNumber(s.substr(0, s.find('|')), out);
 }
 
 constexpr net::Field kUpdateName = net::toServer(Command::AC_UPD, "name");
@@ -106,8 +98,8 @@ void ArenaRoom::onUpdate(Player& p, const In& in) {
     const auto pos = net::split(in.textOr(kUpdatePosition), net::SEP_VALUE);
     float x, y, z;
     int damage = 0;
-    if (pos.size() != 3 || !parseFloat(pos[0], x) || !parseFloat(pos[1], y) || !parseFloat(pos[2], z) ||
-        !parseLeadingInt(*damageText, damage)) {
+    if (pos.size() != 3 || !net::parseNumber(pos[0], x) || !net::parseNumber(pos[1], y) ||
+        !net::parseNumber(pos[2], z) || !parseLeadingInt(*damageText, damage)) {
         log()->debug("arena {}: {} from {} does not parse; dropped", arenaName(kind_), in.name(), p.name);
         Metrics::process().refused("malformed");
         return;

@@ -2,8 +2,8 @@
 
 #include "net/Fields.hpp"
 #include "net/Grammar.hpp"
+#include "net/Numbers.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -44,18 +44,12 @@ constexpr net::Field kDmgFromTeam = net::toServer(Command::AC_DMG, "from_team");
 constexpr net::Field kDmgFromSquad = net::toServer(Command::AC_DMG, "from_squadron");
 
 std::optional<float> number(std::string_view s) {
-    float v = 0;
-    if (s.empty() || s.size() > kMaxNumberText) return std::nullopt;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    if (s.size() > kMaxNumberText) return std::nullopt;
+    return net::parseNumber<float>(s);
 }
 
 bool integer(std::optional<std::string_view> s) {
-    long v = 0;
-    if (!s || s->empty() || s->size() > kMaxNumberText) return false;
-    auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
-    return ec == std::errc() && ptr == s->data() + s->size();
+    return s && s->size() <= kMaxNumberText && net::parseNumber<long>(s);
 }
 
 /// Exactly `count` finite numbers in one field, each within `limit` in size, their length within

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -103,6 +105,67 @@ TEST(VkInterpolator, AscendingTablesMatchAWalkInTableOrder) {
                                   : x == back           ? t.ys.back() * 0.8f
                                                         : walk(t, x, 0.8f);
             EXPECT_EQ(in.calculate(x, -7.0f), extreme) << x;
+        }
+    }
+}
+
+// The interpolator walks from where its last lookup landed. Whatever the order of the lookups
+// (sweeps up and down, jumps, repeats), every table, including ones whose x column goes back, has
+// repeated or NaN values, gives to the bit what a walk of the segments in table order gives.
+TEST(VkInterpolator, AnyTableInAnyLookupOrderMatchesAWalkInTableOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float backXs[6] = {0, 4, 2, 6, 5, 9};
+    const float backYs[6] = {1, -2, 3, 0.5f, 7, -1};
+    const float repeatXs[6] = {-3, -1, -1, 2, 2, 8};
+    const float repeatYs[6] = {0.25f, 1, -4, 6, 0, 2};
+    const float nanXs[5] = {0, 1, nan, 3, 4};
+    const float nanYs[5] = {0, 2, 5, 1, 3};
+    struct Table {
+        std::span<const float> xs, ys;
+    } tables[] = {{VkAirfoil::raf15_clxs, VkAirfoil::raf15_clys},
+                  {VkAirfoil::tail_cdxs, VkAirfoil::tail_cdys},
+                  {VkAirfoil::sym_clxs, VkAirfoil::sym_clys},
+                  {backXs, backYs},
+                  {repeatXs, repeatYs},
+                  {nanXs, nanYs}};
+    auto walk = [](const Table& t, float x, float factor) {
+        for (std::size_t i = 0; i + 1 < t.xs.size(); ++i) {
+            if (t.xs[i] == x) return t.ys[i] * factor;
+            if (t.xs[i] <= x && x < t.xs[i + 1]) {
+                const float k = (t.ys[i + 1] - t.ys[i]) / (t.xs[i + 1] - t.xs[i]);
+                return (k * x + (t.ys[i] - t.xs[i] * k)) * factor;
+            }
+        }
+        return 0.0f;
+    };
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (const Table& t : tables) {
+        std::vector<float> probes;
+        for (float k : t.xs)
+            for (float x : {k, std::nextafter(k, -1e9f), std::nextafter(k, 1e9f), k + 0.37f, k - 0.61f})
+                probes.push_back(x);
+        std::vector<float> order;
+        for (float x = -16.0f; x <= 21.0f; x += 0.05f) order.push_back(x);
+        for (float x = 21.0f; x >= -16.0f; x -= 0.07f) order.push_back(x);
+        order.insert(order.end(), probes.begin(), probes.end());
+        order.insert(order.end(), probes.rbegin(), probes.rend());
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            order.push_back(probes[(i * 7) % probes.size()]);
+            order.push_back(nan);
+            order.push_back(probes[(i * 7) % probes.size()]);
+        }
+        VkInterpolator in(t.xs, t.ys);
+        in.factor = 0.8f;
+        const float front = t.xs.front(), back = t.xs.back();
+        for (float x : order) {
+            const float clamped = x <= front  ? t.ys.front() * 0.8f
+                                  : x >= back ? t.ys.back() * 0.8f
+                                              : walk(t, x, 0.8f);
+            EXPECT_EQ(bits(in.calculate(x)), bits(clamped)) << x;
+            const float extreme = x < front || x > back ? -7.0f
+                                  : x == back           ? t.ys.back() * 0.8f
+                                                        : walk(t, x, 0.8f);
+            EXPECT_EQ(bits(in.calculate(x, -7.0f)), bits(extreme)) << x;
         }
     }
 }

@@ -210,11 +210,6 @@ void VkAircraftModel::resetDamage() {
     for (int part = PART_PORT_WING; part <= PART_ENGINE; ++part) damageMap[part] = 0;
 }
 
-int VkAircraftModel::damageOf(int part) const {
-    auto it = damageMap.find(part);
-    return it == damageMap.end() ? 0 : it->second;
-}
-
 float VkAircraftModel::finiteWind(float v) {
     if (std::isfinite(v)) return v;
     if (!_loggedBadInput) {
@@ -239,26 +234,35 @@ void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, fl
     const float throttle = throttleInput;
     const glm::vec3 w(finiteWind(wind.x), finiteWind(wind.y), finiteWind(wind.z));
 
-    const float h = rigidBody.position().y;
+    rigidBody.beginStep();
+    const VkBodyPose pose(rigidBody);
+    const float h = pose.position.y;
     const float rho = VkRho::Instance().calculate(h * UNITS_2_FEET);
 
-    if (damageOf(PART_BODY) > 15 && !aileronCableDamage) {
+    // One pass over the map instead of a lookup per use; a missing part has no damage.
+    int damage[PART_ENGINE + 1] = {};
+    for (const auto& [part, amount] : damageMap)
+        if (part >= PART_PORT_WING && part <= PART_ENGINE) damage[part] = amount;
+
+    if (damage[PART_BODY] > 15 && !aileronCableDamage) {
         aileronCableDamage = true;
         aileronCableDamageInput = engine::Random::range(0, 2) == 0 ? -1 : 1;
     }
     if (aileronCableDamage) aileron = static_cast<float>(aileronCableDamageInput);
 
-    mainWingPort.calculate(rigidBody, rho, w, aileron * aileronFactor * 45.0f,
-                           vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_PORT_WING))));
+    mainWingPort.calculate(rigidBody, pose, rho, w, aileron * aileronFactor * 45.0f,
+                           vkDamageInterpolatorWing.calculate(static_cast<float>(damage[PART_PORT_WING])));
     mainWingStarboard.calculate(
-        rigidBody, rho, w, aileron * aileronFactor * -45.0f,
-        vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_STARB_WING))));
-    const float tailFactor = vkDamageInterpolatorWing.calculate(static_cast<float>(damageOf(PART_TAIL)));
-    stab.calculate(rigidBody, rho, w, elevatorFactor * elevator * 45.0f, tailFactor);
-    fin.calculate(rigidBody, rho, w, rudderFactor * rudder * -45.0f, tailFactor);
-    fuselage.calculate(rigidBody, rho, w, 0.0f,
-                       vkDamageInterpolatorBody.calculate(static_cast<float>(damageOf(PART_BODY))));
+        rigidBody, pose, rho, w, aileron * aileronFactor * -45.0f,
+        vkDamageInterpolatorWing.calculate(static_cast<float>(damage[PART_STARB_WING])));
+    const float tailFactor = vkDamageInterpolatorWing.calculate(static_cast<float>(damage[PART_TAIL]));
+    stab.calculate(rigidBody, pose, rho, w, elevatorFactor * elevator * 45.0f, tailFactor);
+    fin.calculate(rigidBody, pose, rho, w, rudderFactor * rudder * -45.0f, tailFactor);
+    fuselage.calculate(rigidBody, pose, rho, w, 0.0f,
+                       vkDamageInterpolatorBody.calculate(static_cast<float>(damage[PART_BODY])));
 
+    // Angular velocity in body coordinates: the gyroscopic torques and the roll rate.
+    const glm::vec3 omega = pose.inverse * rigidBody.angularVelocity();
     if (engineStarted) {
         const float burn = fuelInterpolator.calculate(throttle) * stepSeconds;
         currentFuelFlow = burn;
@@ -268,15 +272,14 @@ void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, fl
             currentFuel = 0.0f;
         } else {
             const float thrust =
-                vkDamageInterpolatorEngine.calculate(static_cast<float>(damageOf(PART_ENGINE))) *
-                maxThrustHp * serviceLevel * VkEngineResponce::Instance().calculate(h * 50.0f);
+                vkDamageInterpolatorEngine.calculate(static_cast<float>(damage[PART_ENGINE])) * maxThrustHp *
+                serviceLevel * VkEngineResponce::Instance().calculate(h * 50.0f);
             currentThrust = thrust;
             rigidBody.addRelativeForce(thrustVector * thrust * throttle);
             const float previousThrottle = lastThrottle;
             lastThrottle = throttle;
 
             if (gyroscopicFactor > 0.0f && !staticDisplay) {
-                const glm::vec3 omega = glm::conjugate(rigidBody.rotation()) * rigidBody.angularVelocity();
                 glm::vec3 torque(0.0f, 0.0f, (throttle - previousThrottle) * 140000.0f * gyroscopicFactor);
                 float k1 = 0.0f;
                 float k2 = 0.0f;
@@ -297,11 +300,12 @@ void VkAircraftModel::physicsStep(VkModelBody& rigidBody, float aileronInput, fl
         }
     }
 
-    pos = rigidBody.position();
+    pos = pose.position;
     aoa = (mainWingPort.lastAoa + mainWingStarboard.lastAoa) * 0.5f;
     const glm::vec3 velocity = rigidBody.velocity();
     const float mphPerUnit = stepSeconds * UNITS_2_FEET * FEETSEC_2_MPH;
     speed = glm::length(velocity) * mphPerUnit;
     vspeed = velocity.y * mphPerUnit;
-    rvelocity = (glm::conjugate(rigidBody.rotation()) * rigidBody.angularVelocity()).z * 57.29578f;
+    rvelocity = omega.z * 57.29578f;
+    rigidBody.endStep();
 }

@@ -115,7 +115,6 @@ public:
 
 private:
     float finiteWind(float v);
-    int damageOf(int part) const;
 
     bool _loggedBadInput = false;
 };

@@ -53,11 +53,3 @@ VkAirfoil::VkAirfoil(int type)
     vkInterpolatorLift.factor = liftFactor;
     vkInterpolatorLiftFlap.factor = liftFactor;
 }
-
-float VkAirfoil::lift(float aoa, float flap) {
-    return (vkInterpolatorLift.calculate(aoa, 0.0f) + vkInterpolatorLiftFlap.calculate(flap)) * 0.8f;
-}
-
-float VkAirfoil::drag(float aoa, float flap) {
-    return (vkInterpolatorDrag.calculate(aoa) + vkInterpolatorDragFlap.calculate(flap)) * 0.8f;
-}

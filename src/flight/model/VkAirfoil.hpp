@@ -23,9 +23,13 @@ public:
     explicit VkAirfoil(int type);
 
     /// Basic lift is 0 outside the lift table's angle range (the stall); the flap term always applies.
-    float lift(float aoa, float flap);
+    float lift(float aoa, float flap) {
+        return (vkInterpolatorLift.calculate(aoa, 0.0f) + vkInterpolatorLiftFlap.calculate(flap)) * 0.8f;
+    }
     /// Outside the drag table the end values hold.
-    float drag(float aoa, float flap);
+    float drag(float aoa, float flap) {
+        return (vkInterpolatorDrag.calculate(aoa) + vkInterpolatorDragFlap.calculate(flap)) * 0.8f;
+    }
 
     std::span<const float> clxs, clys, cdxs, cdys;
     VkInterpolator vkInterpolatorLift;

@@ -1,39 +1,45 @@
 #include "flight/model/VkInterpolator.hpp"
 
-VkInterpolator::VkInterpolator(std::span<const float> xs, std::span<const float> ys)
-    : _xs(xs), _ys(ys), _is(xs.size(), 0), _ks(xs.size(), 0.0f), _ms(xs.size(), 0.0f) {}
+#include <algorithm>
+#include <cmath>
 
-float VkInterpolator::interpolateInside(float x) {
+VkInterpolator::VkInterpolator(std::span<const float> xs, std::span<const float> ys)
+    : _xs(xs), _ys(ys), _knots(xs.begin(), xs.end()) {
+    std::sort(_knots.begin(), _knots.end());
+    _knots.erase(std::unique(_knots.begin(), _knots.end()), _knots.end());
+    _knots.erase(std::remove_if(_knots.begin(), _knots.end(), [](float v) { return std::isnan(v); }),
+                 _knots.end());
     const std::size_t n = _xs.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (_xs[i] == x) return _ys[i] * factor;
-        if (_xs[i] <= x && x < _xs[i + 1]) {
-            if (_is[i] == 0) {
-                const float k = (_ys[i + 1] - _ys[i]) / (_xs[i + 1] - _xs[i]);
-                _ks[i] = k;
-                _ms[i] = _ys[i] - _xs[i] * k;
-                _is[i] = 1;
+    _pieces.resize(2 * _knots.size() + 1);
+    for (std::size_t p = 0; p < _knots.size(); ++p) {
+        const float at = _knots[p];
+        // At a knot: the first segment that starts there or contains it.
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (_xs[i] == at) {
+                _pieces[2 * p + 1] = Piece{0.0f, _ys[i], Rule::Point};
+                break;
             }
-            return (_ks[i] * x + _ms[i]) * factor;
+            if (_xs[i] <= at && at < _xs[i + 1]) {
+                _pieces[2 * p + 1] = resolve(i);
+                break;
+            }
+        }
+        // Strictly between this knot and the next: no knot inside, so a segment contains the whole
+        // gap or none of it.
+        if (p + 1 == _knots.size()) continue;
+        const float next = _knots[p + 1];
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (_xs[i] <= at && next <= _xs[i + 1]) {
+                _pieces[2 * p + 2] = resolve(i);
+                break;
+            }
         }
     }
-    return 0.0f;
 }
 
-float VkInterpolator::calculate(float x) {
-    const std::size_t n = _xs.size();
-    if (n == 0) return 0.0f;
-    if (x <= _xs[0]) return _ys[0] * factor;
-    if (x >= _xs[n - 1]) return _ys[n - 1] * factor;
-    return interpolateInside(x);
-}
-
-float VkInterpolator::calculate(float x, float extreme) {
-    const std::size_t n = _xs.size();
-    if (n == 0) return extreme;
-    if (x < _xs[0] || x > _xs[n - 1]) return extreme;
-    if (x == _xs[n - 1]) return _ys[n - 1] * factor;
-    return interpolateInside(x);
+VkInterpolator::Piece VkInterpolator::resolve(std::size_t i) const {
+    const float k = (_ys[i + 1] - _ys[i]) / (_xs[i + 1] - _xs[i]);
+    return Piece{k, _ys[i] - _xs[i] * k, Rule::Line};
 }
 
 float VkInterpolator::calculate_clamp(float x, float miny, float maxy) {

@@ -21,4 +21,22 @@ public:
     virtual void addRelativeForce(const glm::vec3& localForce) = 0;
     /// Torque in body coordinates.
     virtual void addRelativeTorque(const glm::vec3& localTorque) = 0;
+
+    /// The model brackets each step with these. Between them the body's state does not change
+    /// (forces act only when the physics world steps), so a body may read it once in `beginStep`
+    /// and hand on the step's forces in `endStep`. The defaults do nothing.
+    virtual void beginStep() {}
+    virtual void endStep() {}
+};
+
+/// The body's place as the model reads it once per step.
+struct VkBodyPose {
+    VkBodyPose(const glm::vec3& p, const glm::quat& q)
+        : position(p), rotation(q), inverse(glm::conjugate(q)) {}
+    explicit VkBodyPose(const VkModelBody& body) : VkBodyPose(body.position(), body.rotation()) {}
+
+    glm::vec3 position;
+    glm::quat rotation;
+    /// World to body coordinates (the rotation is a unit quaternion).
+    glm::quat inverse;
 };

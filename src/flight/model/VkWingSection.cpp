@@ -55,11 +55,16 @@ float VkWingSection::calculateDrag(float aoa, const glm::vec3& projectedLocalVel
 
 void VkWingSection::calculate(VkModelBody& rigidBody, float rho, const glm::vec3& wind, float flap,
                               float invDamageFactor) {
+    calculate(rigidBody, VkBodyPose(rigidBody), rho, wind, flap, invDamageFactor);
+}
+
+void VkWingSection::calculate(VkModelBody& rigidBody, const VkBodyPose& pose, float rho,
+                              const glm::vec3& wind, float flap, float invDamageFactor) {
     if (!init) setUpAxes();
-    const glm::quat rot = rigidBody.rotation();
-    const glm::vec3 worldPoint = rigidBody.position() + rot * localPosition;
+    const glm::quat& rot = pose.rotation;
+    const glm::vec3 worldPoint = pose.position + rot * localPosition;
     const glm::vec3 v = rigidBody.velocityAtPoint(worldPoint) + wind;
-    localVelocity = glm::conjugate(rot) * v;
+    localVelocity = pose.inverse * v;
 
     // The airflow's direction serves the angle and the drag; it is normalised once.
     const float speedSquared = glm::dot(v, v);

@@ -16,6 +16,9 @@ public:
     /// rho is the air density, wind a world velocity, flap the control deflection in degrees.
     void calculate(VkModelBody& rigidBody, float rho, const glm::vec3& wind, float flap,
                    float invDamageFactor);
+    /// The same with the body's pose read once for the whole step.
+    void calculate(VkModelBody& rigidBody, const VkBodyPose& pose, float rho, const glm::vec3& wind,
+                   float flap, float invDamageFactor);
 
     float calculateLift(float aoa, const glm::vec3& projectedLocalVelocity, float rho, float flap);
     float calculateDrag(float aoa, const glm::vec3& projectedLocalVelocity, float rho, float flap);

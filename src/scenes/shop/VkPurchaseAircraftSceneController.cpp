@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/ui/UiText.hpp"
 #include "flight/VkAircraft.hpp"
@@ -29,12 +28,8 @@ void VkPurchaseAircraftSceneController::registerHandlers() {
             VkPlayerSettings::CurrentAircraft = std::string(*in.at(1));
             VkPlayerSettings::storeCurrentAircraftSetting([this](const std::string& m) { account_.send(m); });
             account_.sendRequest(Command::PLAYER_SETTINGS_REQ);
-        } else if (status == "FAILED" && in.fieldCount() >= 2) {
-            showMessage("Purchase Aircraft failed", std::string(*in.at(1)));
-            refreshFromServer();
         } else {
-            showMessage("Purchase Aircraft Error", net::message(in.command(), in.payload()));
-            refreshFromServer();
+            showRefusal(in, "Purchase Aircraft failed", "Purchase Aircraft Error");
         }
     });
     account_.on(Command::PLAYER_SETTINGS_RES, [this](const net::Incoming& in) {
@@ -120,13 +115,6 @@ std::optional<vkshop::Price> VkPurchaseAircraftSceneController::currentPrice() c
 }
 
 void VkPurchaseAircraftSceneController::update() {
-    using P = VkPlayerSettings;
-    if (playerInfo) playerInfo->setText("Name: " + P::PlayerName);
-    if (playerStats)
-        playerStats->setText("Funds: " + std::to_string(P::Funds) + " Gold: " + std::to_string(P::Gold) +
-                             " Fuel: " + std::to_string(P::Fuel) + " Rank: " + std::to_string(P::Rank));
-    if (statusText) statusText->setText(account_.statusLine());
-
     if (!commandQueue.empty()) {
         const std::string command = commandQueue.front();
         commandQueue.pop_front();
@@ -137,46 +125,28 @@ void VkPurchaseAircraftSceneController::update() {
             putOnStand(currentAvailableAircraftIndex + 1);
     }
 
-    if (VkAircraft* ac = shownAircraft()) {
-        if (setUp_ != currentAircraft) {
-            setUp_ = currentAircraft;
-            ac->throttleInput = 0.0f;
-            ac->commands.push_back("engine 1");
-            if (std::find(ac->eventListeners.begin(), ac->eventListeners.end(), this) ==
-                ac->eventListeners.end())
-                ac->eventListeners.push_back(this);
-        }
-        if (currentAircraftInfo) currentAircraftInfo->setText(ac->aircraftNameLong);
-        if (currentAircraftDescription) currentAircraftDescription->setText(ac->aircraftDescription);
-        if (currentAircraftCost) {
-            const auto price = currentPrice();
-            currentAircraftCost->setText(price ? std::to_string(price->funds) + " funds " +
-                                                     std::to_string(price->gold) + " gold"
-                                               : "not determined");
-        }
-    } else {
-        if (currentAircraftInfo) currentAircraftInfo->setText("");
-        if (currentAircraftDescription) currentAircraftDescription->setText("");
-        if (currentAircraftCost) currentAircraftCost->setText("No available aircrafts");
+    VkAircraft* ac = shownAircraft();
+    if (ac && setUp_ != currentAircraft) {
+        setUp_ = currentAircraft;
+        ac->throttleInput = 0.0f;
+        ac->commands.push_back("engine 1");
+        if (std::find(ac->eventListeners.begin(), ac->eventListeners.end(), this) == ac->eventListeners.end())
+            ac->eventListeners.push_back(this);
     }
-
-    const bool wasAuthenticated = account_.authenticated();
-    account_.update();
-    // The table this scene prices from is the one read on this visit.
-    if (!wasAuthenticated && account_.authenticated()) account_.sendRequest(Command::GAME_SETTINGS_REQ);
-}
-
-void VkPurchaseAircraftSceneController::lateUpdate() {
-    account_.lateUpdate();
+    if (currentAircraftCost) {
+        const auto price = currentPrice();
+        currentAircraftCost->setText(!ac     ? "No available aircrafts"
+                                     : price ? std::to_string(price->funds) + " funds " +
+                                                   std::to_string(price->gold) + " gold"
+                                             : "not determined");
+    }
+    updateScreenAndAccount(ac);
 }
 
 void VkPurchaseAircraftSceneController::OnMessage(const std::string& msg) {
     engine::debugLog("OnMessage " + msg);
     if (msg == "back") {
-        account_.handOver();
-        if (loading_) return;
-        loading_ = true;
-        engine::SceneManager::loadSceneAsync("HangarScene");
+        backToHangar();
     } else if (msg == "prev" || msg == "next") {
         commandQueue.push_back(msg);
     } else if (msg == "purchase") {
@@ -193,43 +163,17 @@ void VkPurchaseAircraftSceneController::OnMessage(const std::string& msg) {
 void VkPurchaseAircraftSceneController::askToPurchase() {
     if (!vkDialogController) return;
     const std::string name = currentAircraftInfo ? currentAircraftInfo->text() : currentAvailableAircraft;
-    std::string text = "Ok are you sure you wan't to purchase the " + name + " !";
-    if (const auto price = currentPrice())
-        text +=
-            "\nPrice: " + std::to_string(price->funds) + " funds " + std::to_string(price->gold) + " gold";
+    const std::string text =
+        "Ok are you sure you wan't to purchase the " + name + " !" + priceLine(currentPrice());
     vkDialogController->Show(
         "Purchase Aircraft", text, "NO", [this] { OnModalClosed(); }, "YES", [this] { OnModalPurchase(); },
         guiObjects);
 }
 
 void VkPurchaseAircraftSceneController::OnModalPurchase() {
-    if (vkDialogController) vkDialogController->Hide();
-    if (guiObjects) guiObjects->setActive(true);
+    closeDialog();
     if (account_.connected() && shownAircraft())
         account_.sendRequest(Command::AC_PURCHASE_REQ, {currentAvailableAircraft});
-}
-
-void VkPurchaseAircraftSceneController::OnModalClosed() {
-    if (vkDialogController) vkDialogController->Hide();
-    if (guiObjects) guiObjects->setActive(true);
-    if (dialog_result == "GO_BACK") {
-        dialog_result = "";
-        OnMessage("back");
-    }
-}
-
-void VkPurchaseAircraftSceneController::refreshFromServer() {
-    account_.sendRequest(Command::PLAYER_SETTINGS_REQ);
-    account_.sendRequest(Command::GAME_SETTINGS_REQ);
-}
-
-void VkPurchaseAircraftSceneController::showMessage(const std::string& title, const std::string& text) {
-    if (!vkDialogController) {
-        engine::debugLog(title + ": " + text);
-        return;
-    }
-    vkDialogController->Show(
-        title, text, "OK", [this] { OnModalClosed(); }, guiObjects);
 }
 
 void VkPurchaseAircraftSceneController::onDestroy() {

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/ui/UiText.hpp"
 #include "flight/VkAircraft.hpp"
@@ -37,12 +36,8 @@ void VkUpgradeSceneController::registerHandlers() {
         if (status == net::STATUS_OK && in.fieldCount() == 1) {
             upgraded_ = true;
             account_.sendRequest(Command::PLAYER_SETTINGS_REQ);
-        } else if (status == "FAILED" && in.fieldCount() >= 2) {
-            showMessage("Upgrade Failed", std::string(*in.at(1)));
-            refreshFromServer();
         } else {
-            showMessage("Upgrade Error", net::message(in.command(), in.payload()));
-            refreshFromServer();
+            showRefusal(in, "Upgrade Failed", "Upgrade Error");
         }
     });
     account_.on(Command::PLAYER_SETTINGS_RES, [this](const net::Incoming& in) {
@@ -145,35 +140,13 @@ void VkUpgradeSceneController::refreshFigures() {
 }
 
 void VkUpgradeSceneController::update() {
-    using P = VkPlayerSettings;
-    if (playerInfo) playerInfo->setText("Name: " + P::PlayerName);
-    if (playerStats)
-        playerStats->setText("Funds: " + std::to_string(P::Funds) + " Gold: " + std::to_string(P::Gold) +
-                             " Fuel: " + std::to_string(P::Fuel) + " Rank: " + std::to_string(P::Rank));
-    if (statusText) statusText->setText(account_.statusLine());
-    if (VkAircraft* ac = shownAircraft()) {
-        if (currentAircraftInfo) currentAircraftInfo->setText(ac->aircraftNameLong);
-        if (currentAircraftDescription) currentAircraftDescription->setText(ac->aircraftDescription);
-    } else {
-        if (currentAircraftInfo) currentAircraftInfo->setText("");
-        if (currentAircraftDescription) currentAircraftDescription->setText("");
-    }
-    const bool wasAuthenticated = account_.authenticated();
-    account_.update();
-    if (!wasAuthenticated && account_.authenticated()) account_.sendRequest(Command::GAME_SETTINGS_REQ);
-}
-
-void VkUpgradeSceneController::lateUpdate() {
-    account_.lateUpdate();
+    updateScreenAndAccount(shownAircraft());
 }
 
 void VkUpgradeSceneController::OnMessage(const std::string& msg) {
     engine::debugLog("OnMessage " + msg);
     if (msg == "back") {
-        account_.handOver();
-        if (loading_) return;
-        loading_ = true;
-        engine::SceneManager::loadSceneAsync("HangarScene");
+        backToHangar();
     } else if (msg == "upgrade_airframe") {
         ask(Kind::Service);
     } else if (msg == "upgrade_engine") {
@@ -217,9 +190,7 @@ void VkUpgradeSceneController::confirm(Kind kind) {
         price = offers_[2].price;
         break;
     }
-    if (price)
-        text +=
-            "\nPrice: " + std::to_string(price->funds) + " funds " + std::to_string(price->gold) + " gold";
+    text += priceLine(price);
     auto yes = [this, kind] {
         switch (kind) {
         case Kind::Service:
@@ -250,8 +221,7 @@ void VkUpgradeSceneController::OnModalUpgradeGuns() {
 }
 
 void VkUpgradeSceneController::buy(Kind kind) {
-    if (vkDialogController) vkDialogController->Hide();
-    if (guiObjects) guiObjects->setActive(true);
+    closeDialog();
     std::string kindName, level, funds, gold;
     bool available = false;
     if (kind == Kind::Service) {
@@ -278,29 +248,6 @@ void VkUpgradeSceneController::buy(Kind kind) {
     }
     account_.sendRequest(Command::AC_UPGRADE_REQ,
                          {VkPlayerSettings::CurrentAircraft, kindName, level, funds, gold});
-}
-
-void VkUpgradeSceneController::OnModalClosed() {
-    if (vkDialogController) vkDialogController->Hide();
-    if (guiObjects) guiObjects->setActive(true);
-    if (dialog_result == "GO_BACK") {
-        dialog_result = "";
-        OnMessage("back");
-    }
-}
-
-void VkUpgradeSceneController::refreshFromServer() {
-    account_.sendRequest(Command::PLAYER_SETTINGS_REQ);
-    account_.sendRequest(Command::GAME_SETTINGS_REQ);
-}
-
-void VkUpgradeSceneController::showMessage(const std::string& title, const std::string& text) {
-    if (!vkDialogController) {
-        engine::debugLog(title + ": " + text);
-        return;
-    }
-    vkDialogController->Show(
-        title, text, "OK", [this] { OnModalClosed(); }, guiObjects);
 }
 
 void VkUpgradeSceneController::onDestroy() {

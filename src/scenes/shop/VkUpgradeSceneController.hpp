@@ -1,64 +1,45 @@
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/MessageTarget.hpp"
 #include "engine/core/Ref.hpp"
 #include "flight/VkEventHandler.hpp"
-#include "scenes/menu/VkMenuAccountLink.hpp"
 #include "scenes/shop/VkShopRules.hpp"
+#include "scenes/shop/VkShopSceneControllerBase.hpp"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace engine {
-class UiText;
-}
 class VkAircraft;
-class VkDialogController;
 
 /// The workshop: the current aircraft on the stand with its condition and upgrade levels, the next
 /// engine, fuel and guns level and a service of the airframe, each bought through the account
 /// server with the price shown. An offer needs its next level and its prices in the game settings;
 /// the confirmation is asked with a table read just before it, and after a refusal the scene reads
 /// the settings again, so the figures shown are the server's.
-class VkUpgradeSceneController : public engine::Component,
-                                 public engine::MessageTarget,
-                                 public VkEventHandler {
+class VkUpgradeSceneController : public VkShopSceneControllerBase, public VkEventHandler {
 public:
     using AircraftFactory = std::function<engine::GameObject*(const std::string& tag, engine::Vec3 position)>;
 
-    engine::UiText* playerStats = nullptr;
-    engine::UiText* playerInfo = nullptr;
-    engine::UiText* currentAircraftInfo = nullptr;
-    engine::UiText* currentAircraftDescription = nullptr;
     engine::UiText* currentAircraftUppgrades = nullptr;
     engine::UiText* leftInfoPanelText = nullptr;
-    engine::UiText* statusText = nullptr;
-    engine::GameObject* spawnPosition = nullptr;
     engine::Ref<engine::GameObject> currentAircraft;
     AircraftFactory createAircraft;
-    engine::GameObject* guiObjects = nullptr;
-    VkDialogController* vkDialogController = nullptr;
 
     int nextEngineUpgrade = -1, nextFuelUpgrade = -1, nextGunsUpgrade = -1;
     int nextEngineUpgradeCostFunds = -1, nextEngineUpgradeCostGold = -1;
     int nextFuelUpgradeCostFunds = -1, nextFuelUpgradeCostGold = -1;
     int nextGunsUpgradeCostFunds = -1, nextGunsUpgradeCostGold = -1;
     int serviceCost = 12;
-    std::string dialog_result;
 
     void awake() override;
     void start() override;
     void update() override;
-    void lateUpdate() override;
     void onDestroy() override;
     void OnMessage(const std::string& msg) override;
 
     void OnMessage(engine::GameObject&, const std::string&, const std::string&) override {}
     void OnDamage(const VkDamageItem&) override {}
 
-    void OnModalClosed();
     void OnModalMaintenance();
     void OnModalUpgradeEngine();
     void OnModalUpgradeFuel();
@@ -71,7 +52,6 @@ public:
         bool available() const { return level != -1 && price.has_value(); }
     };
     Offer offer(vkshop::Upgrade u) const;
-    VkMenuAccountLink& account() { return account_; }
 
 private:
     enum class Kind { Service, Engine, Fuel, Guns };
@@ -80,14 +60,10 @@ private:
     void ask(Kind kind);
     void confirm(Kind kind);
     void buy(Kind kind);
-    void refreshFromServer();
-    void showMessage(const std::string& title, const std::string& text);
     VkAircraft* shownAircraft() const;
 
-    VkMenuAccountLink account_;
     Offer offers_[3];
     int engineMinutes_ = 0;
     bool upgraded_ = false;
     std::optional<Kind> confirmWaitsForPrices_;
-    bool loading_ = false;
 };

@@ -1,48 +1,25 @@
 // A briefing end to end: the real velkor-server on free loopback ports and the real game, headless at
 // real-time pace with its own data directory, logged in through the desktop options, opening the
 // furball briefing, flying from it and coming back to the hangar.
-#include "../online/OnlineTestSupport.hpp"
-#include "net/Grammar.hpp"
+#include "scenes/support/GameProcesses.hpp"
 #include "server/TestClient.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <unistd.h>
 
-namespace onlinetest {
 namespace {
 
+using namespace scenetest;
 using namespace std::chrono_literals;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("velkor-briefing-e2e-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 /// The fuel the server holds for an account, read through a log-in of its own.
-int serverFuel(int basePort, const std::string& name, const std::string& password) {
+int serverFuel(Server& server, const std::string& name, const std::string& password) {
     servertest::TestClient c;
-    if (!c.connect(static_cast<std::uint16_t>(basePort))) return -1;
-    auto login = c.request("LOGIN_REQ::" + name + ";;" + name + "@example.com;;" + password, "LOGIN_RES");
+    const auto login = server.logIn(c, name, password);
     if (!login) return -1;
-    const auto f = net::fields(*login);
-    if (f.size() < 3 || f[0] != "OK") return -1;
-    auto settings = c.request("PLAYER_SETTINGS_REQ::" + f[1] + ";;" + f[2], "PLAYER_SETTINGS_RES");
-    if (!settings) return -1;
-    const std::string key = "Player;;Fuel;;";
-    const auto at = settings->find(key);
-    return at == std::string::npos ? -1 : std::stoi(settings->substr(at + key.size()));
+    const auto settings = c.request("PLAYER_SETTINGS_REQ::" + login->auth(), "PLAYER_SETTINGS_RES");
+    return settings ? fuelIn(*settings) : -1;
 }
 
 struct Case {
@@ -54,11 +31,11 @@ class FurballBriefingEndToEnd : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FurballBriefingEndToEnd, TheBriefingChargesOneFuelFliesAndTheFlightReturnsToTheHangar) {
     const Case k = GetParam();
-    TempDir dir;
+    TestDir dir("velkor-briefing-e2e");
     Server server(dir.path());
     ASSERT_TRUE(server.ok()) << server.log();
     ASSERT_TRUE(server.registerAccount(k.name, "secret123"));
-    const int before = serverFuel(server.basePort(), k.name, "secret123");
+    const int before = serverFuel(server, k.name, "secret123");
     ASSERT_GT(before, 0);
 
     const fs::path script = dir.path() / "briefing.script";
@@ -82,8 +59,7 @@ TEST_P(FurballBriefingEndToEnd, TheBriefingChargesOneFuelFliesAndTheFlightReturn
     const auto flew = out.find("arena connection to");
     ASSERT_NE(flew, std::string::npos) << out;
     EXPECT_NE(out.find("Start HangarScene", flew), std::string::npos) << out;
-    EXPECT_EQ(serverFuel(server.basePort(), k.name, "secret123"), k.bot ? before : before - 1)
-        << server.log();
+    EXPECT_EQ(serverFuel(server, k.name, "secret123"), k.bot ? before : before - 1) << server.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, FurballBriefingEndToEnd,
@@ -93,4 +69,3 @@ INSTANTIATE_TEST_SUITE_P(Accounts, FurballBriefingEndToEnd,
                          [](const auto& info) { return std::string(info.param.bot ? "Bot" : "Player"); });
 
 } // namespace
-} // namespace onlinetest

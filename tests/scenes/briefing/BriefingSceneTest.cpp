@@ -1,20 +1,6 @@
 // The four briefings against the real server on loopback (in process, a free run of ports, the test
 // config): log-in, scores, team sizes, the live map, the choices, the fuel charge and its refusals.
-#include "authoring/AuthoringScenes.hpp"
-#include "engine/core/Application.hpp"
-#include "engine/core/DataDir.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Input.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Prefs.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
-#include "engine/core/Time.hpp"
 #include "engine/ui/UiLine.hpp"
-#include "engine/ui/UiSystem.hpp"
-#include "engine/ui/UiText.hpp"
-#include "engine/ui/UiWidget.hpp"
 #include "flight/VkAircraft.hpp"
 #include "maps/VkAdvancedMapController.hpp"
 #include "net/Grammar.hpp"
@@ -22,26 +8,17 @@
 #include "scenes/briefing/VkFriendlyBriefingSceneController.hpp"
 #include "scenes/briefing/VkFurballBriefingSceneController.hpp"
 #include "scenes/briefing/VkTeamFurballBriefingSceneController.hpp"
-#include "scenes/menu/VkDialogController.hpp"
 #include "scenes/menu/VkReactiveButton.hpp"
 #include "scenes/online/VkAdvancedGamePlayController.hpp"
 #include "scenes/online/VkOnlineFlightSceneController.hpp"
-#include "server/TestServer.hpp"
-#include "session/VkPlayerSettings.hpp"
-#include "session/VkSessionState.hpp"
+#include "scenes/support/GameProcesses.hpp"
+#include "scenes/support/HeadlessSceneTest.hpp"
 #include "world/VkAAAGunController.hpp"
 #include "world/VkMissionArea.hpp"
 #include "world/VkTowerControllerBase.hpp"
 #include "world/VkWorldScene.hpp"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <deque>
-#include <filesystem>
-#include <functional>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -70,24 +47,12 @@ public:
     void forget(VkAdvertListener*) override {}
 };
 
-class BriefingSceneTest : public ::testing::Test {
+class BriefingSceneTest : public scenetest::HeadlessSceneTest {
 protected:
     void SetUp() override {
-        engine::setLogToStdout(false);
-        engine::Application::reset();
-        engine::Input::reset();
-        VkSessionState::resetToStartValues();
-        VkPlayerSettings::CurrentTeam = VkPlayerSettings::TEAM_ALPHA;
-        root_ = fs::temp_directory_path() / ("velkor-briefing-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        engine::DataDir::set(root_);
-        engine::Prefs::open(root_);
-        engine::Application::setOption("headless", "1");
+        HeadlessSceneTest::SetUp();
         static bool registered = false;
         if (!registered) {
-            registerAuthoringScenes();
             for (const char* f : kFlights)
                 if (!engine::SceneRegistry::has(f))
                     engine::SceneManager::registerScene(f, [](engine::Scene&) {});
@@ -95,90 +60,44 @@ protected:
                 engine::SceneManager::registerScene("HangarScene", [](engine::Scene&) {});
             registered = true;
         }
-        engine_ = std::make_unique<engine::Engine>();
-        engine::Time::useVirtualClock(1'700'000'000'000);
     }
     void TearDown() override {
-        engine_.reset();
-        VkSessionState::vkTcpClientsToClose.clear();
+        HeadlessSceneTest::TearDown();
         VkSessionState::resetToStartValues();
         VkPlayerSettings::CurrentTeam = VkPlayerSettings::TEAM_ALPHA;
-        engine::Prefs::reset();
-        engine::Application::reset();
-        fs::remove_all(root_);
     }
 
-    void useServer(const TestServer& s) {
-        engine::Application::setOption("server", "127.0.0.1");
-        engine::Application::setOption("base-port", std::to_string(s.port()));
-    }
+    void useServer(const TestServer& s) { HeadlessSceneTest::useServer(s.port()); }
     /// A server whose new accounts start with `fuel` units.
     static server::AccountConfig startingFuel(int fuel) {
         auto c = servertest::testConfig();
         c.initialFuel = fuel;
         return c;
     }
-    /// Registers `name` and makes it the game's player, with the fuel the server gave it.
+    /// Registers `name` and makes it the game's player in a CAMEL, with the fuel the server gave it.
     servertest::Login player(TestServer& s, const std::string& name) {
         TestClient c(s.port());
-        auto login = s.registerAndLogin(c, name, name + "@example.org");
-        EXPECT_TRUE(login);
-        VkPlayerSettings::PlayerName = name;
-        VkPlayerSettings::PlayerId = login->id;
-        VkPlayerSettings::PlayerToken = login->token;
+        const servertest::Login login = signIn(s, c, name);
         VkPlayerSettings::CurrentAircraft = "CAMEL";
-        VkPlayerSettings::Fuel = serverFuel(s, *login);
-        return *login;
+        VkPlayerSettings::Fuel = serverFuel(s, login);
+        return login;
     }
     /// The fuel the server holds for the account.
     static int serverFuel(TestServer& s, const servertest::Login& login) {
         TestClient c(s.port());
         auto res = c.request("PLAYER_SETTINGS_REQ::" + login.auth(), "PLAYER_SETTINGS_RES");
-        if (!res) return -1;
-        const std::string key = "Player;;Fuel;;";
-        const auto at = res->find(key);
-        return at == std::string::npos ? -1 : std::stoi(res->substr(at + key.size()));
+        return res ? scenetest::fuelIn(*res) : -1;
     }
 
-    template <class C> C& open(const std::string& sceneName) {
-        EXPECT_TRUE(engine_->loadScene(sceneName));
-        tick();
-        auto* c = scene().findObjectOfType<C>();
-        EXPECT_NE(c, nullptr);
-        return *c;
-    }
-    engine::Scene& scene() { return *engine_->currentScene(); }
-    std::string sceneName() { return engine_->currentScene() ? engine_->currentScene()->name() : ""; }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) engine_->tick(0.02f);
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds = 15.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-    /// Runs on real time for `seconds`: what a player waiting in the briefing sees.
-    void wait(double seconds) {
-        runUntil([] { return false; }, seconds);
-    }
     bool ready(VkBriefingSceneControllerBase& c) {
         return runUntil([&] { return c.arenaReady(); });
     }
-    void tap(const std::string& name) {
-        engine::GameObject* o = scene().find(name);
-        ASSERT_NE(o, nullptr) << name;
-        ASSERT_TRUE(o->activeInHierarchy()) << name << " is hidden";
-        engine::UiSystem::main().tap(scene(), *o->getComponent<engine::UiWidget>());
-    }
+    /// The open dialog's text and title; empty while it is closed.
     static std::string dialogText(VkBriefingSceneControllerBase& c) {
-        return c.vkDialogController->isOpen() ? c.vkDialogController->panelText->text() : "";
+        return c.vkDialogController->isOpen() ? HeadlessSceneTest::dialogText(c.vkDialogController) : "";
     }
     static std::string dialogTitle(VkBriefingSceneControllerBase& c) {
-        return c.vkDialogController->isOpen() ? c.vkDialogController->titleText->text() : "";
+        return HeadlessSceneTest::dialogTitle(c.vkDialogController);
     }
     /// A pilot flying in an arena (its first AC_UPD sent).
     struct Flyer {
@@ -202,10 +121,8 @@ protected:
                       "0|1.0;;1;;0;;");
     }
 
-    fs::path root_;
     /// Outlive the scenes that use them.
     std::deque<InstantAdvert> adverts;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 } // namespace

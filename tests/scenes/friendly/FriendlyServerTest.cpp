@@ -84,13 +84,13 @@ TEST_F(FriendlyServerTest, LessonOneFlownByKeysIsRecordedWithItsGold) {
     fill("InputFieldUserEmail", "pupil1@example.com");
     fill("InputFieldUserPassword", "password123");
     tap("LoginButton");
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     EXPECT_EQ(PS::Gold, 5);
 
     // The friendly briefing's choice, then its flight.
     SS::selected_friendly_lesson = "lesson_1";
     engine::SceneManager::loadSceneAsync("FriendlyArenaScene");
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "FriendlyArenaScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "FriendlyArenaScene"; }));
     Play& p = play();
     answer(); // fs_01_01
     hold("A", 10);

@@ -20,16 +20,9 @@ protected:
     /// Registers and logs in `name` and gives the game that session and the server's settings.
     servertest::Login logIn(servertest::TestServer& server, const std::string& name) {
         client_ = std::make_unique<servertest::TestClient>(server.port());
-        auto login = server.registerAndLogin(*client_, name, name + "@example.org");
-        EXPECT_TRUE(login);
-        PS::PlayerName = name;
-        PS::PlayerId = login->id;
-        PS::PlayerToken = login->token;
-        auto settings = client_->request("PLAYER_SETTINGS_REQ::" + login->auth(), "PLAYER_SETTINGS_RES");
-        EXPECT_TRUE(settings);
-        PS::update(*settings);
-        useServer(server.port());
-        return *login;
+        const servertest::Login login = signIn(server, *client_, name);
+        readSettings(*client_, login);
+        return login;
     }
     server::Account account(servertest::TestServer& server, const std::string& name) {
         auto a = server.onIo([&] { return server.store().accountByName(name); });
@@ -42,7 +35,6 @@ protected:
             if (ac.tag == type) return ac.engineMinutes;
         return -1;
     }
-    std::unique_ptr<servertest::TestClient> client_;
 };
 
 TEST_F(HangarServerTest, APracticeFlightIsReportedPaidAndShownAsTheServerHasIt) {

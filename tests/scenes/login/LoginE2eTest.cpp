@@ -2,142 +2,34 @@
 // with a test config, and the real game executable, headless at real-time pace with its own data
 // directory, driven by a play script through the log-in scene's own fields and buttons.
 #include "net/Grammar.hpp"
+#include "scenes/support/GameProcesses.hpp"
 #include "server/TestClient.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace scenetest;
 using namespace std::chrono_literals;
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("velkor-e2e-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-    return n;
-}
-
-/// Starts a program with its output (both streams) in a file; returns its pid.
-pid_t spawnLogged(std::vector<std::string> args, const fs::path& log) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-int waitExit(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(50ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -2;
-}
 
 class LoginEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string bin = std::string(VELKOR_BINARY_DIR) + "/bin/";
-        std::ofstream(dir_.path() / "config.json") << R"({"passwordHash": {"preset": "minimum"}})";
-        serverLog_ = dir_.path() / "server.log";
-        server_ = spawnLogged({bin + "velkor-server", "--bind", "127.0.0.1", "--base-port", "0", "--db",
-                               (dir_.path() / "v.db").string(), "--config",
-                               (dir_.path() / "config.json").string(), "--log-level", "info"},
-                              serverLog_);
-        ASSERT_GT(server_, 0);
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline && port_ == 0) {
-            const std::string log = readAll(serverLog_);
-            const auto at = log.find("velkor-server listening account=");
-            unsigned account = 0, web = 0;
-            if (at != std::string::npos &&
-                std::sscanf(log.c_str() + at, "velkor-server listening account=%u web=%u", &account, &web) ==
-                    2)
-                port_ = static_cast<int>(account);
-            std::this_thread::sleep_for(20ms);
-        }
-        ASSERT_GT(port_, 0) << readAll(serverLog_);
-    }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitExit(server_, 20s);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(server_.ok()) << server_.log(); }
 
     /// Runs the game headless at real-time pace; returns its exit code, its output in `out`.
     int runGame(const fs::path& dataDir, std::vector<std::string> extra, std::string& out) {
         const fs::path log = dir_.path() / "game.log";
-        std::vector<std::string> args{std::string(VELKOR_BINARY_DIR) + "/bin/velkor",
-                                      "--headless",
-                                      "--speed",
-                                      "1",
-                                      "--seconds",
-                                      "90",
-                                      "--data-dir",
-                                      dataDir.string(),
-                                      "--server",
-                                      "127.0.0.1",
-                                      "--base-port",
-                                      std::to_string(port_),
-                                      "--content-dir",
-                                      (dir_.path() / "no-pictures").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const pid_t pid = spawnLogged(args, log);
+        const pid_t pid = spawnLogged(headlessGameArgs(dataDir, server_.basePort(), 90, extra), log);
         if (pid <= 0) return -1;
         const int rc = waitExit(pid, 150s);
         out = readAll(log);
         return rc;
     }
 
-    TempDir dir_;
-    fs::path serverLog_;
-    pid_t server_ = -1;
-    int port_ = 0;
+    TestDir dir_{"velkor-e2e"};
+    Server server_{dir_.path()};
 };
 
 TEST_F(LoginEndToEnd, RegisterAndLogInByScriptThenLogInFromTheCommandLine) {
@@ -173,17 +65,18 @@ TEST_F(LoginEndToEnd, RegisterAndLogInByScriptThenLogInFromTheCommandLine) {
     EXPECT_EQ(files.find(password), std::string::npos);
     // The server's database holds the account: it logs in.
     {
-        servertest::TestClient c(static_cast<std::uint16_t>(port_));
+        servertest::TestClient c(static_cast<std::uint16_t>(server_.basePort()));
         auto r = c.request("LOGIN_REQ::e2e_pilot;;e2e@example.org;;" + password, "LOGIN_RES");
         ASSERT_TRUE(r);
         EXPECT_EQ(net::fields(*r)[0], "OK");
     }
-    const int loginsBefore = count(readAll(serverLog_), "'e2e_pilot' (id");
+    const int loginsBefore = count(server_.log(), "'e2e_pilot' (id");
 
     // A second run with only the desktop's command line logs in once, by itself.
     const fs::path script2 = dir_.path() / "auto.script";
-    std::ofstream(script2) << "0 wait Start HangarScene\n0.2 tap CenterButton\n0.3 tap CenterButton\n0.5 tap ExitButton\n"
-                              "1 OnMessage exit\n";
+    std::ofstream(script2)
+        << "0 wait Start HangarScene\n0.2 tap CenterButton\n0.3 tap CenterButton\n0.5 tap ExitButton\n"
+           "1 OnMessage exit\n";
     out.clear();
     ASSERT_EQ(runGame(dir_.path() / "data2",
                       {"--script", script2.string(), "-login", "true", "-name", "e2e_pilot", "-email",
@@ -193,7 +86,7 @@ TEST_F(LoginEndToEnd, RegisterAndLogInByScriptThenLogInFromTheCommandLine) {
         << out;
     EXPECT_NE(out.find("Start HangarScene e2e_pilot"), std::string::npos) << out;
     EXPECT_EQ(out.find(password), std::string::npos) << out;
-    EXPECT_EQ(count(readAll(serverLog_), "'e2e_pilot' (id") - loginsBefore, 1) << readAll(serverLog_);
+    EXPECT_EQ(count(server_.log(), "'e2e_pilot' (id") - loginsBefore, 1) << server_.log();
 }
 
 TEST_F(LoginEndToEnd, BundlesFromAFolderAreCachedAndServeTheNextStartWithoutIt) {

@@ -104,7 +104,7 @@ TEST_F(LoginSceneTest, RegisterThenLogInThroughTheFieldsReachesTheHangar) {
     engine::LogCapture log;
     tap("RightButton"); // LOGIN
     c.OnLogin();        // pressed twice
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     EXPECT_EQ(log.count("LoadNextScene"), 1);
     EXPECT_EQ(VkPlayerSettings::PlayerName, "ace_pilot");
     EXPECT_NE(VkPlayerSettings::PlayerToken, "UnknownToken");
@@ -170,7 +170,7 @@ TEST_F(LoginSceneTest, EachServerAnswerOpensItsDialog) {
         EXPECT_FALSE(c.guiObjects->activeSelf());
         tap("CenterButton");
         EXPECT_TRUE(c.guiObjects->activeSelf());
-        EXPECT_EQ(currentSceneName(), "LoginScene");
+        EXPECT_EQ(sceneName(), "LoginScene");
     }
     // Removing the account for real forgets what the device kept of it.
     engine::Prefs::setString("Email", "known@example.org");
@@ -208,7 +208,7 @@ TEST_F(LoginSceneTest, AutoLoginFiresOnTheThousandAndFirstConnectedFrameOnce) {
     }
     EXPECT_EQ(frames, 1001);
     EXPECT_EQ(c.windowsArgumentsText->text(), "Auto Login Count: 1000/1000");
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     EXPECT_EQ(log.count("LoadNextScene"), 1);
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("auto-pass-77"), std::string::npos) << line;
@@ -238,7 +238,7 @@ TEST_F(LoginSceneTest, TheSecretServiceKeepsThePasswordUntilTheAccountIsRemoved)
     tap("RegisterButton");
     ASSERT_TRUE(dialogTitled(c, "Registration"));
     tap("RightButton");
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     VkLoginSceneController& again = openLogin();
     EXPECT_EQ(again.inputFieldUserPassword->text(), "new-kept-pass");
     // Removing the account forgets it.
@@ -278,7 +278,7 @@ TEST_F(LoginSceneTest, RecoveryCodeFromTheMailChangesThePasswordAndTheNewOneLogs
     EXPECT_EQ(text(c), "Proceed to login with your new password.");
     tap("CenterButton");
     tap("LoginButton");
-    ASSERT_TRUE(runUntil([&] { return currentSceneName() == "HangarScene"; }));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     EXPECT_EQ(VkPlayerSettings::PlayerName, "forgetful");
 }
 
@@ -337,7 +337,7 @@ TEST_F(RawServerTest, OneRequestOfAKindAtATimeAndGarbageIsShownNotFatal) {
     peer_.sendFrame("LOGIN_RES::OK;;7;;token;;ODD_EXTRA");
     ASSERT_TRUE(dialogTitled(c, "Login Failed"));
     EXPECT_NE(text(c).find("provided: ODD_EXTRA"), std::string::npos) << text(c);
-    EXPECT_EQ(currentSceneName(), "LoginScene");
+    EXPECT_EQ(sceneName(), "LoginScene");
 }
 
 TEST_F(RawServerTest, NoAnswerTimesOutAndADroppedConnectionRecovers) {
@@ -384,7 +384,7 @@ TEST_F(RawServerTest, OfflineDemoAndTheWebPages) {
     tap("OfflineButton");
     again.OnOffline();
     tick(2);
-    EXPECT_EQ(currentSceneName(), "HangarScene");
+    EXPECT_EQ(sceneName(), "HangarScene");
     EXPECT_EQ(log.count("LoadNextScene"), 1);
     EXPECT_EQ(VkPlayerSettings::PlayerName, "UnknownName");
 }
@@ -395,14 +395,14 @@ TEST_F(LoginSceneTest, TheHangarSendsADemoPlayerBackOnlyWithinTheDemo) {
     VkSessionState::demoFlight = true;
     ASSERT_TRUE(engine_->loadScene("HangarScene"));
     tick(3);
-    EXPECT_EQ(currentSceneName(), "LoginScene");
+    EXPECT_EQ(sceneName(), "LoginScene");
     EXPECT_EQ(engine::Prefs::getString("PractiseLevel"), "normal");
     EXPECT_FALSE(VkSessionState::demoFlight);
     // Without a demo running (the last one ended with the game) the player stays.
     engine::Prefs::setString("PractiseLevel", "demo");
     ASSERT_TRUE(engine_->loadScene("HangarScene"));
     tick(3);
-    EXPECT_EQ(currentSceneName(), "HangarScene");
+    EXPECT_EQ(sceneName(), "HangarScene");
     EXPECT_EQ(engine::Prefs::getString("PractiseLevel"), "easy");
 }
 

@@ -28,9 +28,9 @@ TEST_F(LoginSceneTest, SplashCountsTheContentDownAndMovesOnOnce) {
     EXPECT_EQ(log.count("IntroScene LoadNextScene"), 1);
     // Three seconds later the log-in scene.
     tick(140);
-    EXPECT_EQ(currentSceneName(), "IntroScene");
+    EXPECT_EQ(sceneName(), "IntroScene");
     tick(20);
-    EXPECT_EQ(currentSceneName(), "LoginScene");
+    EXPECT_EQ(sceneName(), "LoginScene");
     EXPECT_EQ(log.count("IntroScene LoadNextScene"), 1);
     EXPECT_TRUE(VkAssetBundleDownloader::cacheFilled());
     EXPECT_EQ(VkAssetBundleDownloader::textureCache.size(), 17u);
@@ -50,7 +50,7 @@ TEST_F(LoginSceneTest, SplashGivesUpAfterThreeMinutesOnce) {
     EXPECT_TRUE(splash->loadingNextScene);
     EXPECT_EQ(splash->downloadText->text(), "Downloading Failed");
     tick(200);
-    EXPECT_EQ(currentSceneName(), "LoginScene");
+    EXPECT_EQ(sceneName(), "LoginScene");
     EXPECT_EQ(log.count("IntroScene LoadNextScene"), 1);
 }
 

@@ -3,6 +3,8 @@
 // options and flying in the furball arena; directly and through a relay that adds latency.
 #include "OnlineTestSupport.hpp"
 
+#include "scenes/support/GameProcesses.hpp"
+
 #include "net/Grammar.hpp"
 #include "server/TestClient.hpp"
 
@@ -15,22 +17,8 @@
 namespace onlinetest {
 namespace {
 
+using namespace scenetest;
 using namespace std::chrono_literals;
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("velkor-online-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Route {
     const char* what;
@@ -47,7 +35,7 @@ int droppedLines(const std::string& log) {
 
 TEST_P(TwoPilots, SeeEachOtherChatAndLeaveInOrder) {
     const Route route = GetParam();
-    TempDir dir;
+    TestDir dir("velkor-online");
     Server server(dir.path());
     ASSERT_TRUE(server.ok()) << server.log();
     ASSERT_TRUE(server.registerAccount("anna", "secret123"));
@@ -100,23 +88,19 @@ INSTANTIATE_TEST_SUITE_P(Routes, TwoPilots,
 /// A pilot of the protocol alone: it keeps itself 35 units ahead of the game client's aircraft,
 /// flying as it flies, so the client's guns find it; later it shoots the client down.
 TEST(OnlineDuel, TheClientsHitsReachThePilotAndThePilotsKillIsCredited) {
-    TempDir dir;
+    TestDir dir("velkor-online");
     Server server(dir.path());
     ASSERT_TRUE(server.ok()) << server.log();
     ASSERT_TRUE(server.registerAccount("anna", "secret123"));
     ASSERT_TRUE(server.registerAccount("pilot", "secret123"));
 
     servertest::TestClient account;
-    ASSERT_TRUE(account.connect(static_cast<std::uint16_t>(server.basePort())));
-    const auto login = account.request("LOGIN_REQ::pilot;;pilot@example.com;;secret123", "LOGIN_RES");
+    const auto login = server.logIn(account, "pilot", "secret123");
     ASSERT_TRUE(login);
-    const auto lf = net::split(*login, net::SEP_FIELD);
-    ASSERT_EQ(lf.size(), 3u);
-    ASSERT_EQ(lf[0], "OK");
-    const std::string pilotId = lf[1];
+    const std::string pilotId = login->id;
     servertest::TestClient arena;
     ASSERT_TRUE(arena.connect(static_cast<std::uint16_t>(server.basePort() + 1)));
-    const auto res = arena.request("PL_REQ::" + pilotId + ";;" + lf[2], "PL_RES");
+    const auto res = arena.request("PL_REQ::" + login->auth(), "PL_RES");
     ASSERT_TRUE(res && res->rfind("OK", 0) == 0);
 
     const fs::path script = dir.path() / "fire.script";

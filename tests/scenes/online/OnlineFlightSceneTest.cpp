@@ -1,18 +1,7 @@
 // The online flight scene built headless, with the arena's messages handed to its controller as the
 // frame's drain hands them (no server listens here: the connections fail quietly), and once with the
 // real velkor-server for what needs a live arena link.
-#include "OnlineTestSupport.hpp"
-
 #include "authoring/OnlineScenes.hpp"
-#include "engine/core/Application.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Input.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Prefs.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
-#include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/ui/UiText.hpp"
@@ -24,11 +13,9 @@
 #include "scenes/flight/VkMissionLogg.hpp"
 #include "scenes/online/VkArenaWire.hpp"
 #include "scenes/online/VkOnlineFlightSceneController.hpp"
+#include "scenes/support/GameProcesses.hpp"
+#include "scenes/support/HeadlessSceneTest.hpp"
 #include "server/TestClient.hpp"
-#include "session/VkPlayerSettings.hpp"
-#include "session/VkSessionState.hpp"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -41,48 +28,26 @@ using PS = VkPlayerSettings;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class OnlineFlightScene : public ::testing::Test {
+class OnlineFlightScene : public scenetest::HeadlessSceneTest {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        dataDir_ = fs::temp_directory_path() / ("velkor_online_scene_" + std::to_string(rd()));
-        fs::create_directories(dataDir_);
-        engine::setLogToStdout(false);
-        engine::Application::reset();
-        engine::Prefs::reset();
-        engine::Prefs::open(dataDir_);
-        engine::Input::reset();
-        VkSessionState::resetToStartValues();
-        PS::resetToStartValues();
-        engine::Application::setOption("headless", "1");
+        HeadlessSceneTest::SetUp();
         engine::Application::setOption("base-port", "1");
         engine::Prefs::setString("ShowControlDialog", "NO");
-        registerOnlineScenes();
         PS::PlayerId = "7";
         PS::PlayerName = "anna";
         PS::CurrentAircraft = "PUP_TRN";
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::Application::reset();
-        engine::Prefs::reset();
-        std::error_code ec;
-        fs::remove_all(dataDir_, ec);
-    }
 
+    /// The online flight scenes alone.
+    void registerScenes() override { registerOnlineScenes(); }
+
+    /// A fresh engine on the virtual clock with the online scene loaded and its first frame run.
     VkOnlineFlightSceneController& load(const char* scene = "FurballScene") {
         engine_ = std::make_unique<engine::Engine>();
         engine::Time::useVirtualClock(1'700'000'000'000);
-        engine_->loadScene(scene);
-        tick();
-        auto* c = engine_->currentScene()->findObjectOfType<VkOnlineFlightSceneController>();
-        EXPECT_NE(c, nullptr);
-        return *c;
+        return open<VkOnlineFlightSceneController>(scene);
     }
-    void tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine_->tick(0.02f);
-    }
-    engine::Scene& scene() { return *engine_->currentScene(); }
 
     static std::string update(int id, const std::string& name, engine::Vec3 p, int damage = 0,
                               const std::string& team = "ALPHA", const std::string& type = "CAMEL") {
@@ -97,9 +62,6 @@ protected:
         s.totalDamage = damage;
         return vkarena::updateMessage(std::to_string(id), s);
     }
-
-    fs::path dataDir_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(OnlineFlightScene, TheRateOfUpdatesFollowsTheNearestAircraft) {
@@ -309,19 +271,15 @@ class OnlineFlightWithServer : public OnlineFlightScene {
 protected:
     void SetUp() override {
         OnlineFlightScene::SetUp();
-        server_ = std::make_unique<onlinetest::Server>(dataDir_);
+        server_ = std::make_unique<scenetest::Server>(root_);
         ASSERT_TRUE(server_->ok());
         ASSERT_TRUE(server_->registerAccount("anna", "secret123"));
-        engine::Application::setOption("base-port", std::to_string(server_->basePort()));
-        engine::Application::setOption("server", "127.0.0.1");
+        useServer(server_->basePort());
         servertest::TestClient account;
-        ASSERT_TRUE(account.connect(static_cast<std::uint16_t>(server_->basePort())));
-        const auto res = account.request("LOGIN_REQ::anna;;anna@example.com;;secret123", "LOGIN_RES");
-        ASSERT_TRUE(res);
-        const auto f = net::split(*res, net::SEP_FIELD);
-        ASSERT_EQ(f.size(), 3u);
-        PS::PlayerId = f[1];
-        PS::PlayerToken = f[2];
+        const auto login = server_->logIn(account, "anna", "secret123");
+        ASSERT_TRUE(login);
+        PS::PlayerId = login->id;
+        PS::PlayerToken = login->token;
         PS::Fuel = 10;
     }
     void TearDown() override {
@@ -338,7 +296,7 @@ protected:
         }
         return false;
     }
-    std::unique_ptr<onlinetest::Server> server_;
+    std::unique_ptr<scenetest::Server> server_;
 };
 
 TEST_F(OnlineFlightWithServer, TheHandshakeCompletesAndARefusalIsNotRepeated) {
@@ -353,7 +311,7 @@ TEST_F(OnlineFlightWithServer, TheHandshakeCompletesAndARefusalIsNotRepeated) {
     // Chat goes out whatever the handshake; the arena answers AUT_RES, which must not loop.
     for (int i = 0; i < 5; ++i) refused.ProcessCommand(".MSGA hello");
     runUntil([] { return false; }, 2s);
-    EXPECT_EQ(onlinetest::count(server_->log(), "handshake refused"), 1) << server_->log();
+    EXPECT_EQ(scenetest::count(server_->log(), "handshake refused"), 1) << server_->log();
     EXPECT_NE(std::find_if(refused.logRows.begin(), refused.logRows.end(),
                            [](const std::string& r) { return r.rfind("Arena log-in refused", 0) == 0; }),
               refused.logRows.end());

@@ -2,8 +2,6 @@
 // Xvfb), logged in to the real velkor-server; the other player is a real headless game client. Once
 // the other's proxy flies, this client's aircraft is put behind it and the picture is taken with its
 // name tag. The pictures are written next to the test binary.
-#include "OnlineTestSupport.hpp"
-
 #include "authoring/OnlineScenes.hpp"
 #include "engine/core/Application.hpp"
 #include "engine/core/Engine.hpp"
@@ -19,8 +17,8 @@
 #include "engine/render/TextLabel.hpp"
 #include "engine/ui/UiWindowFrontend.hpp"
 #include "flight/VkAircraft.hpp"
-#include "net/Grammar.hpp"
 #include "scenes/online/VkOnlineFlightSceneController.hpp"
+#include "scenes/support/GameProcesses.hpp"
 #include "server/TestClient.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -49,19 +47,16 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
     PS::resetToStartValues();
     registerOnlineScenes();
 
-    onlinetest::Server server(dir);
+    scenetest::Server server(dir);
     ASSERT_TRUE(server.ok()) << server.log();
     const std::string me = "anna";
     ASSERT_TRUE(server.registerAccount(me, "secret123"));
     ASSERT_TRUE(server.registerAccount("bert", "secret123"));
     servertest::TestClient account;
-    ASSERT_TRUE(account.connect(static_cast<std::uint16_t>(server.basePort())));
-    const auto res = account.request("LOGIN_REQ::" + me + ";;" + me + "@example.com;;secret123", "LOGIN_RES");
-    ASSERT_TRUE(res);
-    const auto f = net::split(*res, net::SEP_FIELD);
-    ASSERT_EQ(f.size(), 3u);
-    PS::PlayerId = f[1];
-    PS::PlayerToken = f[2];
+    const auto login = server.logIn(account, me, "secret123");
+    ASSERT_TRUE(login);
+    PS::PlayerId = login->id;
+    PS::PlayerToken = login->token;
     PS::PlayerName = me;
     PS::CurrentAircraft = "CAMEL";
     engine::Application::setOption("server", "127.0.0.1");
@@ -73,8 +68,8 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
     engine::UiWindowFrontend frontend(options);
     if (!frontend.open()) GTEST_SKIP() << "no display for a window";
 
-    const pid_t bert = onlinetest::spawnLogged(
-        onlinetest::gameArgs(dir / "bert", server.basePort(), "FurballScene", "bert", "secret123", 150),
+    const pid_t bert = scenetest::spawnLogged(
+        scenetest::gameArgs(dir / "bert", server.basePort(), "FurballScene", "bert", "secret123", 150),
         dir / "bert.log");
     ASSERT_GT(bert, 0);
 
@@ -120,7 +115,7 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
     ASSERT_NE(tag, nullptr);
     EXPECT_NE(tag->text.find("bert"), std::string::npos) << tag->text;
     ::kill(bert, SIGTERM);
-    onlinetest::waitExit(bert, 20s);
+    scenetest::waitExit(bert, 20s);
     engine::Prefs::reset();
     engine::Application::reset();
 }

@@ -11,13 +11,13 @@
 #include "scenes/settings/VkChatColors.hpp"
 #include "scenes/settings/VkMasterVolume.hpp"
 #include "scenes/settings/VkSettingsSceneController.hpp"
-#include "scenes/shop/MenuSceneFixture.hpp"
+#include "scenes/support/HeadlessSceneTest.hpp"
 
 #include <fstream>
 
 namespace {
 
-using menutest::MenuSceneTest;
+using MenuSceneTest = scenetest::HeadlessSceneTest;
 using Settings = VkSettingsSceneController;
 
 std::optional<server::Account> account(servertest::TestServer& s, const std::string& name) {
@@ -42,7 +42,7 @@ const std::string kManageMember =
     "Manage Squad.\nOnly the CO (Commanding Officer) or the XO (Next in command) may invite new players.";
 
 TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheirRole) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto first = logIn(server, "leader");
     {
@@ -81,7 +81,7 @@ TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheir
         EXPECT_EQ(squadOf(server, "leader")->tag, "RFC");
         EXPECT_EQ(account(server, "leader")->squadRole, "CO");
         EXPECT_EQ(account(server, "leader")->funds, 50000 - 2000);
-        press("CenterButton");
+        tap("CenterButton");
         ASSERT_TRUE(runUntil([&] { return c.squadMembersText.find("leader (CO)") != std::string::npos; }));
     }
     // The second player exists before the invitation.
@@ -97,13 +97,11 @@ TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheir
         c.OnMessage("squad_invite");
         ASSERT_TRUE(waitDialog(c.vkDialogController, "Squad Invite"));
         EXPECT_EQ(dialogText(c.vkDialogController), "An invite has been sent to wingman.");
-        press("CenterButton");
+        tap("CenterButton");
     }
     // The second player's own visit: the invitation, then joining and leaving.
     VkPlayerSettings::resetToStartValues();
-    VkPlayerSettings::PlayerName = "wingman";
-    VkPlayerSettings::PlayerId = second->id;
-    VkPlayerSettings::PlayerToken = second->token;
+    becomePlayer("wingman", *second);
     {
         Settings& c = open<Settings>("SettingsScene");
         ASSERT_TRUE(runUntil([&] { return !c.squadInviteDropdown->options.empty(); }));
@@ -119,7 +117,7 @@ TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheir
         EXPECT_FALSE(c.inputFieldManageSquad->interactable);
         EXPECT_TRUE(c.squadInviteDropdown->options.empty());
         EXPECT_EQ(squadOf(server, "wingman")->tag, "RFC");
-        press("CenterButton");
+        tap("CenterButton");
         ASSERT_TRUE(runUntil([&] { return c.squadMembersText.find("wingman") != std::string::npos; }));
 
         c.OnMessage("squad_leave");
@@ -141,7 +139,7 @@ TEST_F(MenuSceneTest, TwoPlayersCreateInviteJoinAndLeaveWithPagesThatFollowTheir
 }
 
 TEST_F(MenuSceneTest, HandingOverCommandTurnsTheManagePageOffAtOnce) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     servertest::TestClient other(server.port());
     const auto member = server.registerAndLogin(other, "second", "second@example.org");
@@ -177,7 +175,7 @@ TEST_F(MenuSceneTest, TheManagePageFollowsEveryRole) {
                  {"XO", kManageOfficer, true},
                  {"", kManageMember, false},
                  {"co", kManageMember, false}};
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     logIn(server, "roles");
     Settings& c = open<Settings>("SettingsScene");
@@ -190,7 +188,7 @@ TEST_F(MenuSceneTest, TheManagePageFollowsEveryRole) {
 }
 
 TEST_F(MenuSceneTest, BadSquadronInputIsRefusedWithItsRuleAndNothingIsStored) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     logIn(server, "typist");
     Settings& c = open<Settings>("SettingsScene");
@@ -319,7 +317,7 @@ TEST_F(MenuSceneTest, TheVolumeIsStoredOnlyWhenTheSliderMoved) {
 }
 
 TEST_F(MenuSceneTest, EmailNotificationTogglesAndTheServerFollows) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     logIn(server, "mailer");
     Settings& c = open<Settings>("SettingsScene");

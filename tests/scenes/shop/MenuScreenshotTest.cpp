@@ -2,6 +2,7 @@
 // region: the headings, the buttons where the layout puts them, the aircraft on the stand, and the
 // settings' page buttons marking the page shown.
 #include "engine/render/Image.hpp"
+#include "scenes/support/ImageRegions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Pixels of the picture's rectangle (x, y from the top left, w, h) that are close to `colour`.
-int near(const engine::Image& image, int x, int y, int w, int h, glm::vec4 colour, float tolerance = 0.08f) {
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) {
-            const glm::vec4 p = image.pixel(i, j);
-            if (std::abs(p.r - colour.r) < tolerance && std::abs(p.g - colour.g) < tolerance &&
-                std::abs(p.b - colour.b) < tolerance)
-                ++n;
-        }
-    return n;
-}
+using scenetest::near;
 
 /// Pixels of the rectangle far from the colour of its top-left pixel: what stands in front of the ground.
 int unlikeCorner(const engine::Image& image, int x, int y, int w, int h) {

@@ -3,15 +3,15 @@
 // refusals that show the server's figures, and requests whose log lines never show the token.
 #include "engine/render/Light.hpp"
 #include "engine/ui/UiButton.hpp"
-#include "scenes/shop/MenuSceneFixture.hpp"
 #include "scenes/shop/VkPurchaseAircraftSceneController.hpp"
 #include "scenes/shop/VkSelectAircraftSceneController.hpp"
 #include "scenes/shop/VkUpgradeSceneController.hpp"
+#include "scenes/support/HeadlessSceneTest.hpp"
 #include "world/VkEnvironmentController.hpp"
 
 namespace {
 
-using menutest::MenuSceneTest;
+using MenuSceneTest = scenetest::HeadlessSceneTest;
 
 std::optional<server::Account> account(servertest::TestServer& s, const std::string& name) {
     return s.onIo([&] { return s.store().accountByName(name); });
@@ -100,7 +100,7 @@ TEST_F(MenuSceneTest, TheStandScenesHaveTheHangarsSkyWithTheirOwnCloudLayers) {
 using Purchase = VkPurchaseAircraftSceneController;
 
 TEST_F(MenuSceneTest, PurchaseBrowsesTheUnownedTypesInTheFixedOrderAndBuysTheOneOnTheStand) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "buyer");
     setOwned(server, "buyer", {"PUP"});
@@ -137,7 +137,7 @@ TEST_F(MenuSceneTest, PurchaseBrowsesTheUnownedTypesInTheFixedOrderAndBuysTheOne
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Purchase Aircraft"));
     EXPECT_EQ(dialogText(c.vkDialogController),
               "Ok are you sure you wan't to purchase the Albatross D3 !\nPrice: 1000 funds 5 gold");
-    press("RightButton"); // YES
+    tap("RightButton"); // YES
     ASSERT_TRUE(runUntil([&] {
         return dialogTitled(c.vkDialogController, "Purchase Aircraft") &&
                dialogText(c.vkDialogController).rfind("Congratulations", 0) == 0;
@@ -151,13 +151,13 @@ TEST_F(MenuSceneTest, PurchaseBrowsesTheUnownedTypesInTheFixedOrderAndBuysTheOne
     // The client's figures are the server's, read back after the purchase.
     EXPECT_EQ(VkPlayerSettings::Funds, 49000);
     EXPECT_EQ(VkPlayerSettings::CurrentAircraft, "ALBD3");
-    press("CenterButton"); // OK: back to the hangar
+    tap("CenterButton"); // OK: back to the hangar
     ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
     expectNoToken(log, login.token);
 }
 
 TEST_F(MenuSceneTest, ARefusedPurchaseShowsTheServersReasonAndFiguresWithoutSuccess) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "poor");
     Purchase& c = open<Purchase>("PurchaseAircraftScene");
@@ -167,7 +167,7 @@ TEST_F(MenuSceneTest, ARefusedPurchaseShowsTheServersReasonAndFiguresWithoutSucc
     EXPECT_EQ(text("PlayerStats").rfind("Funds: 50000 ", 0), 0u) << text("PlayerStats");
     c.OnMessage("purchase");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Purchase Aircraft"));
-    press("RightButton");
+    tap("RightButton");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Purchase Aircraft failed"));
     EXPECT_EQ(dialogText(c.vkDialogController), "Not enough funds.");
     ASSERT_TRUE(runUntil([&] { return text("PlayerStats").rfind("Funds: 150 ", 0) == 0; }))
@@ -176,14 +176,14 @@ TEST_F(MenuSceneTest, ARefusedPurchaseShowsTheServersReasonAndFiguresWithoutSucc
     EXPECT_TRUE(dialogTitled(c.vkDialogController, "Purchase Aircraft failed"));
     EXPECT_EQ(c.dialog_result, "");
     EXPECT_FALSE(owned(server, "poor", "PUP"));
-    press("CenterButton");
+    tap("CenterButton");
     tick(3);
     EXPECT_EQ(sceneName(), "PurchaseAircraftScene");
     (void)login;
 }
 
 TEST_F(MenuSceneTest, APlayerOwningEveryTypeIsAskedButNothingIsSent) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "collector");
     for (const char* t : vkshop::TYPE_ORDER) setOwned(server, "collector", {t});
@@ -195,14 +195,14 @@ TEST_F(MenuSceneTest, APlayerOwningEveryTypeIsAskedButNothingIsSent) {
     engine::LogCapture log;
     c.OnMessage("purchase");
     ASSERT_TRUE(dialogTitled(c.vkDialogController, "Purchase Aircraft"));
-    press("RightButton");
+    tap("RightButton");
     settle();
     EXPECT_EQ(log.count("AC_PURCHASE_REQ"), 0);
     EXPECT_FALSE(c.vkDialogController->isOpen());
 }
 
 TEST_F(MenuSceneTest, SelectionStoresTheChosenAircraftAndIgnoresButtonsBeyondTheList) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "chooser");
     setOwned(server, "chooser", {"CAMEL"});
@@ -233,7 +233,7 @@ TEST_F(MenuSceneTest, SelectionStoresTheChosenAircraftAndIgnoresButtonsBeyondThe
 using Upgrade = VkUpgradeSceneController;
 
 TEST_F(MenuSceneTest, AnEngineUpgradeIsChargedAtTheShownPriceAndTheNextVisitOffersTheNextLevel) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "mechanic");
     setOwned(server, "mechanic", {"PUP_TRN", 1, 3, 2, 0});
@@ -259,16 +259,16 @@ TEST_F(MenuSceneTest, AnEngineUpgradeIsChargedAtTheShownPriceAndTheNextVisitOffe
     // Fuel has no next level: the handler refuses without asking the server.
     c.OnMessage("upgrade_fuel");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft"));
-    press("RightButton");
+    tap("RightButton");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft Warning"));
     EXPECT_EQ(dialogText(c.vkDialogController), "This upgrade is not available!");
-    press("CenterButton");
+    tap("CenterButton");
 
     c.OnMessage("upgrade_engine");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft"));
     EXPECT_EQ(dialogText(c.vkDialogController),
               "Are you sure you wan't to uprade the engine.\nPrice: 500 funds 2 gold");
-    press("RightButton");
+    tap("RightButton");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Purchase Aircraft"));
     EXPECT_EQ(dialogText(c.vkDialogController), "Congratulations to your upgraded aircraft!");
     EXPECT_EQ(owned(server, "mechanic", "PUP_TRN")->engine, 2);
@@ -278,7 +278,7 @@ TEST_F(MenuSceneTest, AnEngineUpgradeIsChargedAtTheShownPriceAndTheNextVisitOffe
     EXPECT_EQ(VkPlayerSettings::AircraftUpgrades["PUP_TRN"], "2|3|2");
     EXPECT_EQ(log.count("AC_UPGRADE_REQ"), 1);
     EXPECT_TRUE(log.contains("AC_UPGRADE_REQ::" + login.id + ";;***;;PUP_TRN;;ENGINE;;2;;500;;2"));
-    press("CenterButton");
+    tap("CenterButton");
     ASSERT_TRUE(runUntil([&] { return sceneName() == "HangarScene"; }));
 
     Upgrade& next = open<Upgrade>("UpgradeScene");
@@ -288,7 +288,7 @@ TEST_F(MenuSceneTest, AnEngineUpgradeIsChargedAtTheShownPriceAndTheNextVisitOffe
 }
 
 TEST_F(MenuSceneTest, AServiceIsOfferedPastThreeHundredMinutesAndResetsThem) {
-    servertest::TestServer server(menutest::menuConfig());
+    servertest::TestServer server(scenetest::menuConfig());
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "grease");
     struct Case {
@@ -313,7 +313,7 @@ TEST_F(MenuSceneTest, AServiceIsOfferedPastThreeHundredMinutesAndResetsThem) {
             << text("LeftInfoPanelText");
         c.OnMessage("upgrade_airframe");
         ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft"));
-        press("RightButton");
+        tap("RightButton");
         if (!k.served) {
             ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft Warning"));
             EXPECT_EQ(log.count("AC_UPGRADE_REQ"), 0);
@@ -330,7 +330,7 @@ TEST_F(MenuSceneTest, AServiceIsOfferedPastThreeHundredMinutesAndResetsThem) {
 
 TEST_F(MenuSceneTest, ARefusedUpgradeRereadsTheServersFiguresAndAMissingPriceIsNeverOffered) {
     // The server sells no engine level 2 at all (its price keys are missing).
-    servertest::TestServer server(menutest::menuConfig({}, {{"Cost", "Engine2Gold"}}));
+    servertest::TestServer server(scenetest::menuConfig({}, {{"Cost", "Engine2Gold"}}));
     ASSERT_TRUE(server.ok()) << server.error();
     const auto login = logIn(server, "stale");
     Upgrade& c = open<Upgrade>("UpgradeScene");
@@ -342,16 +342,16 @@ TEST_F(MenuSceneTest, ARefusedUpgradeRereadsTheServersFiguresAndAMissingPriceIsN
     engine::LogCapture log;
     c.OnMessage("upgrade_engine");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft"));
-    press("RightButton");
+    tap("RightButton");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft Warning"));
     EXPECT_EQ(log.count("AC_UPGRADE_REQ"), 0);
-    press("CenterButton");
+    tap("CenterButton");
 
     // Short of gold on the server: the refusal, then the server's figures and no success.
     setInventory(server, "stale", server::InventoryField::Gold, 1);
     c.OnMessage("upgrade_guns");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Aircraft"));
-    press("RightButton");
+    tap("RightButton");
     ASSERT_TRUE(waitDialog(c.vkDialogController, "Upgrade Failed"));
     EXPECT_EQ(dialogText(c.vkDialogController), "Not enough gold.");
     ASSERT_TRUE(runUntil([&] { return VkPlayerSettings::Gold == 1; }));
