@@ -191,9 +191,8 @@ void VkAircraft::fireBullet(engine::GameObject& gun, bool firstGun) {
     const int a = engine::Random::range(-130, 130);
     const int b = engine::Random::range(-130, 130);
     if (auto* rb = bullet.getComponent<engine::RigidBody>()) {
-        rb->addForce(engine::Vec3((forward.x + a / 10000.0f) * 20.0f, (forward.y + b / 10000.0f) * 20.0f,
-                                  forward.z * 20.0f),
-                     engine::ForceMode::Impulse);
+        vkLaunchBullit(*rb, engine::Vec3((forward.x + a / 10000.0f) * 20.0f,
+                                         (forward.y + b / 10000.0f) * 20.0f, forward.z * 20.0f));
     }
     s.destroy(bullet, engine::Random::range(1.5f, 2.5f));
     if (engine::AudioSource* sound = firstGun ? gun1AudioSource : gun2AudioSource) sound->play();

@@ -25,6 +25,10 @@ int VkBullitControl::tracerEvery = 3;
 
 using namespace VkDamageRules;
 
+void vkLaunchBullit(engine::RigidBody& body, engine::Vec3 impulse) {
+    body.setVelocity(body.velocity() + impulse * (1.0f / body.mass()));
+}
+
 void VkBullitControl::awake() {
     if (auto* body = getComponent<engine::RigidBody>()) body->setContinuousCollision(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Template.hpp"
 #include "flight/model/VkInterpolator.hpp"
@@ -9,6 +10,7 @@
 
 namespace engine {
 class AudioSource;
+class RigidBody;
 class TrailRenderer;
 } // namespace engine
 
@@ -100,3 +102,9 @@ private:
     bool spent_ = false;
     engine::Ref<engine::GameObject> camera_;
 };
+
+/// Starts a round just made from its template with the muzzle impulse `impulse`: its body gets the
+/// velocity that impulse gives (impulse x 1/mass, as the physics world applies one), set before the
+/// body has joined the world. An impulse on a body not yet in the world would bring the whole world
+/// up to date first, for every round fired.
+void vkLaunchBullit(engine::RigidBody& body, engine::Vec3 impulse);

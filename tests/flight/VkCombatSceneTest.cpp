@@ -315,3 +315,32 @@ TEST(VkCombatScene, FightCandidatesComeFromTheSceneOrItsSource) {
     EXPECT_EQ(k[1].vkTeam, "BRAVO");
     EXPECT_EQ(k[1].position, Vec3(0.0f, 50.0f, 20.0f));
 }
+
+// A round launched before its body joins the world flies exactly as one given the same muzzle
+// impulse through the physics world would, step for step.
+TEST(VkCombatScene, ALaunchedRoundFliesAsItsImpulseWouldMoveIt) {
+    const std::vector<Vec3> impulses = {{0.0f, 0.0f, 20.0f},
+                                        {-19.7f, 0.26f, 3.1f},
+                                        {0.013f, -0.026f, -20.0f},
+                                        {7.3f, 13.9f, 12.1f},
+                                        {0.0f, 0.0f, 0.0f}};
+    for (const Vec3& impulse : impulses) {
+        const std::string name =
+            std::to_string(impulse.x) + "," + std::to_string(impulse.y) + "," + std::to_string(impulse.z);
+        World w;
+        w.settle();
+        const Vec3 at(3.0f, 40.0f, -7.0f);
+        engine::RigidBody& launched =
+            *w.scene.instantiate(vkBulletTemplate(), at).getComponent<engine::RigidBody>();
+        vkLaunchBullit(launched, impulse);
+        engine::RigidBody& pushed =
+            *w.scene.instantiate(vkBulletTemplate(), at).getComponent<engine::RigidBody>();
+        pushed.addForce(impulse, engine::ForceMode::Impulse);
+        for (int step = 0; step < 5; ++step) {
+            w.engine.tick(0.02f);
+            EXPECT_EQ(launched.velocity(), pushed.velocity()) << name << " step " << step;
+            EXPECT_EQ(launched.position(), pushed.position()) << name << " step " << step;
+        }
+        if (impulse != Vec3(0.0f)) EXPECT_NE(launched.position(), at) << name << ": the round flies";
+    }
+}
