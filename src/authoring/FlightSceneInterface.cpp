@@ -65,7 +65,7 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
     auto& sight = ui.panel(hud, "CombatSight", UiLayout::fill(), Vec4(0, 0, 0, 0));
     sight.raycastTarget = false;
     sight.setEnabled(false);
-    sight.gameObject().addComponent<VkCombatSight>();
+    VkCombatSight& combatSight = sight.gameObject().addComponent<VkCombatSight>();
 
     // Status line, log, score panel and the top texts.
     c.hudTextInfo = &ui.text(hud, "HudTextInfo", at(0, 1, 12, -8, 420, 24), "", 18);
@@ -162,6 +162,7 @@ VkDialogController& buildFlightSceneInterface(engine::Scene& scene, VkFlightScen
         &ui.panel(hud, "InstrumentsGui", at(0.5f, 0, 130, 10, 470, 110), Vec4(0, 0, 0, 0.4f)).gameObject();
     ui.instrumentPanel(c.instrumentsGui->transform(), "AnalogAdvanced", UiLayout::fill(4));
     c.instrumentsGui->setActive(false);
+    combatSight.coveringPanels = {&throttleTrim, c.instrumentsGui};
 
     // The command and chat line.
     engine::GameObject& entry =

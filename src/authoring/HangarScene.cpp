@@ -2,15 +2,14 @@
 
 #include "authoring/MenuDialog.hpp"
 #include "authoring/MeshKit.hpp"
+#include "authoring/StandSky.hpp"
 #include "authoring/VkAircraftTemplate.hpp"
 #include "authoring/VkWorldTemplates.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "engine/render/RenderSettings.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "engine/ui/UiImage.hpp"
@@ -19,7 +18,6 @@
 #include "scenes/hangar/VkHangarSceneController.hpp"
 #include "scenes/menu/VkDesktopAdvertPanel.hpp"
 #include "scenes/menu/VkDialogController.hpp"
-#include "world/VkEnvironmentController.hpp"
 
 #include <memory>
 #include <vector>
@@ -227,16 +225,7 @@ void buildInterface(engine::Scene& scene, VkHangarSceneController& c) {
 } // namespace
 
 void buildHangarScene(engine::Scene& scene) {
-    engine::RenderSettings& settings = engine::RenderSettings::current();
-    settings = engine::RenderSettings();
-    settings.fogStart = 400;
-    settings.fogEnd = 2200;
-
-    engine::GameObject& sunObject = scene.createObject("Directional Light");
-    sunObject.transform().setRotation(engine::eulerToQuat(Vec3(40, 150, 0)));
-    auto& sun = sunObject.addComponent<engine::Light>();
-    sun.intensity = 0.95f;
-
+    const VkStandSky sky = buildStandSky(scene);
     buildGround(scene);
 
     engine::GameObject& spawn = scene.createObject("SpawnPosition");
@@ -255,16 +244,11 @@ void buildHangarScene(engine::Scene& scene) {
     camera.farClipPlane = 2200.0f;
     cameraObject.addComponent<VkCamera>();
 
-    engine::GameObject& environment = scene.createObject("EnvironmentController");
-    auto& env = environment.addComponent<VkEnvironmentController>();
-    env.sunLight = &sun;
-    env.cloudGroupPrefab = vkCloudTemplate();
-
     auto& c = scene.createObject("HangarSceneController").addComponent<VkHangarSceneController>();
     c.spawnPosition = &spawn;
     c.droneSpawnPositionObject = &drones;
-    c.environmentController = &environment;
-    c.vkEnvironmentController = &env;
+    c.environmentController = sky.environmentObject;
+    c.vkEnvironmentController = sky.environment;
     const engine::Template** slots[] = {&c.FOKDR1, &c.CAMEL, &c.FOKD7, &c.SE5A,   &c.PUP,
                                         &c.ALBD3,  &c.FOKE,  &c.DH2,   &c.PUP_TRN};
     const char* types[] = {"FOKDR1", "CAMEL", "FOKD7", "SE5A", "PUP", "ALBD3", "FOKE", "DH2", "PUP_TRN"};

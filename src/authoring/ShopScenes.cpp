@@ -1,6 +1,7 @@
 #include "authoring/ShopScenes.hpp"
 
 #include "authoring/MenuDialog.hpp"
+#include "authoring/StandSky.hpp"
 #include "authoring/VkAircraftTemplate.hpp"
 #include "authoring/VkTerrain.hpp"
 #include "authoring/VkWorldLayout.hpp"
@@ -10,8 +11,6 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Light.hpp"
-#include "engine/render/RenderSettings.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "engine/ui/UiImage.hpp"
@@ -22,6 +21,7 @@
 #include "scenes/shop/VkPurchaseAircraftSceneController.hpp"
 #include "scenes/shop/VkSelectAircraftSceneController.hpp"
 #include "scenes/shop/VkUpgradeSceneController.hpp"
+#include "world/VkEnvironmentController.hpp"
 
 namespace {
 
@@ -43,22 +43,18 @@ engine::UiText& label(engine::UiBuilder& ui, engine::Transform& parent, const ch
     return t;
 }
 
-/// The stand: an airfield of the world, a low sun and an orbit camera round the spot, 10 units
-/// out. Returns the stand's object (its position is where the aircraft rests).
+/// The stand: an airfield of the world under the hangar's sky (its clouds higher and fewer here)
+/// and an orbit camera round the spot, 10 units out. Returns the stand's object (its position is
+/// where the aircraft rests).
 engine::GameObject& buildStand(engine::Scene& scene) {
-    engine::RenderSettings& settings = engine::RenderSettings::current();
-    settings = engine::RenderSettings();
-    settings.fogStart = 350;
-    settings.fogEnd = 1900;
-    engine::GameObject& sun = scene.createObject("Directional Light");
-    sun.transform().setRotation(engine::eulerToQuat(Vec3(40, 35, 0)));
-    sun.addComponent<engine::Light>().intensity = 0.95f;
+    const VkStandSky sky = buildStandSky(scene);
     vkterrain::buildTerrain(scene);
     const VkAirfieldLayout* af = vkWorldLayout().airfield("AF04");
     const Vec3 spot = (af ? af->runway.center : Vec3(0, 20, 0)) + Vec3(-12, 0, -40);
     engine::GameObject& stand = scene.createObject("SpawnPosition");
     stand.transform().setPosition(spot + Vec3(0, VkAircraftGeometry::RESTING_HEIGHT, 0));
     stand.transform().setRotation(engine::eulerToQuat(Vec3(-5, 10, 0)));
+    sky.environment->surroundStand(stand.transform().position(), {90, 110, 55, 90}, {300, 400, 15, 30});
 
     engine::GameObject& cam = scene.createObject("Main Camera");
     cam.tag = "MainCamera";

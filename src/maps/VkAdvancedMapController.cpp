@@ -9,6 +9,7 @@
 #include "engine/ui/UiRect.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "engine/ui/UiText.hpp"
+#include "maps/VkMapPointerSurface.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
 #include "world/VkMissionArea.hpp"
@@ -26,6 +27,8 @@ const Vec4 BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 const Vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 YELLOW{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 const Vec4 RED{1.0f, 0.0f, 0.0f, 1.0f};
+/// A destroyed gun, whoever held it.
+const Vec4 GREY{0.45f, 0.45f, 0.45f, 1.0f};
 
 /// Balloon damage to the scale of its observation area: a damaged balloon sees less.
 constexpr float OBB_DAMAGE[] = {0.0f, 100.0f};
@@ -77,6 +80,11 @@ void VkAdvancedMapController::start() {
         const auto& l = layouts[static_cast<std::size_t>(n)];
         updateAfDataMap(l.name, l.airfield, af[n], ar[n * 3], ar[n * 3 + 1], ar[n * 3 + 2], l.balloon, obb[n],
                         l.initialTeam, l.artillery);
+        AirfieldData& d = airfieldfDataMap[l.name];
+        MapObjectData* guns[3] = {&d.aaa01, &d.aaa02, &d.aaa03};
+        for (int k = 0; k < 3; ++k)
+            *guns[k] = MapObjectData(l.aaa[static_cast<std::size_t>(k)], aa[n * 3 + k],
+                                     std::string(l.name) + ".AAA0" + std::to_string(k + 1), "");
     }
 }
 
@@ -214,6 +222,19 @@ bool VkAdvancedMapController::setAirfieldTeam(const std::string& airfield, const
     return true;
 }
 
+bool VkAdvancedMapController::setAaaState(const std::string& gun, int damage) {
+    const std::size_t dot = gun.find('.');
+    if (dot == std::string::npos) return false;
+    auto it = airfieldfDataMap.find(gun.substr(0, dot));
+    if (it == airfieldfDataMap.end()) return false;
+    for (MapObjectData* g : {&it->second.aaa01, &it->second.aaa02, &it->second.aaa03})
+        if (g->vkName == gun) {
+            g->damage = std::clamp(damage, 0, 100);
+            return true;
+        }
+    return false;
+}
+
 bool VkAdvancedMapController::setBalloonState(const std::string& balloon, int damage,
                                               const std::string* team) {
     auto it = airfieldfDataMap.find(balloon.substr(0, balloon.find('.')));
@@ -264,7 +285,7 @@ void VkAdvancedMapController::placeObjects() {
         place(d.airfield.symbol, Vec2(X(d.airfield.worldPosition.x), Y(d.airfield.worldPosition.z)));
         if (!obb[0]) continue;
         place(d.ballon.symbol, Vec2(X(d.ballon.worldPosition.x), Y(d.ballon.worldPosition.z)));
-        for (const MapObjectData* a : {&d.arty01, &d.arty02, &d.arty03})
+        for (const MapObjectData* a : {&d.arty01, &d.arty02, &d.arty03, &d.aaa01, &d.aaa02, &d.aaa03})
             place(a->symbol, Vec2(X(a->worldPosition.x), Y(a->worldPosition.z)));
     }
 }
@@ -282,21 +303,30 @@ void VkAdvancedMapController::colourObjects() {
             int n = 1;
             for (const MapObjectData* a : {&d.arty01, &d.arty02, &d.arty03}) {
                 SetMapObjectColor(a->symbol, colour);
-                if (a->symbol) {
-                    const bool shown = artyPositionsLayer == MODE::ON && zoomLevel > 0.8f;
-                    a->symbol->gameObject().setActive(shown);
-                    if (zoomLevel > 4.8f)
-                        SetMapObjectText(a->symbol, a->vkName);
-                    else if (zoomLevel > 1.8f)
-                        SetMapObjectText(a->symbol, "AR0" + std::to_string(n));
-                    else
-                        SetMapObjectText(a->symbol, "");
-                }
-                ++n;
+                labelGunByZoom(a->symbol, artyPositionsLayer, a->vkName, "AR0" + std::to_string(n++));
+            }
+            n = 1;
+            for (const MapObjectData* a : {&d.aaa01, &d.aaa02, &d.aaa03}) {
+                const bool destroyed = a->damage >= 100;
+                SetMapObjectColor(a->symbol, destroyed ? GREY : colour);
+                if (auto* mark = dynamic_cast<VkMapGunMark*>(a->symbol)) mark->destroyed = destroyed;
+                labelGunByZoom(a->symbol, aaaPositionsLayer, a->vkName, "AA0" + std::to_string(n++));
             }
         }
         if (name == selected_af) SetMapObjectColor(d.airfield.symbol, WHITE);
     }
+}
+
+void VkAdvancedMapController::labelGunByZoom(engine::UiImage* symbol, MODE layer, const std::string& fullName,
+                                             const std::string& shortName) {
+    if (!symbol) return;
+    symbol->gameObject().setActive(layer == MODE::ON && zoomLevel > 0.8f);
+    if (zoomLevel > 4.8f)
+        SetMapObjectText(symbol, fullName);
+    else if (zoomLevel > 1.8f)
+        SetMapObjectText(symbol, shortName);
+    else
+        SetMapObjectText(symbol, "");
 }
 
 void VkAdvancedMapController::placePlayers() {

@@ -24,8 +24,9 @@ class UiText;
 class VkMissionArea;
 
 /// The arena map of the advanced and friendly arenas: the ten airfields in their owners' colours,
-/// their artillery, the observation balloons with the area each one watches, the mission area and
-/// the other players. Zoomed with its buttons, the mouse wheel over it or a pinch, and dragged.
+/// their anti-aircraft guns (a destroyed one struck out) and artillery, the observation balloons
+/// with the area each one watches, the mission area and the other players. Zoomed with its
+/// buttons, the mouse wheel over it or a pinch, and dragged.
 ///
 /// In `BRIEFING` mode the player picks the airfield to start from by tapping it; picking one of
 /// the other side changes the player's team (VkPlayerSettings::CurrentTeam), at most twice per
@@ -65,6 +66,8 @@ public:
     MODE trackMode = MODE::OFF;
     MODE observationAreasLayer = MODE::ON;
     MODE artyPositionsLayer = MODE::ON;
+    /// OFF hides the anti-aircraft gun symbols.
+    MODE aaaPositionsLayer = MODE::ON;
     /// Hidden every frame when set.
     engine::GameObject* hideButton = nullptr;
     /// "Players n" in game, empty in the briefing.
@@ -81,6 +84,8 @@ public:
     std::array<engine::UiImage*, vkarenamap::AIRFIELD_COUNT> obb{};
     /// Three per airfield, airfield by airfield; each with a child text label.
     std::array<engine::UiImage*, vkarenamap::AIRFIELD_COUNT * 3> ar{};
+    /// The anti-aircraft guns, three per airfield in the same order; each with a child text label.
+    std::array<engine::UiImage*, vkarenamap::AIRFIELD_COUNT * 3> aa{};
     engine::UiImage* ap00 = nullptr;
     std::array<engine::UiImage*, MAX_PLAYER_ICONS> playerIcons{};
 
@@ -121,6 +126,9 @@ public:
 
     /// The airfield's owner changed; false for a name that is not one of the ten.
     bool setAirfieldTeam(const std::string& airfield, const std::string& team);
+    /// An anti-aircraft gun's report ("AF05.AAA02"): its total damage (100 destroys it; a repair
+    /// reports 0); false for a name that is not one of the thirty.
+    bool setAaaState(const std::string& gun, int damage);
     /// A balloon report ("AF03.OBB01"): its damage and, when given, its team; false when unknown.
     bool setBalloonState(const std::string& balloon, int damage, const std::string* team = nullptr);
     /// Whether an enemy at `position` is seen by the side `team` (an own airfield or intact balloon
@@ -150,6 +158,10 @@ private:
     void pick(const std::string& name);
     void placeObjects();
     void colourObjects();
+    /// A gun symbol shown and labelled by the zoom: its full name above 4.8, the short one above
+    /// 1.8, no label above 0.8, hidden below; hidden whatever the zoom while its layer is OFF.
+    void labelGunByZoom(engine::UiImage* symbol, MODE layer, const std::string& fullName,
+                        const std::string& shortName);
     void placePlayers();
     void log(const std::string& line);
 

@@ -29,6 +29,9 @@ constexpr net::Field kOwnerLines = net::toClient(Command::AF_UPD_RES, "lines");
 constexpr net::Field kBalloonTeam = net::toClient(Command::OBB_DMG_RPT, "team");
 constexpr net::Field kBalloonName = net::toClient(Command::OBB_DMG_RPT, "airfield.balloon");
 constexpr net::Field kBalloonDamage = net::toClient(Command::OBB_DMG_RPT, "totalDamage");
+constexpr net::Field kGunName = net::toClient(Command::AAA_DMG_RPT, "gunName");
+constexpr net::Field kGunDamage = net::toClient(Command::AAA_DMG_RPT, "totalDamage");
+constexpr net::Field kGunRepaired = net::toClient(Command::AAA_DMG_RPT, "repaired");
 
 bool readFloat(const net::Incoming& in, net::Field f, float& out) {
     const auto t = in.text(f);
@@ -123,6 +126,21 @@ bool applyBalloonReport(VkAdvancedMapController& map, const net::Incoming& in, b
     }
     if (*damage > 0)
         engine::debugLog("Setting damage to " + std::string(*name) + " " + std::to_string(*damage));
+    return true;
+}
+
+bool applyAaaReport(VkAdvancedMapController& map, const net::Incoming& in) {
+    const auto name = in.text(kGunName);
+    const auto damage = in.integer(kGunDamage);
+    if (!name || !damage || *damage < 0 || *damage > 100) {
+        dropped(in, "no gun name or damage");
+        return false;
+    }
+    const bool repaired = in.integer(kGunRepaired).value_or(0) != 0;
+    if (!map.setAaaState(std::string(*name), repaired ? 0 : static_cast<int>(*damage))) {
+        dropped(in, "no gun " + std::string(name->substr(0, 24)));
+        return false;
+    }
     return true;
 }
 

@@ -12,7 +12,8 @@ class Incoming;
 class VkAdvancedMapController;
 
 /// What the arena tells the arena map, read from received messages: other players (AC_UPD), the
-/// airfields' owners (AF_UPD_RES) and the balloons' damage (OBB_DMG_RPT). The briefings and the
+/// airfields' owners (AF_UPD_RES), the balloons' damage (OBB_DMG_RPT) and the anti-aircraft guns'
+/// (AAA_DMG_RPT). The briefings and the
 /// advanced flight feed the map through these, so bad input is handled once: a message with a
 /// missing or unparsable field, a non-finite position or an unknown airfield is dropped (or that
 /// line skipped) with a debug line, and the map never holds more than MAX_PLAYERS other players.
@@ -35,5 +36,8 @@ std::vector<std::pair<std::string, std::string>> applyAirfieldOwners(VkAdvancedM
 
 /// OBB_DMG_RPT: the balloon's damage, and its team with `takeTeam`. False when dropped.
 bool applyBalloonReport(VkAdvancedMapController& map, const net::Incoming& in, bool takeTeam);
+
+/// AAA_DMG_RPT: the anti-aircraft gun's damage (none once repaired). False when dropped.
+bool applyAaaReport(VkAdvancedMapController& map, const net::Incoming& in);
 
 } // namespace vkarenafeed

@@ -98,6 +98,15 @@ VkAdvancedMapController& vkBuildArenaMap(engine::Scene& scene, engine::Transform
             label(scene, g, Vec2(0.0f, -11.0f), 13.0f);
             map.ar[(n - 1) * 3 + k - 1] = &img;
         }
+    for (int n = 1; n <= 10; ++n)
+        for (int k = 1; k <= 3; ++k) {
+            engine::GameObject& g = element(scene, numbered("aa", n, ("_" + std::to_string(k)).c_str()),
+                                            inside, Vec2(-1000.0f, 0.0f), Vec2(10.0f, 9.0f));
+            auto& mark = g.addComponent<VkMapGunMark>();
+            mark.color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+            label(scene, g, Vec2(0.0f, -12.0f), 13.0f);
+            map.aa[(n - 1) * 3 + k - 1] = &mark;
+        }
     for (int n = 1; n <= 10; ++n) {
         const std::string name = numbered("AF", n);
         engine::GameObject& g = element(scene, numbered("af", n), inside, Vec2(-1000.0f, 0.0f), Vec2(16.0f));

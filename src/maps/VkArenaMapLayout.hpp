@@ -18,7 +18,8 @@ struct VkArenaMapFrame {
 
 /// Builds the arena map under `parent` (an object directly under a canvas, without a rectangle): a
 /// clipping window "ArenaMapWindow" holding the picture "ArenaMapImage" (dragged and pinched), the
-/// balloons' areas "obb01_1"..., the artillery "ar01_1"... with their labels, the airfields
+/// balloons' areas "obb01_1"..., the artillery "ar01_1"... and the anti-aircraft guns "aa01_1"...
+/// with their labels, the airfields
 /// "af01"... (a tap picks one), the player icons "ap00" (the player) and "ap01"..."ap20", the
 /// mission-area outline, the buttons "+", "-" and "Centre" right of the window and the line under
 /// it; and "AdvancedMapController" carrying the controller, which it returns.

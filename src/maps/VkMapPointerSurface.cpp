@@ -37,3 +37,16 @@ void VkMapDisc::paint(engine::UiPainter& painter, const engine::UiRect& rect) {
     const engine::UiBox box = rect.box();
     painter.circle(box.center(), box.size().x * 0.5f, color, true);
 }
+
+void VkMapGunMark::paint(engine::UiPainter& painter, const engine::UiRect& rect) {
+    if (color.a <= 0.0f) return;
+    const engine::UiBox b = rect.box();
+    const engine::Vec2 top(b.center().x, b.max.y);
+    painter.fillQuad({b.min, top, top, engine::Vec2(b.max.x, b.min.y)}, color);
+    if (!destroyed) return;
+    const engine::Vec4 cross(0.85f, 0.1f, 0.05f, color.a);
+    const engine::Vec2 out = b.size() * 0.25f;
+    painter.line(b.min - out, b.max + out, cross, 2.0f);
+    painter.line(engine::Vec2(b.min.x, b.max.y) + engine::Vec2(-out.x, out.y),
+                 engine::Vec2(b.max.x, b.min.y) + engine::Vec2(out.x, -out.y), cross, 2.0f);
+}

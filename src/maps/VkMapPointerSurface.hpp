@@ -32,3 +32,12 @@ public:
     VkMapDisc() { raycastTarget = false; }
     void paint(engine::UiPainter& painter, const engine::UiRect& rect) override;
 };
+
+/// An anti-aircraft gun on the map: a filled triangle pointing up in its rectangle, in the image
+/// colour, with a cross over it while `destroyed`.
+class VkMapGunMark : public engine::UiImage {
+public:
+    VkMapGunMark() { raycastTarget = false; }
+    bool destroyed = false;
+    void paint(engine::UiPainter& painter, const engine::UiRect& rect) override;
+};

@@ -45,6 +45,16 @@ double VkEnvironmentController::timeOfDay() const {
     return t < 0.0 ? t + DAY : t;
 }
 
+void VkEnvironmentController::surroundStand(engine::Vec3 stand, const VkCloudLayerRanges& layer1,
+                                            const VkCloudLayerRanges& layer2) {
+    sceneUL = engine::Vec2(stand.x - 1000.0f, stand.y + 1000.0f);
+    sceneLR = engine::Vec2(stand.x + 1000.0f, stand.y - 100.0f);
+    cloudheight1 = static_cast<float>(Random::range(layer1.heightFrom, layer1.heightTo));
+    cloudCover1 = Random::range(layer1.coverFrom, layer1.coverTo);
+    cloudheight2 = static_cast<float>(Random::range(layer2.heightFrom, layer2.heightTo));
+    cloudCover2 = Random::range(layer2.coverFrom, layer2.coverTo);
+}
+
 void VkEnvironmentController::start() {
     if (engine::Camera* cam = engine::Camera::main(scene())) {
         cam->nearClipPlane = 0.05f;

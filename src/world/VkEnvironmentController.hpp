@@ -16,6 +16,12 @@ class TextLabel;
 class UiText;
 } // namespace engine
 
+/// Half-open ranges of whole numbers a cloud layer's height and cover are drawn from.
+struct VkCloudLayerRanges {
+    int heightFrom = 0, heightTo = 1;
+    int coverFrom = 0, coverTo = 1;
+};
+
 /// The flight's environment: a game clock that continues from the previous scene's time of day,
 /// the sun's elevation and azimuth from it, the sun's intensity and the fog colour by the minute of
 /// the day, the far clip and fog end adapted to the frame rate, and two layers of cloud groups
@@ -76,6 +82,12 @@ public:
     void SetCurrentTimeMinutes(int t) override;
     /// toTime - fromTime in seconds (times of day), plus 24 hours when negative.
     static double CalculateTimeDifference(double fromTime, double toTime);
+
+    /// The sky round a menu scene's stand at `stand`: the corners from the stand's x and y (the
+    /// upper-left 1000 units out, the lower-right 1000 to the right and 100 below), and each layer's
+    /// height and cover drawn from its ranges (layer 1 first, height before cover).
+    void surroundStand(engine::Vec3 stand, const VkCloudLayerRanges& layer1,
+                       const VkCloudLayerRanges& layer2);
 
     void UpdateTimeOfDay();
     void RotateSun();

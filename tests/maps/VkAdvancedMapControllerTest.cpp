@@ -1,5 +1,6 @@
 #include "maps/VkAdvancedMapController.hpp"
 
+#include "authoring/VkWorldLayout.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui/UiText.hpp"
 #include "maps/VkArenaMapFeed.hpp"
 #include "maps/VkArenaMapLayout.hpp"
+#include "maps/VkMapPointerSurface.hpp"
 #include "net/Message.hpp"
 #include "session/VkPlayerSettings.hpp"
 #include "session/VkSessionState.hpp"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 
 using engine::Vec2;
@@ -296,6 +299,105 @@ TEST(VkAdvancedMapController, ArtilleryLabelsByZoomAndLayer) {
     }
 }
 
+TEST(VkAdvancedMapController, AntiAircraftGunsStandWhereTheWorldPutsThem) {
+    ArenaMapFixture f(MapMode::BRIEFING);
+    f.map->zoomLevel = 2.0f;
+    f.frame();
+    for (int n = 1; n <= 10; ++n) {
+        char airfield[8];
+        std::snprintf(airfield, sizeof airfield, "AF%02d", n);
+        SCOPED_TRACE(airfield);
+        const VkAirfieldLayout* world = vkWorldLayout().airfield(airfield);
+        ASSERT_NE(world, nullptr);
+        ASSERT_EQ(world->aaa.size(), 3u);
+        const auto& d = f.map->airfieldfDataMap.at(airfield);
+        const vkarenamap::MapObjectData* guns[] = {&d.aaa01, &d.aaa02, &d.aaa03};
+        for (int k = 0; k < 3; ++k) {
+            const VkWorldPlace& gun = world->aaa[static_cast<std::size_t>(k)];
+            EXPECT_EQ(guns[k]->vkName, world->fullName(gun.name));
+            EXPECT_NEAR(glm::distance(guns[k]->worldPosition, gun.position), 0.0f, 0.01f);
+            char symbol[16];
+            std::snprintf(symbol, sizeof symbol, "aa%02d_%d", n, k + 1);
+            ASSERT_EQ(guns[k]->symbol, &f.image(symbol));
+            const Vec2 at = f.rect(symbol).position();
+            EXPECT_NEAR(at.x, f.map->X(gun.position.x), 0.01f);
+            EXPECT_NEAR(at.y, f.map->Y(gun.position.z), 0.01f);
+        }
+    }
+}
+
+TEST(VkAdvancedMapController, AntiAircraftGunLabelsByZoomAndLayer) {
+    struct Case {
+        float zoom;
+        Mode layer;
+        bool shown;
+        const char* label; // of AF07's second gun
+    };
+    const Case cases[] = {
+        {0.7f, Mode::ON, false, ""},
+        {1.0f, Mode::ON, true, ""},
+        {2.0f, Mode::ON, true, "AA02"},
+        {5.0f, Mode::ON, true, "AF07.AAA02"},
+        {5.0f, Mode::OFF, false, "AF07.AAA02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ArenaMapFixture f(MapMode::BRIEFING);
+        f.map->aaaPositionsLayer = c.layer;
+        f.map->zoomLevel = c.zoom;
+        f.frame();
+        engine::GameObject* gun = f.scene.find("aa07_2");
+        EXPECT_EQ(gun->activeSelf(), c.shown);
+        EXPECT_EQ(gun->getComponentInChildren<engine::UiText>(true)->text(), c.label);
+        // The artillery keeps its own switch.
+        EXPECT_EQ(f.scene.find("ar07_2")->activeSelf(), c.zoom > 0.8f);
+    }
+}
+
+TEST(VkAdvancedMapController, ADestroyedGunIsStruckOutUntilItsRepair) {
+    ArenaMapFixture f(MapMode::INGAME, "ALPHA");
+    f.map->zoomLevel = 2.0f;
+    auto mark = [&](const char* name) { return dynamic_cast<VkMapGunMark*>(&f.image(name)); };
+    struct Report {
+        const char* gun;
+        int damage;
+        bool known;
+    };
+    // AF05 is ALPHA's (blue), AF01 BRAVO's (black).
+    const Report reports[] = {{"AF05.AAA02", 100, true},  {"AF01.AAA03", 60, true},
+                              {"AF01.AAA01", 250, true},  {"AF11.AAA01", 100, false},
+                              {"AF05.AAA04", 100, false}, {"AF05.ARTY01", 100, false},
+                              {"AF05", 100, false},       {"", 100, false}};
+    for (const Report& r : reports) EXPECT_EQ(f.map->setAaaState(r.gun, r.damage), r.known) << r.gun;
+    f.frame();
+    struct Expect {
+        const char* symbol;
+        bool destroyed;
+        engine::Vec4 colour;
+    };
+    const engine::Vec4 blue(0, 0, 1, 1), black(0, 0, 0, 1), grey(0.45f, 0.45f, 0.45f, 1);
+    const Expect expects[] = {{"aa05_1", false, blue}, {"aa05_2", true, grey},   {"aa05_3", false, blue},
+                              {"aa01_1", true, grey},  {"aa01_2", false, black}, {"aa01_3", false, black}};
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.symbol);
+        ASSERT_NE(mark(e.symbol), nullptr);
+        EXPECT_EQ(mark(e.symbol)->destroyed, e.destroyed);
+        EXPECT_EQ(mark(e.symbol)->color, e.colour);
+        // The label takes the symbol's colour.
+        EXPECT_EQ(f.scene.find(e.symbol)->getComponentInChildren<engine::UiText>(true)->color, e.colour);
+    }
+    EXPECT_EQ(f.map->airfieldfDataMap.at("AF01").aaa03.damage, 60);
+    EXPECT_EQ(f.map->airfieldfDataMap.at("AF01").aaa01.damage, 100);
+    // A repair reports no damage; a change of owner recolours the guns that stand.
+    ASSERT_TRUE(f.map->setAaaState("AF05.AAA02", 0));
+    f.map->setAirfieldTeam("AF01", "ALPHA");
+    f.frame();
+    EXPECT_FALSE(mark("aa05_2")->destroyed);
+    EXPECT_EQ(mark("aa05_2")->color, blue);
+    EXPECT_EQ(mark("aa01_2")->color, blue);
+    EXPECT_EQ(mark("aa01_1")->color, grey);
+}
+
 TEST(VkAdvancedMapController, BalloonAreasByTeamDamageAndLayer) {
     ArenaMapFixture f(MapMode::BRIEFING, "ALPHA");
     f.frame();
@@ -421,4 +523,20 @@ TEST(VkArenaMapFeed, AirfieldOwnersAndBalloonReportsSkipWhatTheyCannotUse) {
     EXPECT_EQ(f.map->airfieldfDataMap.at("AF03").ballon.damage, 60);
     EXPECT_EQ(f.map->airfieldfDataMap.at("AF03").ballon.vkTeam, "BRAVO");
     EXPECT_EQ(f.map->airfieldfDataMap.at("AF04").ballon.damage, 0);
+
+    const Case guns[] = {
+        {"AAA_DMG_RPT::BRAVO;;AF03.AAA02;;100;;0", true},   {"AAA_DMG_RPT::BRAVO;;AF04.AAA01;;100;;1", true},
+        {"AAA_DMG_RPT::BRAVO;;AF42.AAA01;;60;;0", false},   {"AAA_DMG_RPT::BRAVO;;AF04.AAA07;;60;;0", false},
+        {"AAA_DMG_RPT::BRAVO;;AF04.AAA03;;lots;;0", false}, {"AAA_DMG_RPT::BRAVO;;AF04.AAA03;;101;;0", false},
+        {"AAA_DMG_RPT::BRAVO;;AF04.AAA03", false},
+    };
+    f.map->setAaaState("AF04.AAA01", 100);
+    for (const Case& c : guns) {
+        auto in = incoming(c.text);
+        ASSERT_TRUE(in) << c.text;
+        EXPECT_EQ(vkarenafeed::applyAaaReport(*f.map, *in), c.applied) << c.text;
+    }
+    EXPECT_EQ(f.map->airfieldfDataMap.at("AF03").aaa02.damage, 100);
+    EXPECT_EQ(f.map->airfieldfDataMap.at("AF04").aaa01.damage, 0); // repaired
+    EXPECT_EQ(f.map->airfieldfDataMap.at("AF04").aaa03.damage, 0);
 }

@@ -1,5 +1,6 @@
 #include "WorldTestSupport.hpp"
 
+#include "engine/core/Random.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
@@ -9,6 +10,9 @@
 #include "world/VkObjectFlash.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 using engine::Vec3;
 
@@ -125,6 +129,53 @@ TEST(VkEnvironmentController, CloudLayersAreCappedAt74Groups) {
             EXPECT_TRUE(std::abs(p.x) > 500.0f || std::abs(p.z) > 500.0f);
             EXPECT_GE(p.y, 90.0f);
             EXPECT_LE(p.y, 109.0f);
+        }
+    }
+}
+
+TEST(VkEnvironmentController, CloudsRoundAStandKeepToTheirLayersRanges) {
+    struct Case {
+        Vec3 stand;
+        VkCloudLayerRanges layer1, layer2;
+    };
+    const Case cases[] = {
+        {{0.0f, 2.5f, 0.0f}, {90, 110, 55, 90}, {150, 250, 150, 500}},     // the hangar's field
+        {{-1092.0f, 18.5f, 36.0f}, {90, 110, 55, 90}, {300, 400, 15, 30}}, // a stand at an airfield
+        {{640.0f, 40.0f, -900.0f}, {120, 121, 10, 11}, {500, 501, 7, 8}},  // one-value ranges
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << "stand " << c.stand.x << " seed " << seed);
+            WorldFixture w;
+            engine::Random::seed(seed);
+            auto& env = w.scene.createObject("Environment").addComponent<VkEnvironmentController>();
+            env.cloudGroupPrefab = {"CloudGroup", [](engine::GameObject&) {}};
+            env.surroundStand(c.stand, c.layer1, c.layer2);
+            EXPECT_FLOAT_EQ(env.sceneUL.x, c.stand.x - 1000.0f);
+            EXPECT_FLOAT_EQ(env.sceneUL.y, c.stand.y + 1000.0f);
+            EXPECT_FLOAT_EQ(env.sceneLR.x, c.stand.x + 1000.0f);
+            EXPECT_FLOAT_EQ(env.sceneLR.y, c.stand.y - 100.0f);
+            EXPECT_GE(env.cloudheight1, static_cast<float>(c.layer1.heightFrom));
+            EXPECT_LT(env.cloudheight1, static_cast<float>(c.layer1.heightTo));
+            EXPECT_GE(env.cloudCover1, c.layer1.coverFrom);
+            EXPECT_LT(env.cloudCover1, c.layer1.coverTo);
+            EXPECT_GE(env.cloudheight2, static_cast<float>(c.layer2.heightFrom));
+            EXPECT_LT(env.cloudheight2, static_cast<float>(c.layer2.heightTo));
+            EXPECT_GE(env.cloudCover2, c.layer2.coverFrom);
+            EXPECT_LT(env.cloudCover2, c.layer2.coverTo);
+            w.run(200.0f, 0.05f);
+            // The low layer's whole range lies in the square round the corners' centre, so only
+            // the high layer fills, up to its cover, round the stand.
+            EXPECT_TRUE(env.cloudGroups1.empty());
+            EXPECT_EQ(static_cast<int>(env.cloudGroups2.size()), std::min(env.cloudCover2, 74));
+            for (const auto& g : env.cloudGroups2) {
+                const Vec3 p = g->transform().position();
+                EXPECT_FLOAT_EQ(p.y, env.cloudheight2);
+                EXPECT_GT(p.x, c.stand.x - 1500.0f);
+                EXPECT_LT(p.x, c.stand.x + 1500.0f);
+                EXPECT_GT(p.z, c.stand.y - 600.0f);
+                EXPECT_LT(p.z, c.stand.y + 1500.0f);
+            }
         }
     }
 }

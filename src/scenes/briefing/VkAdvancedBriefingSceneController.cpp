@@ -48,6 +48,8 @@ void VkAdvancedBriefingSceneController::onArenaMessage(const net::Incoming& in) 
     if (feedMap(in)) return;
     if (in.command() == net::Command::OBB_DMG_RPT && mapController)
         vkarenafeed::applyBalloonReport(*mapController, in, false);
+    if (in.command() == net::Command::AAA_DMG_RPT && mapController)
+        vkarenafeed::applyAaaReport(*mapController, in);
 }
 
 void VkAdvancedBriefingSceneController::airfieldOwner(const std::string& name, const std::string& team) {

@@ -28,6 +28,8 @@ using engine::Vec4;
 
 // The guns sit a little above the aircraft's centre and fire along the nose.
 constexpr float GUN_HEIGHT = 0.35f;
+/// The name tags' font size.
+constexpr float TAG_SIZE = 15.0f;
 
 struct Projected {
     Vec2 at;
@@ -41,12 +43,15 @@ std::optional<Projected> project(const engine::Camera& camera, const engine::UiR
     return Projected{b.min + Vec2(vp.x, vp.y) * b.size(), vp.z};
 }
 
+/// The box a shadowed text centred at `centre` takes.
+engine::UiBox textBox(Vec2 centre, const std::string& text, float size) {
+    const float w = 0.62f * size * static_cast<float>(text.size()) + 8.0f;
+    return engine::UiBox{centre - Vec2(w * 0.5f, 0.0f), centre + Vec2(w * 0.5f, size * 1.3f)};
+}
+
 void shadowedText(engine::UiPainter& painter, Vec2 centre, const std::string& text, Vec4 color, float size) {
     const Vec4 shadow = color.r + color.g + color.b < 0.6f ? Vec4(1, 1, 1, 0.55f) : Vec4(0, 0, 0, 0.7f);
-    const float w = 0.62f * size * static_cast<float>(text.size()) + 8.0f;
-    auto box = [&](Vec2 c) {
-        return engine::UiBox{c - Vec2(w * 0.5f, 0.0f), c + Vec2(w * 0.5f, size * 1.3f)};
-    };
+    auto box = [&](Vec2 c) { return textBox(c, text, size); };
     const engine::TextRun back[] = {{text, shadow, true}};
     const engine::TextRun front[] = {{text, color, true}};
     painter.text(box(centre + Vec2(1.5f, -1.5f)), back, size, engine::TextAlign::Center);
@@ -72,12 +77,16 @@ void VkCombatSight::paintReticle(engine::UiPainter& painter, Vec2 at) const {
 }
 
 void VkCombatSight::paintRingAndBead(engine::UiPainter& painter, Vec2 at) const {
-    // A ring sight with its cross wires, and the bead of the fore sight in its centre.
+    // A ring sight with its cross wires, and the bead of the fore sight in its centre. Every wire
+    // is dark with a pale edge, so it reads against the sky and against the dark gun breech below.
+    const Vec4 edge(0.93f, 0.9f, 0.8f, 0.85f);
     const Vec4 ring(0.15f, 0.13f, 0.1f, 0.95f);
-    painter.circle(at, 62.0f, ring, false, 3.0f);
-    painter.circle(at, 31.0f, ring, false, 2.0f);
-    painter.line(at - Vec2(62, 0), at + Vec2(62, 0), ring, 1.5f);
-    painter.line(at - Vec2(0, 62), at + Vec2(0, 62), ring, 1.5f);
+    for (const auto& [colour, extra] : {std::pair{edge, 3.0f}, std::pair{ring, 0.0f}}) {
+        painter.circle(at, 62.0f, colour, false, 3.0f + extra);
+        painter.circle(at, 31.0f, colour, false, 2.0f + extra);
+        painter.line(at - Vec2(62, 0), at + Vec2(62, 0), colour, 1.5f + extra);
+        painter.line(at - Vec2(0, 62), at + Vec2(0, 62), colour, 1.5f + extra);
+    }
     painter.circle(at, 4.5f, Vec4(0.1f, 0.1f, 0.1f, 1.0f), true);
     painter.circle(at, 2.5f, Vec4(1.0f, 0.85f, 0.3f, 1.0f), true);
 }
@@ -121,6 +130,17 @@ void VkCombatSight::paintSilhouette(engine::UiPainter& painter, const engine::Ui
     for (auto [a, b] : lines) painter.line(s[a], s[b], Vec4(color.r, color.g, color.b, 0.85f), 2.0f);
 }
 
+bool VkCombatSight::covered(const engine::UiBox& box) const {
+    for (engine::GameObject* panel : coveringPanels) {
+        if (!panel || !panel->activeInHierarchy()) continue;
+        const auto* r = panel->getComponent<engine::UiRect>();
+        if (!r) continue;
+        const engine::UiBox overlap = box.intersect(r->box());
+        if (overlap.min.x < overlap.max.x && overlap.min.y < overlap.max.y) return true;
+    }
+    return false;
+}
+
 void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine::UiRect& rect,
                                        const engine::Camera& camera, const VkAircraft* player) const {
     const Vec3 eye = camera.transform().position();
@@ -131,9 +151,12 @@ void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine:
             friendly ? Vec4(1.0f, 0.92156863f, 0.015686275f, 1.0f) : Vec4(1.0f, 0.15f, 0.1f, 1.0f);
         const float d = glm::distance(eye, ac->transform().position());
         if (d < bracketRange) {
-            if (auto p = project(camera, rect, ac->transform().position())) {
+            const auto p = project(camera, rect, ac->transform().position());
+            const float h = std::clamp(900.0f / std::max(d, 1.0f), 14.0f, 60.0f);
+            // The brackets and, at most this far round them, the enlarged outline.
+            const Vec2 reach(std::max(h, silhouettePixels * 0.6f));
+            if (p && !covered({p->at - reach, p->at + reach})) {
                 paintSilhouette(painter, rect, camera, *ac, teamColor);
-                const float h = std::clamp(900.0f / std::max(d, 1.0f), 14.0f, 60.0f);
                 for (Vec2 s : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
                     const Vec2 corner = p->at + s * h;
                     painter.line(corner, corner - Vec2(s.x * 7.0f, 0), teamColor, 2.0f);
@@ -147,8 +170,11 @@ void VkCombatSight::paintAircraftMarks(engine::UiPainter& painter, const engine:
         if (!label) label = holder->getComponentInChildren<engine::TextLabel>(true);
         if (!label || label->text.empty()) continue;
         if (auto p = project(camera, rect, ac->transform().position())) {
+            const Vec2 at = p->at + Vec2(0, 26.0f);
+            const engine::UiBox box = textBox(at, label->text, TAG_SIZE);
+            if (covered({box.min - Vec2(2.0f), box.max + Vec2(2.0f)})) continue;
             const Vec4 c(label->color.r, label->color.g, label->color.b, label->color.a);
-            shadowedText(painter, p->at + Vec2(0, 26.0f), label->text, c, 15.0f);
+            shadowedText(painter, at, label->text, c, TAG_SIZE);
         }
     }
 }

@@ -105,15 +105,9 @@ void VkHangarSceneController::start() {
 
     if (environmentController && !vkEnvironmentController)
         vkEnvironmentController = environmentController->getComponent<VkEnvironmentController>();
-    if (vkEnvironmentController && spawnPosition) {
-        const Vec3 p = spawnPosition->transform().position();
-        vkEnvironmentController->sceneUL = engine::Vec2(p.x - 1000.0f, p.y + 1000.0f);
-        vkEnvironmentController->sceneLR = engine::Vec2(p.x + 1000.0f, p.y - 100.0f);
-        vkEnvironmentController->cloudheight1 = static_cast<float>(engine::Random::range(90, 110));
-        vkEnvironmentController->cloudCover1 = engine::Random::range(55, 90);
-        vkEnvironmentController->cloudheight2 = static_cast<float>(engine::Random::range(150, 250));
-        vkEnvironmentController->cloudCover2 = engine::Random::range(150, 500);
-    }
+    if (vkEnvironmentController && spawnPosition)
+        vkEnvironmentController->surroundStand(spawnPosition->transform().position(), {90, 110, 55, 90},
+                                               {150, 250, 150, 500});
 
     const auto& owned = PS::AircraftList;
     if (std::find(owned.begin(), owned.end(), PS::CurrentAircraft) == owned.end())

@@ -138,3 +138,7 @@ void VkAdvancedGamePlayController::MapFeed::balloonTeam(const std::string& airfi
 void VkAdvancedGamePlayController::MapFeed::balloonDamage(const std::string& balloon, int damage) {
     map_.setBalloonState(balloon, damage);
 }
+
+void VkAdvancedGamePlayController::MapFeed::aaaDamage(const std::string& gun, int damage) {
+    map_.setAaaState(gun, damage);
+}

@@ -51,6 +51,7 @@ private:
         void airfieldTeam(const std::string& name, const std::string& team) override;
         void balloonTeam(const std::string& airfield, const std::string& team) override;
         void balloonDamage(const std::string& balloon, int damage) override;
+        void aaaDamage(const std::string& gun, int damage) override;
 
     private:
         VkAdvancedMapController& map_;

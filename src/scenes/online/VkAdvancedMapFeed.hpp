@@ -6,8 +6,9 @@
 #include <string>
 
 /// What the online flight tells the advanced arena's map: every other player's position as it
-/// arrives, and the owners of airfields and balloons. The advanced arena's game-play controller
-/// gives the online flight one (`advancedMapController`); the other arenas have none.
+/// arrives, the owners of airfields and balloons, and the damage of balloons and anti-aircraft
+/// guns. The advanced arena's game-play controller gives the online flight one
+/// (`advancedMapController`); the other arenas have none.
 class VkAdvancedMapFeed {
 public:
     virtual ~VkAdvancedMapFeed() = default;
@@ -23,4 +24,6 @@ public:
     virtual void balloonTeam(const std::string& airfield, const std::string& team) = 0;
     /// OBB_DMG_RPT: the balloon ("AF03.OBB01") has `damage` (0 ... 100); a damaged balloon sees nothing.
     virtual void balloonDamage(const std::string& balloon, int damage) = 0;
+    /// AAA_DMG_RPT: the anti-aircraft gun ("AF05.AAA02") has `damage` (0 ... 100; 100 destroys it).
+    virtual void aaaDamage(const std::string& gun, int damage) = 0;
 };

@@ -368,6 +368,9 @@ void VkOnlineFlightSceneController::onGroundReport(const net::Incoming& in) {
     };
     const Command c = in.command();
     if (c == Command::AAA_DMG_RPT) {
+        // The arena map strikes out a destroyed gun: all three down opens the airfield to a landing.
+        if (advancedMapController)
+            advancedMapController->aaaDamage(r->name, r->repaired ? 0 : r->totalDamage);
         if (aaaMap.empty())
             for (VkTowerControllerBase* t : towers)
                 for (engine::GameObject* g : {t->aaa_01, t->aaa_02, t->aaa_03})

@@ -210,6 +210,7 @@ TEST_F(BriefingScreenshot, EveryBriefingAndTheArenaMapInBothModes) {
     own.vkTeam = "BRAVO";
     own.position = engine::Vec3(1000.0f, 100.0f, 500.0f);
     VkPlayerSettings::CurrentTeam = "BRAVO";
+    ASSERT_TRUE(map->setAaaState("AF09.AAA02", 100));
     for (int i = 0; i < 60; ++i) {
         enemy.lastUpdateTime = own.lastUpdateTime = map->nowMillis();
         frontend.pollEvents();
@@ -222,5 +223,20 @@ TEST_F(BriefingScreenshot, EveryBriefingAndTheArenaMapInBothModes) {
     const Vec2 self = engine.currentScene()->find("ap00")->getComponent<engine::UiRect>()->position();
     EXPECT_NEAR(self.x, 1030.0f, 2.0f);
     EXPECT_TRUE(near(at(image, self), Vec4(1, 1, 1, 1)));
+    // AF09's anti-aircraft guns in its owner's blue, the destroyed one struck out in red.
+    auto symbol = [&](const char* name) {
+        return engine.currentScene()->find(name)->getComponent<engine::UiRect>()->position();
+    };
+    EXPECT_TRUE(near(at(image, symbol("aa09_1")), Vec4(0, 0, 1, 1))) << "AF09.AAA01";
+    EXPECT_TRUE(near(at(image, symbol("aa09_3")), Vec4(0, 0, 1, 1))) << "AF09.AAA03";
+    auto crossed = [&](Vec2 centre) {
+        int red = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                red += near(at(image, centre + Vec2(dx, dy)), Vec4(0.85f, 0.1f, 0.05f, 1)) ? 1 : 0;
+        return red;
+    };
+    EXPECT_GE(crossed(symbol("aa09_2")), 3) << "AF09.AAA02";
+    EXPECT_EQ(crossed(symbol("aa09_1")), 0) << "AF09.AAA01";
     VkPlayerSettings::CurrentTeam = "ALPHA";
 }

@@ -15,9 +15,11 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Image.hpp"
+#include "engine/ui/UiRect.hpp"
 #include "engine/ui/UiWindowFrontend.hpp"
 #include "flight/VkAircraft.hpp"
 #include "flight/VkBullitControl.hpp"
+#include "scenes/flight/VkCombatSight.hpp"
 #include "scenes/flight/VkFlightCamera.hpp"
 #include "scenes/flight/VkTargetDronesSceneController.hpp"
 #include "session/VkPlayerSettings.hpp"
@@ -26,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,17 +58,44 @@ int hotterPixels(const engine::Image& before, const engine::Image& after, engine
     return n;
 }
 
-/// Pixels within `radius` of (x, y) (y from the bottom) of a foe's red marks.
-int foeRedPixels(const engine::Image& image, engine::Vec2 at, int radius) {
-    int n = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
+float luminance(Vec4 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+/// The spread of brightness (brightest less darkest) in the square of `half` pixels round (x, y),
+/// y from the bottom: how well a line drawn there stands out of what lies behind it.
+float contrastAround(const engine::Image& image, engine::Vec2 at, int half) {
+    float lo = 1.0f, hi = 0.0f;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
             const int x = static_cast<int>(at.x) + dx, row = image.height - 1 - (static_cast<int>(at.y) + dy);
             if (x < 0 || x >= image.width || row < 0 || row >= image.height) continue;
+            const float l = luminance(image.pixel(x, row));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    return hi - lo;
+}
+
+/// Pixels of a foe's red marks in the box from `lo` to `hi` (y from the bottom); `dimmed` also
+/// counts them seen through a dark translucent panel.
+int foeRedPixelsIn(const engine::Image& image, engine::Vec2 lo, engine::Vec2 hi, bool dimmed = false) {
+    const float red = dimmed ? 0.45f : 0.7f, other = dimmed ? 0.25f : 0.35f;
+    int n = 0;
+    for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
+        for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
+            const int row = image.height - 1 - y;
+            if (x < 0 || x >= image.width || row < 0 || row >= image.height) continue;
             const Vec4 c = image.pixel(x, row);
-            if (c.r > 0.7f && c.g < 0.35f && c.b < 0.35f) ++n;
+            if (c.r > red && c.g < other && c.b < other) ++n;
         }
     return n;
+}
+
+/// Pixels within `radius` of (x, y) (y from the bottom) of a foe's red marks.
+int foeRedPixels(const engine::Image& image, engine::Vec2 at, int radius) {
+    return foeRedPixelsIn(image, at - engine::Vec2(static_cast<float>(radius)),
+                          at + engine::Vec2(static_cast<float>(radius)));
 }
 
 class PlayableScreenshot : public ::testing::Test {
@@ -114,9 +145,11 @@ TEST_F(PlayableScreenshot, AimingAidsAndHitsInEveryCombatView) {
     ASSERT_TRUE(engine.loadScene("TargetDronesScene"));
     VkAircraft* player = nullptr;
     VkAircraft* drone = nullptr;
+    // When set, puts the drone somewhere else than ahead of the guns every frame.
+    std::function<void()> placeDrone;
     auto frames = [&](int n, float distance) {
         for (int i = 0; i < n; ++i) {
-            if (player && drone) holdAhead(*player, *drone, distance);
+            if (player && drone) placeDrone ? placeDrone() : holdAhead(*player, *drone, distance);
             frontend.pollEvents();
             engine.tick(0.02f);
             frontend.present();
@@ -163,7 +196,65 @@ TEST_F(PlayableScreenshot, AimingAidsAndHitsInEveryCombatView) {
 
     c->OnMessage("camera");
     frames(5, 150.0f);
-    shot("cockpit_gunsight.png");
+    const engine::Image cockpit = shot("cockpit_gunsight.png");
+    {
+        // Both rings of the sight stand out all round, also where the dark gun breech lies behind
+        // their lower half.
+        const auto* sight = engine.currentScene()->findObjectOfType<VkCombatSight>();
+        ASSERT_NE(sight, nullptr);
+        const engine::Vec2 centre = screenOf(sight->aimPoint(*player));
+        for (float radius : {62.0f, 31.0f})
+            for (int degrees = 0; degrees < 360; degrees += 30) {
+                if (degrees % 90 == 0) continue; // the cross wires meet the rings there
+                const float a = glm::radians(static_cast<float>(degrees));
+                const engine::Vec2 p = centre + engine::Vec2(std::cos(a), std::sin(a)) * radius;
+                EXPECT_GT(contrastAround(cockpit, p, 4), 0.45f)
+                    << "the ring of radius " << radius << " does not read at " << degrees << " degrees";
+            }
+    }
+    {
+        // A drone 200 units out whose tag would lie on the throttle and trim panel is not marked
+        // there; the same drone in open sky is.
+        const engine::UiRect* panel =
+            engine.currentScene()->find("TrottleTrim")->getComponent<engine::UiRect>();
+        const engine::UiBox box = panel->box();
+        struct Place {
+            const char* file;
+            engine::Vec2 screen;
+            bool onPanel;
+        };
+        const Place places[] = {{"cockpit_tag_over_panel.png", box.center(), true},
+                                {"cockpit_tag_in_sky.png", engine::Vec2(400.0f, 430.0f), false}};
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.file);
+            placeDrone = [&] {
+                // The direction through that point of the screen, 200 units out.
+                const engine::Transform& eye = camera->transform();
+                const float tanHalf = std::tan(glm::radians(camera->fieldOfView * 0.5f));
+                const float aspect = static_cast<float>(chase.width) / static_cast<float>(chase.height);
+                const float tx = (place.screen.x / (chase.width * 0.5f) - 1.0f) * tanHalf * aspect;
+                const float ty = (place.screen.y / (chase.height * 0.5f) - 1.0f) * tanHalf;
+                const engine::Vec3 dir = glm::normalize(eye.forward() + eye.right() * tx + eye.up() * ty);
+                drone->rigidBody->setPosition(eye.position() + dir * 200.0f);
+                drone->rigidBody->setRotation(player->transform().rotation());
+                drone->rigidBody->setVelocity(player->rigidBody->velocity());
+            };
+            frames(8, 0.0f);
+            const engine::Image image = shot(place.file);
+            const engine::Vec2 at = screenOf(drone->transform().position());
+            ASSERT_EQ(box.contains(at), place.onPanel) << at.x << "," << at.y;
+            if (place.onPanel) {
+                // The drone itself (drawn larger at a distance, with red in its roundels) aside.
+                const engine::Vec2 self(26.0f, 10.0f);
+                EXPECT_LT(foeRedPixelsIn(image, box.min, box.max, true) -
+                              foeRedPixelsIn(image, at - self, at + self, true),
+                          4)
+                    << "a foe's mark on the throttle panel";
+            } else
+                EXPECT_GT(foeRedPixels(image, at + engine::Vec2(0.0f, 34.0f), 40), 30) << "no tag in the sky";
+        }
+        placeDrone = nullptr;
+    }
 
     c->OnMessage("camera");
     frames(5, 150.0f);

@@ -1,11 +1,13 @@
 // The selection, purchase and workshop scenes against the real server on loopback: every purchase,
 // upgrade and service decided and charged by the server, the scene re-reading the settings after it,
 // refusals that show the server's figures, and requests whose log lines never show the token.
+#include "engine/render/Light.hpp"
 #include "engine/ui/UiButton.hpp"
 #include "scenes/shop/VkPurchaseAircraftSceneController.hpp"
 #include "scenes/shop/VkSelectAircraftSceneController.hpp"
 #include "scenes/shop/VkUpgradeSceneController.hpp"
 #include "scenes/support/HeadlessSceneTest.hpp"
+#include "world/VkEnvironmentController.hpp"
 
 namespace {
 
@@ -44,6 +46,55 @@ void setOwned(servertest::TestServer& s, const std::string& name, const server::
 void expectNoToken(const engine::LogCapture& log, const std::string& token) {
     ASSERT_FALSE(token.empty());
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+}
+
+TEST_F(MenuSceneTest, TheStandScenesHaveTheHangarsSkyWithTheirOwnCloudLayers) {
+    engine::Application::setOption("server", "127.0.0.1");
+    engine::Application::setOption("base-port", "1");
+    struct Case {
+        const char* scene;
+        VkCloudLayerRanges high; // the low layer is the same everywhere
+    };
+    const Case cases[] = {{"HangarScene", {150, 250, 150, 500}},
+                          {"PurchaseAircraftScene", {300, 400, 15, 30}},
+                          {"UpgradeScene", {300, 400, 15, 30}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        // The clock goes on from the scene before, here 14:20.
+        VkSessionState::currentTimeMinutes = 14 * 60 + 20;
+        ASSERT_TRUE(engine_->loadScene(c.scene));
+        tick(300);
+        auto* env = scene().findObjectOfType<VkEnvironmentController>();
+        ASSERT_NE(env, nullptr);
+        engine::GameObject* sun = scene().find("Directional Light");
+        ASSERT_NE(sun, nullptr);
+        ASSERT_EQ(env->sunLight, sun->getComponent<engine::Light>());
+        EXPECT_EQ(VkSessionState::currentTimeMinutes, 14 * 60 + 20);
+        // The sun stands where the clock puts it, with the day's light.
+        const engine::Vec2 angles = env->sunAngles(env->timeOfDay());
+        const engine::Vec3 expected =
+            engine::eulerToQuat(engine::Vec3(angles.x, angles.y, 0.0f)) * engine::Vec3(0, 0, 1);
+        EXPECT_GT(glm::dot(sun->transform().forward(), expected), 0.9999f);
+        EXPECT_FLOAT_EQ(env->sunLight->intensity,
+                        env->directionalIntensityInterpolator.calculate(14.0f * 60.0f + 20.0f));
+        // The clouds: the corners round the stand, the low layer's range inside the square the
+        // generator skips, the high one filling with groups at its height.
+        engine::GameObject* stand = scene().find("SpawnPosition");
+        ASSERT_NE(stand, nullptr);
+        EXPECT_FLOAT_EQ(env->sceneUL.x, stand->transform().position().x - 1000.0f);
+        EXPECT_GE(env->cloudheight1, 90.0f);
+        EXPECT_LT(env->cloudheight1, 110.0f);
+        EXPECT_GE(env->cloudheight2, static_cast<float>(c.high.heightFrom));
+        EXPECT_LT(env->cloudheight2, static_cast<float>(c.high.heightTo));
+        EXPECT_GE(env->cloudCover2, c.high.coverFrom);
+        EXPECT_LT(env->cloudCover2, c.high.coverTo);
+        EXPECT_TRUE(env->cloudGroups1.empty());
+        EXPECT_GE(env->cloudGroups2.size(), 10u);
+        for (const auto& g : env->cloudGroups2) {
+            ASSERT_NE(g.get(), nullptr);
+            EXPECT_FLOAT_EQ(g->transform().position().y, env->cloudheight2);
+        }
+    }
 }
 
 using Purchase = VkPurchaseAircraftSceneController;
