@@ -120,9 +120,7 @@ TEST_F(FriendlyServerTest, RaceTimesAreKeptOnlyWhenTheArenaFlightCoversThem) {
     servertest::TestClient account(server.port());
     auto login = server.registerAndLogin(account, "racer_one", "racer1@example.com");
     ASSERT_TRUE(login);
-    PS::PlayerName = "racer_one";
-    PS::PlayerId = login->id;
-    PS::PlayerToken = login->token;
+    becomePlayer("racer_one", *login);
     PS::CurrentAircraft = "PUP_TRN";
 
     // The arena side of the flight: what the online scene's arena connection reports.

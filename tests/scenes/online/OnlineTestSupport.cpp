@@ -23,22 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int listenOn(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int connectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -171,9 +155,9 @@ LatencyRelay::LatencyRelay(int serverBase, int delayMs, int jitterMs) : impl_(st
     impl_->serverBase = serverBase;
     for (int attempt = 0; attempt < 20 && base_ == 0; ++attempt) {
         const int base = scenetest::freePortBlock();
-        const int account = listenOn(base);
-        const int furball = listenOn(base + 1);
-        const int team = listenOn(base + 2);
+        const int account = scenetest::listenOnLoopback(base);
+        const int furball = scenetest::listenOnLoopback(base + 1);
+        const int team = scenetest::listenOnLoopback(base + 2);
         if (account < 0 || furball < 0 || team < 0) {
             for (int fd : {account, furball, team})
                 if (fd >= 0) ::close(fd);

@@ -38,9 +38,7 @@ TestDir::~TestDir() {
     fs::remove_all(path_, ec);
 }
 
-namespace {
-
-int listenOn(int port) {
+int listenOnLoopback(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     int one = 1;
@@ -56,8 +54,6 @@ int listenOn(int port) {
     return fd;
 }
 
-} // namespace
-
 int freePortBlock() {
     std::random_device rd;
     std::mt19937 rng(rd());
@@ -66,7 +62,7 @@ int freePortBlock() {
         std::vector<int> fds;
         bool free = true;
         for (int i = 0; i <= 10 && free; ++i) {
-            const int fd = listenOn(base + i);
+            const int fd = listenOnLoopback(base + i);
             if (fd < 0) free = false;
             fds.push_back(fd);
         }

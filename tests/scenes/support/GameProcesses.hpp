@@ -31,6 +31,8 @@ private:
     fs::path path_;
 };
 
+/// A socket listening on 127.0.0.1 at `port` (a backlog of 64), or -1 when the port is taken.
+int listenOnLoopback(int port);
 /// A base port whose next eleven ports (account, arenas, web) are free on 127.0.0.1 just now.
 int freePortBlock();
 

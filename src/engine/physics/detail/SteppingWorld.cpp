@@ -43,6 +43,18 @@ void SteppingWorld::updateAabbs() {
     }
 }
 
+void SteppingWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    }
+    releasePredictiveContacts();
+    // What the pass leaves behind when it finds nothing.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
 void SteppingWorld::sortManifolds() {
     auto* d = static_cast<btCollisionDispatcher*>(getDispatcher());
     const int n = d->getNumManifolds();

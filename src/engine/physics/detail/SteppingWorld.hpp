@@ -32,6 +32,10 @@ public:
     void updateAabbs() override;
 
 protected:
+    /// Bullet's speculative contacts, looked for only when some body has a motion threshold
+    /// (continuous bodies with solids): otherwise the pass would only predict every body's motion
+    /// to find nothing.
+    void createPredictiveContacts(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
     void integrateTransforms(btScalar timeStep) override;
 

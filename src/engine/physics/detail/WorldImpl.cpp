@@ -9,6 +9,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/physics/detail/SteppingBroadphase.hpp"
 #include "engine/physics/detail/SteppingWorld.hpp"
 #include "engine/physics/detail/TransformPose.hpp"
 
@@ -28,11 +29,7 @@ WorldImpl::WorldImpl(Scene& scene) : scene_(scene) {
     layerMask_.fill(0xFFFFFFFFu);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
-    // Bounding boxes moved between steps (trigger placement, teleports, queries) only update the
-    // tree; the pairs are searched once, in the step.
-    broadphase->m_deferedcollide = true;
-    broadphase_ = std::move(broadphase);
+    broadphase_ = std::make_unique<SteppingBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SteppingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
@@ -220,12 +217,10 @@ bool WorldImpl::chainStampOf(const ColliderNode& c, const BodyNode& owner, std::
     return true;
 }
 
-Pose WorldImpl::objectPose(const BodyNode& b) const {
+Pose WorldImpl::convertPose(const BodyNode& b) const {
     if (!b.rb || !b.inWorld) return worldPose(b.body->transform());
-    if (b.poseEpoch != poseEpoch_) {
-        b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
-        b.poseEpoch = poseEpoch_;
-    }
+    b.cachedPose = toPose(b.rb->getCenterOfMassTransform()) * b.comFrameInverse;
+    b.poseEpoch = poseEpoch_;
     return b.cachedPose;
 }
 
@@ -272,12 +267,12 @@ void WorldImpl::removeStandalone(ColliderNode& c) {
     }
 }
 
-void WorldImpl::syncStandalone(ColliderNode& c) {
+bool WorldImpl::prepareStandalone(ColliderNode& c) {
     if (c.shapeDirty) {
         removeStandalone(c);
         rebuildShape(c);
     }
-    if (!c.shape.shape) return;
+    if (!c.shape.shape) return false;
     if (!c.object) {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setUserPointer(&c);
@@ -298,6 +293,11 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
         removeStandalone(c);
         c.layer = layer;
     }
+    return true;
+}
+
+void WorldImpl::syncStandalone(ColliderNode& c) {
+    if (!prepareStandalone(c)) return;
     Pose world;
     if (c.owner) {
         world = objectPose(*c.owner) * c.inBody;
@@ -371,8 +371,16 @@ void WorldImpl::sync() {
             readTeleport(*b);
         }
     }
-    for (ColliderNode* c : colliderOrder_)
-        if (c->active && (!c->owner || c->collider->isTrigger())) syncStandalone(*c);
+    findNearLayers();
+    for (ColliderNode* c : colliderOrder_) {
+        if (!c->active || (c->owner && !c->collider->isTrigger())) continue;
+        c->parked = c->owner && parks(*c);
+        if (c->parked) {
+            if (prepareStandalone(*c)) removeStandalone(*c);
+        } else {
+            syncStandalone(*c);
+        }
+    }
     queryDirty_ = false;
     triggersStale_ = false;
 }

@@ -52,6 +52,9 @@ struct ColliderNode {
     bool objectInWorld = false;
     Pose placed; // last world pose given to `object`
     int layer = 0;
+    /// A trigger riding on a body, kept out of the broad phase for this step: it pairs with no
+    /// static collider's layer and no body it could pair with is near.
+    bool parked = false;
 };
 
 struct BodyNode {
@@ -81,6 +84,9 @@ struct BodyNode {
     float sweepRadius = 0.0f;
     float dampingDt = -1.0f;
     int layer = 0;
+    /// The layers of the bodies near enough to touch this one's triggers in the coming step
+    /// (found before each step for bodies with triggers that may be parked).
+    std::uint32_t nearLayers = 0;
 };
 
 /// One touching pair of colliders in one step, seen from the lower-numbered side `a`.
@@ -153,7 +159,11 @@ public:
     void setGravity(Vec3 g);
 
     // Body operations used by RigidBody once it is in the world.
-    Pose objectPose(const BodyNode& b) const;
+    /// Between two steps the many reads of a body's pose hit the cached one.
+    Pose objectPose(const BodyNode& b) const {
+        if (b.poseEpoch == poseEpoch_ && b.inWorld && b.rb) return b.cachedPose;
+        return convertPose(b);
+    }
     void teleport(BodyNode& b, const Pose& objectPose);
     void applyBodySettings(BodyNode& b);
 
@@ -171,6 +181,7 @@ public:
     void beforeIntegration(float dt);
 
 private:
+    Pose convertPose(const BodyNode& b) const;
     void resolveTopology();
     BodyNode* findOwner(Collider& c) const;
     void moveMember(ColliderNode& c, BodyNode* newOwner);
@@ -220,6 +231,15 @@ private:
     /// The same for the bodies with a solid of objects tagged `tag` (the others stay stale).
     void refreshAabbsOfTag(std::string_view tag);
     void placeAttachedTriggers();
+    /// Before a step: the layers of the static colliders, and each body's near layers.
+    void findNearLayers();
+    /// Whether the riding trigger `c` stays out of the broad phase for the coming step.
+    bool parks(const ColliderNode& c) const;
+    /// Gets a standalone collider's Bullet object ready (shape, flags, layer); false without a shape.
+    bool prepareStandalone(ColliderNode& c);
+    /// Parked triggers are not in the broad phase: a ray that reports triggers tests them itself.
+    void raycastParked(const btVector3& from, const btVector3& to, LayerMask mask,
+                       btCollisionWorld::RayResultCallback& collector);
 
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -237,6 +257,15 @@ private:
     std::map<PairKey, Touch> pairs_;
     std::vector<PendingEvent> events_;
     std::vector<SweepHit> sweepHits_;
+    /// Bodies that riding triggers may pair with, as findNearLayers sees them before a step.
+    struct Partner {
+        const BodyNode* body;
+        btVector3 centre;
+        float reach;
+        std::uint32_t layers;
+    };
+    std::vector<Partner> partners_;
+    std::uint32_t staticLayers_ = 0;
     std::array<std::uint32_t, 32> layerMask_;
     bool topologyDirty_ = true;
     bool queryDirty_ = true;

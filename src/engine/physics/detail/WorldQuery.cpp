@@ -86,6 +86,25 @@ void WorldImpl::refreshAabbsOfTag(std::string_view tag) {
     }
 }
 
+void WorldImpl::raycastParked(const btVector3& from, const btVector3& to, LayerMask mask,
+                              btCollisionWorld::RayResultCallback& collector) {
+    const btTransform fromT(btQuaternion::getIdentity(), from);
+    const btTransform toT(btQuaternion::getIdentity(), to);
+    for (ColliderNode* c : colliderOrder_) {
+        if (!c->parked || !c->active || !c->owner || c->objectInWorld || !c->object) continue;
+        if (!((mask >> (c->collider->gameObject().layer & 31)) & 1u)) continue;
+        // Where the step would have placed it.
+        const btTransform placed = toBt(objectPose(*c->owner) * c->inBody);
+        const btCollisionShape& shape = *c->object->getCollisionShape();
+        btVector3 lo, hi;
+        shape.getAabb(placed, lo, hi);
+        btScalar param = 1.0f;
+        btVector3 normal;
+        if (!btRayAabb(from, to, lo, hi, param, normal)) continue;
+        btCollisionWorld::rayTestSingle(fromT, toT, c->object.get(), &shape, placed, collector);
+    }
+}
+
 std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                               TriggerQuery triggers, std::string_view tag) {
     std::vector<RaycastHit> out;
@@ -107,6 +126,7 @@ std::vector<RaycastHit> WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float
     const btVector3 to = toBt(origin + dir * reach);
     RayCollector collector(*this, mask, triggers, tag);
     world_->rayTest(from, to, collector);
+    if (triggers == TriggerQuery::Collide) raycastParked(from, to, mask, collector);
     for (const auto& h : collector.hits) {
         RaycastHit hit;
         hit.collider = h.collider->collider;
