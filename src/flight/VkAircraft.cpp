@@ -64,6 +64,10 @@ engine::Vec3 localEulerOf(engine::GameObject* o) {
     return o ? o->transform().localEulerAngles() : engine::Vec3(0.0f);
 }
 
+/// Above this height over the terrain the wheels' friction is left as it is (units; a steep dive
+/// falls about 9 units between two terrain probes).
+constexpr float WHEEL_FRICTION_HEIGHT = 20.0f;
+
 } // namespace
 
 VkInterpolator VkAircraft::serviceLevelInterpolator(SERVICE_X, SERVICE_Y);
@@ -259,6 +263,9 @@ float VkAircraft::wheelFrictionOf(engine::SphereCollider* collider) const {
 
 void VkAircraft::wheelFriction() {
     if (!portGear || !starboardGear || !rigidBody) return;
+    // The friction only matters where the wheels can touch the ground: well above it (by the last
+    // terrain probe, at most 15 steps old down there) it keeps its last value.
+    if (heightAboveTerrain > WHEEL_FRICTION_HEIGHT) return;
     setWheelFriction(portGearCollider,
                      frictionInterpolator.calculate_clamp(driftRatio(*portGear), 0.00001f, 0.15f));
     setWheelFriction(starboardGearCollider,

@@ -280,6 +280,7 @@ private:
     void burn();
     void updateWheelContact();
     void hardRolling();
+    void settle();
     VkControls takeControls();
     Surfaces controlAuthority(const VkControls& controls);
     void fireGuns(int trigger);
@@ -304,4 +305,6 @@ private:
     std::string _modelName;
     bool _firstFrame = true;
     bool _loggedBadInput = false;
+    /// Steps in a row the aircraft has stood still on its wheels with the engine off.
+    int _restingSteps = 0;
 };

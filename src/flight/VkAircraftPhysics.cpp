@@ -25,6 +25,12 @@ namespace {
 float localHeight(engine::GameObject* o) {
     return o ? o->transform().localPosition().y : 0.0f;
 }
+
+/// Standing still: slower than this, in units and radians per second (0.7 mph).
+constexpr float REST_SPEED = 0.1f;
+constexpr float REST_TURN_RATE = 0.05f;
+/// Steps of standing still before the aircraft sleeps (one second).
+constexpr int REST_STEPS = 50;
 } // namespace
 
 // One physics step, stage by stage; each stage reads what the ones before it left.
@@ -41,6 +47,29 @@ void VkAircraft::fixedUpdate() {
                         engine::Vec3(0.0f));
     fireGuns(controls.triggerInput);
     updateAirState();
+    settle();
+}
+
+// An aircraft standing on both wheels with its engine off sleeps: the physics world stops moving
+// it and testing it against the ground. The stages go on (a sleeping body's still air gives the
+// model no force); thrust, a push, a shot's recoil or a touch by a moving body wakes it.
+void VkAircraft::settle() {
+    const bool onWheels =
+        !proxy && !vkAircraftModel->engineStarted && portGearContact && starboardGearContact;
+    if (!onWheels || rigidBody->isSleeping()) {
+        _restingSteps = 0;
+        return;
+    }
+    const bool still = glm::length(rigidBody->velocity()) < REST_SPEED &&
+                       glm::length(rigidBody->angularVelocity()) < REST_TURN_RATE;
+    _restingSteps = still ? _restingSteps + 1 : 0;
+    if (_restingSteps < REST_STEPS) return;
+    _restingSteps = 0;
+    rigidBody->sleep();
+    // Still from now on: the ground rudder's torque, which grows with the speed, must not wake it.
+    speed = 0.0f;
+    vspeed = 0.0f;
+    rvelocity = 0.0f;
 }
 
 void VkAircraft::proxyEffects() {

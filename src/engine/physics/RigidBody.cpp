@@ -125,6 +125,17 @@ void RigidBody::setSleepingAllowed(bool allowed) {
     if (bulletBody(node_)) world_->applyBodySettings(*node_);
 }
 
+void RigidBody::sleep() {
+    if (kinematic_ || !world_) return;
+    world_->syncIfDirty();
+    if (node_ && node_->inWorld) world_->sleep(*node_);
+}
+
+bool RigidBody::isSleeping() const {
+    const btRigidBody* rb = bulletBody(node_);
+    return rb && node_->inWorld && rb->getActivationState() == ISLAND_SLEEPING;
+}
+
 Vec3 RigidBody::centerOfMass() const {
     if (world_) world_->syncIfDirty();
     return centerOfMass_;
@@ -246,6 +257,7 @@ Vec3 RigidBody::velocityAtPoint(Vec3 worldPoint) const {
 
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
     if (!accept(f, "force")) return;
+    if (f == Vec3(0.0f)) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb) {
@@ -272,6 +284,7 @@ void RigidBody::addForce(Vec3 f, ForceMode mode) {
 
 void RigidBody::addForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
     if (!accept(f, "force") || !accept(worldPoint, "force position")) return;
+    if (f == Vec3(0.0f)) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb || !node_->inWorld) {
@@ -302,6 +315,7 @@ void RigidBody::addRelativeForce(Vec3 local, ForceMode mode) {
 
 void RigidBody::addTorque(Vec3 t, ForceMode mode) {
     if (!accept(t, "torque")) return;
+    if (t == Vec3(0.0f)) return;
     if (kinematic_) return;
     btRigidBody* rb = readyBody(node_, world_);
     if (!rb) {

@@ -34,8 +34,9 @@ enum class ForceMode {
 /// term: without torques and contacts the angular velocity stays as it is.
 ///
 /// The body joins the physics world in `awake`; everything set before that is kept and applied
-/// then. The body never sleeps unless `setSleepingAllowed(true)`. Non-finite vectors given to the
-/// setters and forces are ignored with a debug line.
+/// then. The body never sleeps unless `setSleepingAllowed(true)` or `sleep()`. Non-finite vectors
+/// given to the setters and forces are ignored with a debug line; a force or torque of zero does
+/// nothing (it wakes no sleeping body).
 class RigidBody : public Component {
 public:
     RigidBody();
@@ -72,6 +73,15 @@ public:
 
     bool sleepingAllowed() const { return sleepingAllowed_; }
     void setSleepingAllowed(bool allowed);
+
+    /// Puts the body to rest now: its velocities become zero, and the world neither moves it nor
+    /// tests it against static colliders (its contacts with them stay as they were) until it
+    /// wakes. It wakes when a force, torque or impulse other than zero is added, when code sets its
+    /// velocity, position or rotation or changes its settings, or when a moving body touches it;
+    /// then it stays awake until the next `sleep()` (or, with sleeping allowed, until it falls
+    /// asleep by itself). Nothing happens to a kinematic body or one that is not in a world yet.
+    void sleep();
+    bool isSleeping() const;
 
     /// Centre of mass in the object's local coordinates. Automatic (the volume-weighted centre of
     /// the solid colliders) until set; `resetCenterOfMass` makes it automatic again.

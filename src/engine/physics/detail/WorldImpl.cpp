@@ -246,6 +246,23 @@ void WorldImpl::teleport(BodyNode& b, const Pose& objectPose) {
     aabbsStale_ = true;
 }
 
+void WorldImpl::sleep(BodyNode& b) {
+    if (!b.rb || !b.inWorld) return;
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->clearForces();
+    b.rb->forceActivationState(ISLAND_SLEEPING);
+}
+
+void WorldImpl::holdAwake() {
+    for (BodyNode* b : bodyOrder_) {
+        if (!b->inWorld || b->body->sleepingAllowed_) continue;
+        const int state = b->rb->getActivationState();
+        if (state == ACTIVE_TAG || state == WANTS_DEACTIVATION)
+            b->rb->forceActivationState(DISABLE_DEACTIVATION);
+    }
+}
+
 void WorldImpl::readTeleport(BodyNode& b) {
     const Pose current = worldPose(b.body->transform());
     if (current != b.written) {
@@ -308,7 +325,9 @@ void WorldImpl::syncStandalone(ColliderNode& c) {
     if (!c.objectInWorld) {
         c.object->setWorldTransform(toBt(world));
         c.placed = world;
-        if (c.owner) c.object->forceActivationState(DISABLE_DEACTIVATION);
+        // Static objects rest, as Bullet's own static bodies do, so two resting objects are not
+        // tested against each other.
+        c.object->forceActivationState(c.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                                    btBroadphaseProxy::AllFilter);
         c.objectInWorld = true;

@@ -165,6 +165,7 @@ public:
         return convertPose(b);
     }
     void teleport(BodyNode& b, const Pose& objectPose);
+    void sleep(BodyNode& b);
     void applyBodySettings(BodyNode& b);
 
     int bodyCount() const;
@@ -218,6 +219,8 @@ private:
     /// The newest local stamp on the chain up to the owner; false when the owner is not above.
     bool chainStampOf(const ColliderNode& c, const BodyNode& owner, std::uint64_t& out) const;
     void writeBack();
+    /// A body woken from `sleep()` stays awake: Bullet would let it fall asleep by itself again.
+    void holdAwake();
     void collectTouches(std::map<PairKey, Touch>& touches);
     void sweep(BodyNode& b, float dt);
     void addTouch(std::map<PairKey, Touch>& touches, ColliderNode* c0, ColliderNode* c1, Vec3 pointOn1,

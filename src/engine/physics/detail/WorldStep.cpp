@@ -87,6 +87,7 @@ void WorldImpl::step(float dt) {
     ++poseEpoch_;
     world_->stepSimulation(dt, 0, dt);
     ++poseEpoch_;
+    holdAwake();
     writeBack();
     aabbsStale_ = true;
     triggersStale_ = true;
