@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -58,14 +59,35 @@ float smoothstep(float a, float b, float v) {
     return smooth((v - a) / (b - a));
 }
 
+/// Where a coordinate falls in value noise of features `scale` world units wide: its cell and the
+/// smoothed place in it.
+struct NoiseAxis {
+    int cell;
+    float t;
+    NoiseAxis(float v, float scale) {
+        const float f = v / scale;
+        cell = static_cast<int>(std::floor(f));
+        t = smooth(f - cell);
+    }
+};
+
+/// The noise's values at the four corners of one cell.
+struct NoiseCorners {
+    float a, b, c, d;
+    NoiseCorners(int ix, int iz, std::uint32_t seed)
+        : a(hash01(ix, iz, seed)), b(hash01(ix + 1, iz, seed)), c(hash01(ix, iz + 1, seed)),
+          d(hash01(ix + 1, iz + 1, seed)) {}
+};
+
+float noise(NoiseAxis x, NoiseAxis z, const NoiseCorners& k) {
+    const float tx = x.t, tz = z.t;
+    return (k.a + (k.b - k.a) * tx) * (1 - tz) + (k.c + (k.d - k.c) * tx) * tz;
+}
+
 /// Smooth value noise in 0..1 with features of about `scale` world units.
 float noise(float x, float z, float scale, std::uint32_t seed) {
-    const float fx = x / scale, fz = z / scale;
-    const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
-    const float tx = smooth(fx - ix), tz = smooth(fz - iz);
-    const float a = hash01(ix, iz, seed), b = hash01(ix + 1, iz, seed), c = hash01(ix, iz + 1, seed),
-                d = hash01(ix + 1, iz + 1, seed);
-    return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+    const NoiseAxis nx(x, scale), nz(z, scale);
+    return noise(nx, nz, NoiseCorners(nx.cell, nz.cell, seed));
 }
 
 /// A flat site: the ground inside `inner` of the rectangle (or point) is exactly `height` and
@@ -89,9 +111,54 @@ struct Road {
     Vec2 a, b;
 };
 
+/// Which sites can reach each square of a grid over the world: a site that is not listed for a
+/// point's square leaves the height there as it is. Lists keep the sites' order.
+struct SiteIndex {
+    static constexpr float SQUARE = 64.0f;
+    Vec2 origin{0.0f};
+    int columns = 0, rows = 0;
+    /// Square k lists sites[first[k]] .. sites[first[k + 1] - 1].
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint16_t> sites;
+
+    void build(const std::vector<Site>& all, float halfSize) {
+        // One square of slack around the world; points outside look at every site.
+        origin = Vec2(-halfSize - SQUARE);
+        columns = rows = static_cast<int>(std::ceil(2.0f * (halfSize + SQUARE) / SQUARE)) + 1;
+        std::vector<std::vector<std::uint16_t>> lists(static_cast<std::size_t>(columns) * rows);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Site& s = all[i];
+            // One square more on every side, so that rounding at a square's edge cannot lose a site.
+            auto square = [&](float v, float o, int count) {
+                return std::clamp(static_cast<int>(std::floor((v - o) / SQUARE)), 0, count - 1);
+            };
+            const int x0 = square(s.min.x - s.outer, origin.x, columns) - 1,
+                      x1 = square(s.max.x + s.outer, origin.x, columns) + 1,
+                      z0 = square(s.min.y - s.outer, origin.y, rows) - 1,
+                      z1 = square(s.max.y + s.outer, origin.y, rows) + 1;
+            for (int z = std::max(z0, 0); z <= std::min(z1, rows - 1); ++z)
+                for (int x = std::max(x0, 0); x <= std::min(x1, columns - 1); ++x)
+                    lists[static_cast<std::size_t>(z) * columns + x].push_back(static_cast<std::uint16_t>(i));
+        }
+        first.assign(lists.size() + 1, 0);
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            first[k + 1] = first[k] + static_cast<std::uint32_t>(lists[k].size());
+            sites.insert(sites.end(), lists[k].begin(), lists[k].end());
+        }
+    }
+    /// The square of (x, z), or -1 outside the grid (or for a position that is not a number).
+    int squareOf(float x, float z) const {
+        const float fx = (x - origin.x) / SQUARE, fz = (z - origin.y) / SQUARE;
+        if (!(fx >= 0.0f && fx < static_cast<float>(columns) && fz >= 0.0f && fz < static_cast<float>(rows)))
+            return -1;
+        return static_cast<int>(fz) * columns + static_cast<int>(fx);
+    }
+};
+
 /// Airfields, gun and balloon sites, villages and roads of the world, derived once from the layout.
 struct Features {
     std::vector<Site> sites;
+    SiteIndex siteIndex;
     std::vector<Village> villages;
     std::vector<Road> roads;
     std::vector<std::pair<Vec2, Vec2>> strips; // runway rectangles (min, max)
@@ -133,6 +200,7 @@ const Features& features() {
         for (const VkAirfieldLayout& af : layout.airfields) point(af.balloon, 5, 45);
         for (const VkAirfieldLayout& af : layout.airfields)
             for (const VkWorldPlace& p : af.artillery) point(p, 5, 45);
+        out.siteIndex.build(out.sites, layout.halfSize);
         // Villages where the land is dry and no airfield is near.
         const float half = layout.detailHalfSize - 150.0f;
         for (int i = 0; out.villages.size() < 28 && i < 400; ++i) {
@@ -170,17 +238,43 @@ const Features& features() {
     return f;
 }
 
-float rawHeight(float x, float z) {
-    float h = 22.0f + 10.0f * std::sin(x * 0.0019f + 0.7f) * std::cos(z * 0.0023f - 0.4f) +
-              6.0f * std::sin(x * 0.0051f - z * 0.0037f + 1.3f) + 3.0f * std::cos(x * 0.011f + z * 0.009f) +
-              4.0f * (noise(x, z, 260.0f, 5) - 0.5f);
+/// The parts of the land's height that depend on x alone: a grid works them out once per column.
+struct AlongX {
+    float x, swell, wave, ripple;
+    NoiseAxis lumps;
+    explicit AlongX(float v)
+        : x(v), swell(10.0f * std::sin(v * 0.0019f + 0.7f)), wave(v * 0.0051f), ripple(v * 0.011f),
+          lumps(v, 260.0f) {}
+};
+
+/// The same for z, the river's course included.
+struct AlongZ {
+    float z, swell, wave, ripple, river;
+    NoiseAxis lumps;
+    explicit AlongZ(float v)
+        : z(v), swell(std::cos(v * 0.0023f - 0.4f)), wave(v * 0.0037f), ripple(v * 0.009f), river(riverX(v)),
+          lumps(v, 260.0f) {}
+};
+
+constexpr std::uint32_t LUMPS_SEED = 5;
+
+/// `lumps`: the corners of the lumps' noise cell that (a, b) falls in.
+float rawHeight(const AlongX& a, const AlongZ& b, const NoiseCorners& lumps) {
+    float h = 22.0f + a.swell * b.swell + 6.0f * std::sin(a.wave - b.wave + 1.3f) +
+              3.0f * std::cos(a.ripple + b.ripple) + 4.0f * (noise(a.lumps, b.lumps, lumps) - 0.5f);
     // Rising ground towards the world's edge frames the view.
-    const float edge = std::max(std::abs(x), std::abs(z));
+    const float edge = std::max(std::abs(a.x), std::abs(b.z));
     h += 40.0f * smoothstep(2600.0f, 3700.0f, edge);
     // The river's valley.
-    const float d = std::abs(x - riverX(z));
+    const float d = std::abs(a.x - b.river);
     h = glm::mix(1.5f, h, smoothstep(30.0f, 170.0f, d));
     return h;
+}
+
+float rawHeight(float x, float z) {
+    const AlongX a(x);
+    const AlongZ b(z);
+    return rawHeight(a, b, NoiseCorners(a.lumps.cell, b.lumps.cell, LUMPS_SEED));
 }
 
 float distanceToRect(Vec2 p, Vec2 lo, Vec2 hi) {
@@ -199,21 +293,58 @@ Color mixColor(Color a, Color b, float t) {
     return a + (b - a) * t;
 }
 
-} // namespace
-
-float height(float x, float z) {
-    float h = rawHeight(x, z);
+/// The land's height `h` at (x, z) with the flat sites laid in.
+float withSites(float h, float x, float z) {
     const Vec2 p(x, z);
-    for (const Site& s : features().sites) {
+    const Features& f = features();
+    auto blend = [&](const Site& s) {
         // Farther than `outer` along one axis alone: the site leaves the height as it is.
         if (p.x < s.min.x - s.outer || p.x > s.max.x + s.outer || p.y < s.min.y - s.outer ||
             p.y > s.max.y + s.outer)
-            continue;
+            return;
         const float d = distanceToRect(p, s.min, s.max);
-        if (d >= s.outer) continue;
+        if (d >= s.outer) return;
         h = glm::mix(s.height, h, smoothstep(s.inner, s.outer, d));
+    };
+    const SiteIndex& index = f.siteIndex;
+    if (const int square = index.squareOf(x, z); square >= 0) {
+        for (std::uint32_t i = index.first[square]; i < index.first[square + 1]; ++i)
+            blend(f.sites[index.sites[i]]);
+    } else {
+        for (const Site& s : f.sites) blend(s);
     }
     return h;
+}
+
+/// height() at every point of a grid, row by row from `start`: the same values, with the parts
+/// that depend on one coordinate alone worked out once per row and column.
+std::vector<float> gridHeights(float start, float cell, int n) {
+    auto coordinate = [&](int i) { return start + i * cell; };
+    std::vector<AlongX> columns;
+    columns.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) columns.emplace_back(coordinate(i));
+    std::vector<float> out(static_cast<std::size_t>(n) * n);
+    for (int j = 0; j < n; ++j) {
+        const AlongZ row(coordinate(j));
+        // A noise cell spans many samples: its corners are looked up once per cell along the row.
+        int lumpCell = columns.empty() ? 0 : columns[0].lumps.cell;
+        NoiseCorners lumps(lumpCell, row.lumps.cell, LUMPS_SEED);
+        for (int i = 0; i < n; ++i) {
+            if (columns[i].lumps.cell != lumpCell) {
+                lumpCell = columns[i].lumps.cell;
+                lumps = NoiseCorners(lumpCell, row.lumps.cell, LUMPS_SEED);
+            }
+            out[static_cast<std::size_t>(j) * n + i] =
+                withSites(rawHeight(columns[i], row, lumps), columns[i].x, row.z);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+float height(float x, float z) {
+    return withSites(rawHeight(x, z), x, z);
 }
 
 bool isWater(float x, float z) {
@@ -375,17 +506,54 @@ engine::Image tileImage(const Tile& tile, int pixels) {
 
 namespace {
 
+/// The ground the physics sees: one grid over the whole world on the detail tiles' lattice,
+/// sampled once per process.
+struct PhysicsGround {
+    float start = 0.0f, cell = 1.0f;
+    int n = 0;
+    std::vector<float> heights;
+
+    float coordinate(int i) const { return start + i * cell; }
+    /// Sample (i, j) if it lies exactly at world (x, z), else null.
+    const float* at(long i, long j, float x, float z) const {
+        if (i < 0 || j < 0 || i >= n || j >= n) return nullptr;
+        if (coordinate(static_cast<int>(i)) != x || coordinate(static_cast<int>(j)) != z) return nullptr;
+        return &heights[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(i)];
+    }
+};
+
+const PhysicsGround& physicsGround() {
+    static const PhysicsGround ground = [] {
+        const VkWorldLayout& l = vkWorldLayout();
+        PhysicsGround g;
+        g.cell = 2.0f * l.detailHalfSize / 4.0f / (DETAIL_SAMPLES - 1);
+        const int margin = static_cast<int>(std::ceil((l.halfSize - l.detailHalfSize) / g.cell));
+        g.n = 4 * (DETAIL_SAMPLES - 1) + 2 * margin + 1;
+        g.start = -l.detailHalfSize - margin * g.cell;
+        g.heights = gridHeights(g.start, g.cell, g.n);
+        return g;
+    }();
+    return ground;
+}
+
 /// The tile's heights with one ring of samples outside it (for the normals along its edges).
 std::vector<float> tileHeights(const Tile& tile, int samples, bool surrounding) {
     const VkWorldLayout& l = vkWorldLayout();
+    const PhysicsGround& ground = physicsGround();
     const Vec2 origin = tile.origin();
     const float size = tile.size(), cell = size / (samples - 1);
     const int wide = samples + 2;
     std::vector<float> h(static_cast<std::size_t>(wide) * wide);
+    // Where the tile's first sample would sit on the physics lattice (when their cells agree).
+    const bool lattice = cell == ground.cell;
+    const long column = std::lround((origin.x - ground.start) / ground.cell),
+               row = std::lround((origin.y - ground.start) / ground.cell);
     for (int z = -1; z <= samples; ++z)
         for (int x = -1; x <= samples; ++x) {
             const float wx = origin.x + x * cell, wz = origin.y + z * cell;
-            float v = height(wx, wz);
+            // The detail tiles' samples lie on the physics lattice: the same positions, the same heights.
+            const float* sampled = lattice ? ground.at(column + x, row + z, wx, wz) : nullptr;
+            float v = sampled ? *sampled : height(wx, wz);
             if (surrounding) {
                 // Below the detail tiles the surrounding tile sinks out of sight.
                 const float inside = l.detailHalfSize - std::max(std::abs(wx), std::abs(wz));
@@ -486,27 +654,12 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
                                tileHeights(tile, samples, tile.column == 0));
     }
 
-    // The ground the physics sees: one grid over the whole world on the detail tiles' lattice.
-    static const std::vector<float> physicsHeights = [&l] {
-        const float cell = 2.0f * l.detailHalfSize / 4.0f / (DETAIL_SAMPLES - 1);
-        const int margin = static_cast<int>(std::ceil((l.halfSize - l.detailHalfSize) / cell));
-        const int n = 4 * (DETAIL_SAMPLES - 1) + 2 * margin + 1;
-        const float start = -l.detailHalfSize - margin * cell;
-        std::vector<float> h(static_cast<std::size_t>(n) * n);
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x)
-                h[static_cast<std::size_t>(z) * n + x] = height(start + x * cell, start + z * cell);
-        return h;
-    }();
-    const float cell = 2.0f * l.detailHalfSize / 4.0f / (DETAIL_SAMPLES - 1);
-    const int margin = static_cast<int>(std::ceil((l.halfSize - l.detailHalfSize) / cell));
-    const int n = 4 * (DETAIL_SAMPLES - 1) + 2 * margin + 1;
-    const float start = -l.detailHalfSize - margin * cell;
+    const PhysicsGround& physics = physicsGround();
     engine::GameObject& ground = scene.createObject("TerrainCollider");
     ground.tag = "terrain";
-    ground.transform().setPosition(Vec3(start, 0, start));
+    ground.transform().setPosition(Vec3(physics.start, 0, physics.start));
     auto& field = ground.addComponent<engine::HeightfieldCollider>();
-    field.setHeights(n, n, physicsHeights, cell, cell);
+    field.setHeights(physics.n, physics.n, physics.heights, physics.cell, physics.cell);
     // Frictionless: the aircraft's wheel rules set the rolling friction by themselves.
     field.material() = engine::PhysicsMaterial{0.0f, 0.0f, 0.0f};
 
@@ -530,8 +683,10 @@ engine::GameObject& buildTerrain(engine::Scene& scene, const Options& options) {
         engine::GameObject& woodsObject = scene.createObject("Trees");
         auto& forest =
             woodsObject.addComponent<engine::TreeInstances>(tree, engine::Material::colored(Color(1)));
-        static const std::vector<engine::TreeInstances::Tree> placed = forestTrees();
-        forest.setTrees(placed);
+        forest.setTreesPlacedBy([] {
+            static const std::vector<engine::TreeInstances::Tree> placed = forestTrees();
+            return placed;
+        });
         forest.drawDistance = 800;
         static const std::shared_ptr<engine::Mesh> houses = std::make_shared<engine::Mesh>(villageMesh());
         scene.createObject("Villages")

@@ -1,6 +1,7 @@
 #include "flight/VkAircraftPresentation.hpp"
 
 #include "engine/audio/AudioSource.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
@@ -97,6 +98,9 @@ std::string VkAircraftPresentation::tagText(const VkAircraft& a, float distance)
 }
 
 void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
+    // Without a window the levels of detail still switch (cheap, and what a camera test sees), but
+    // nothing is turned, spun or labelled for a picture that is never drawn.
+    const bool drawn = !engine::Application::headless();
     const float d = a.cameraDistance;
     const bool own = a.isOwnAircraft();
     const bool engineOn = a.vkAircraftModel && a.vkAircraftModel->engineStarted;
@@ -123,11 +127,12 @@ void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
             const bool blade = s < 5000.0f;
             show(a.g_prop, blade);
             show(a.g_disc, !blade);
-            spin(blade ? a.g_prop : a.g_disc, s);
+            if (drawn) spin(blade ? a.g_prop : a.g_disc, s);
         } else {
             show(a.g_prop, true);
             show(a.g_disc, false);
         }
+        if (!drawn) return;
         float elevator = a.elevatorInput, aileron = a.aileronInput, rudder = a.finalRudderInput;
         if (a.staticDisplay) {
             elevator = 1.0f;
@@ -150,7 +155,7 @@ void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
         show(a.g_disc, false);
         const bool blade = !engineOn || s < 5000.0f;
         show(a.g_prop, blade);
-        if (engineOn && blade) spin(a.g_prop, s);
+        if (drawn && engineOn && blade) spin(a.g_prop, s);
     } else {
         show(a.Lod1, false);
         show(a.Lod2, false);
@@ -159,7 +164,7 @@ void VkAircraftPresentation::afterUpdate(VkAircraft& a) {
         show(a.g_disc, false);
     }
 
-    if (!a.textHolder) return;
+    if (!a.textHolder || !drawn) return;
     engine::GameObject* camera = mainCamera(a);
     if (own || !camera) {
         show(a.textHolder, false);

@@ -31,7 +31,8 @@ public:
     static void distanceAndScale(VkAircraft& aircraft);
     /// 2. The engine sound's pitch and volume from the throttle.
     static void engineSound(VkAircraft& aircraft, float throttle);
-    /// 3. Levels of detail, cockpit, propeller, control surfaces, name tag.
+    /// 3. Levels of detail, cockpit, propeller, control surfaces, name tag. A headless run only
+    /// switches which parts show: nothing is turned, spun or labelled.
     static void afterUpdate(VkAircraft& aircraft);
 
     /// The name tag's text at `distance` (units) for that aircraft, as the rules below 150, below

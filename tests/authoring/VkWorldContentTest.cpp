@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/physics/HeightfieldCollider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/TerrainTile.hpp"
@@ -190,6 +191,49 @@ TEST(VkTerrainTest, TheSceneGroundIsTerrainAndWaterForRays) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject->tag, "water");
     EXPECT_NEAR(hit->point.y, vkWorldLayout().waterLevel, 0.05f);
+}
+
+TEST(VkTerrainTest, TheBuiltGroundHasTheHeightsOfTheHeightFunction) {
+    engine::Engine engine;
+    engine::Scene& scene = engine.loadEmptyScene("TerrainGrids");
+    vkterrain::buildTerrain(scene, vkterrain::Options{false, false});
+    engine::GameObject* collider = scene.find("TerrainCollider");
+    ASSERT_NE(collider, nullptr);
+    auto* field = collider->getComponent<engine::HeightfieldCollider>();
+    ASSERT_NE(field, nullptr);
+    const Vec3 corner = collider->transform().position();
+    const int columns = field->columns(), rows = field->rows();
+    ASSERT_GT(columns, 2);
+    ASSERT_GT(rows, 2);
+    // The physics grid is sampled row by row with shared row and column terms: every value must be
+    // height() itself. Every 11th row and column in full (they cross every site), plus the edges.
+    int checked = 0, differing = 0;
+    auto check = [&](int i, int j) {
+        const float x = corner.x + i * field->cellSizeX(), z = corner.z + j * field->cellSizeZ();
+        const float expected = vkterrain::height(x, z);
+        ++checked;
+        if (field->heights()[static_cast<std::size_t>(j) * columns + i] != expected && ++differing <= 5)
+            ADD_FAILURE() << "heightfield at (" << x << ", " << z << ") is "
+                          << field->heights()[static_cast<std::size_t>(j) * columns + i] << ", height() "
+                          << expected;
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            if (i % 11 == 0 || j % 11 == 0 || i == columns - 1 || j == rows - 1) check(i, j);
+    EXPECT_EQ(differing, 0) << "of " << checked;
+    // The detail tiles take their samples from the same lattice, one ring outside included.
+    for (const vkterrain::Tile& t : vkterrain::tiles()) {
+        if (t.column == 0) continue;
+        const auto* tile = scene.find(t.objectName())->getComponent<engine::TerrainTile>();
+        ASSERT_NE(tile, nullptr);
+        const float cell = t.size() / (tile->samples() - 1);
+        for (int j = 0; j < tile->samples(); j += 7)
+            for (int i = 0; i < tile->samples(); i += 7) {
+                const float x = t.origin().x + i * cell, z = t.origin().y + j * cell;
+                EXPECT_NEAR(tile->heightAt(Vec3(x, 0, z)), vkterrain::height(x, z), 1e-3f)
+                    << t.objectName() << " " << i << "," << j;
+            }
+    }
 }
 
 TEST(VkAircraftVisualTest, EveryTypeFillsItsNamedParts) {

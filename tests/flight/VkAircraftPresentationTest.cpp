@@ -2,6 +2,7 @@
 
 #include "authoring/VkAircraftTemplate.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/core/Application.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -314,3 +316,45 @@ TEST_F(Presentation, CameraDistanceFollowsAReplacedOrLateMainCamera) {
         camera = &next;
     }
 }
+
+namespace {
+
+TEST_F(Presentation, AHeadlessRunSwitchesTheSamePartsAsAWindow) {
+    struct Case {
+        float distance;
+        const char* name;
+        int cameraMode;
+        bool engineOn;
+        float throttle;
+    };
+    const Case cases[] = {
+        {20, "SYSTEM.DRONE", 0, true, 1.0f},  {20, "SYSTEM.DRONE", 0, true, 0.3f},
+        {20, "SYSTEM.DRONE", 0, false, 1.0f}, {5, "Tester", 1, true, 0.5f},
+        {5, "Tester", 0, true, 0.5f},         {200, "SYSTEM.DRONE", 0, true, 0.3f},
+        {200, "SYSTEM.DRONE", 0, true, 1.0f}, {400, "SYSTEM.DRONE", 0, true, 1.0f},
+        {100, "SYSTEM.DRONE", 0, true, 0.2f},
+    };
+    auto shown = [&](const Case& c) {
+        aircraft->vkName = c.name;
+        VkAircraftPresentation::mainCameraMode = c.cameraMode;
+        aircraft->vkAircraftModel->engineStarted = c.engineOn;
+        aircraft->throttleInput = c.throttle;
+        cameraAt(c.distance);
+        VkAircraftPresentation::afterUpdate(*aircraft);
+        std::string parts;
+        for (const engine::GameObject* o :
+             {aircraft->Lod1, aircraft->Lod2, aircraft->Lod3, aircraft->g_body, aircraft->g_cockpit,
+              aircraft->g_pilot, aircraft->g_prop, aircraft->g_disc})
+            parts += on(o) ? '1' : '0';
+        return parts;
+    };
+    std::vector<std::string> window;
+    for (const Case& c : cases) window.push_back(shown(c));
+    engine::Application::setOption("headless", "1");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(shown(cases[i]), window[i])
+            << cases[i].distance << " " << cases[i].name << " throttle " << cases[i].throttle;
+    engine::Application::reset();
+}
+
+} // namespace

@@ -75,6 +75,7 @@ void AudioSource::setVolume(float volume) {
 
 void AudioSource::setLoop(bool loop) {
     loop_ = loop;
+    if (playing_ && !loop_) wakeFrameHook(FrameHook::Update);
     if (AudioSystem::Voice v = voice()) system_->setLooping(v, loop_);
 }
 
@@ -87,6 +88,8 @@ void AudioSource::play() {
     if (!clip_ || clip_->samples.empty()) return;
     playing_ = true;
     remaining_ = clip_->seconds() / clampPitch(pitch_);
+    if (!loop_) wakeFrameHook(FrameHook::Update);
+    wakeFrameHook(FrameHook::LateUpdate);
     if (AudioSystem::Voice v = voice(true)) {
         system_->setPosition(v, transform().position());
         system_->play(v);
@@ -107,15 +110,20 @@ void AudioSource::start() {
 }
 
 void AudioSource::update() {
-    if (!playing_ || loop_) return;
+    // Most sources are silent or loop most of the time: they leave the pass until play() or
+    // setLoop(false) needs the countdown again.
+    if (!playing_ || loop_) return sleepFrameHook(FrameHook::Update);
     // Pitch changes during playback shorten or lengthen what is left.
     remaining_ -= Time::deltaTime();
     if (remaining_ <= 0.0f) playing_ = false;
 }
 
 void AudioSource::lateUpdate() {
-    if (!playing_) return;
-    if (AudioSystem::Voice v = voice()) system_->setPosition(v, transform().position());
+    if (!playing_) return sleepFrameHook(FrameHook::LateUpdate);
+    // Only play() makes a voice: without one (no audio device) there is nothing to place until then.
+    const AudioSystem::Voice v = voice();
+    if (!v) return sleepFrameHook(FrameHook::LateUpdate);
+    system_->setPosition(v, transform().position());
 }
 
 void AudioSource::onDisable() {

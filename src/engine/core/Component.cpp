@@ -51,7 +51,25 @@ void Component::markHookUnused(int hook) {
     const auto bit = static_cast<std::uint8_t>(1u << hook);
     if (unusedHooks_ & bit) return;
     unusedHooks_ |= bit;
-    if (owner_ && !destroyed_) --owner_->hookUsers_[hook];
+    if (owner_ && !destroyed_ && !(sleepingHooks_ & bit)) --owner_->hookUsers_[hook];
+}
+
+void Component::sleepFrameHook(FrameHook hook) {
+    const int h = static_cast<int>(hook);
+    const auto bit = static_cast<std::uint8_t>(1u << h);
+    if (sleepingHooks_ & bit) return;
+    sleepingHooks_ |= bit;
+    if (owner_ && !destroyed_ && !(unusedHooks_ & bit)) --owner_->hookUsers_[h];
+}
+
+void Component::wakeFrameHook(FrameHook hook) {
+    const int h = static_cast<int>(hook);
+    const auto bit = static_cast<std::uint8_t>(1u << h);
+    if (!(sleepingHooks_ & bit)) return;
+    sleepingHooks_ &= static_cast<std::uint8_t>(~bit);
+    if (!owner_ || destroyed_ || (unusedHooks_ & bit)) return;
+    ++owner_->hookUsers_[h];
+    owner_->scene().listForHook(*owner_, h);
 }
 
 void Component::setEnabled(bool enabled) {

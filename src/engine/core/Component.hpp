@@ -67,6 +67,16 @@ public:
     virtual void onTriggerStay(Collider& other);
     virtual void onTriggerExit(Collider& other);
 
+    /// The three per-frame hooks, for sleepFrameHook and wakeFrameHook.
+    enum class FrameHook : std::uint8_t { FixedUpdate = 0, Update = 1, LateUpdate = 2 };
+    /// Leaves the passes of `hook` until wakeFrameHook: for an override that has nothing to do for
+    /// a while (an audio source that is not playing), so the frame does not visit it meanwhile. A
+    /// component woken during that hook's pass is still called in it when its object comes after
+    /// the one running, as if it had never left.
+    void sleepFrameHook(FrameHook hook);
+    void wakeFrameHook(FrameHook hook);
+    bool frameHookAsleep(FrameHook hook) const { return (sleepingHooks_ >> static_cast<int>(hook)) & 1u; }
+
     enum class ContactEvent : std::uint8_t {
         CollisionEnter,
         CollisionStay,
@@ -112,6 +122,10 @@ private:
     bool stopRequested_ = false;
     /// Bit per frame hook (GameObject::Hook) whose base version ran.
     std::uint8_t unusedHooks_ = 0;
+    /// Bit per frame hook put to sleep with sleepFrameHook.
+    std::uint8_t sleepingHooks_ = 0;
+    /// Hooks the passes leave out: unused or asleep.
+    std::uint8_t skippedHooks() const { return unusedHooks_ | sleepingHooks_; }
     /// Bit per ContactEvent whose base callback ran.
     std::uint8_t unusedEvents_ = 0;
     /// In the scene's list of components awaiting start.

@@ -40,11 +40,13 @@ void GameObject::onParentChanged(bool wasActiveInHierarchy) {
         scene_.deactivateTree(*this);
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t inherited) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->order_ = ++scene_.componentSequence_;
-    for (int& users : hookUsers_) ++users;
+    raw->unusedHooks_ = inherited;
+    for (int hook = 0; hook < 3; ++hook)
+        if (!(raw->skippedHooks() & (1u << hook))) ++hookUsers_[hook];
     components_.push_back(std::move(c));
     scene_.listForHooks(*this);
     if (removed_) return;

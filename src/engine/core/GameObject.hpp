@@ -53,7 +53,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), inheritedHooks<T>());
         return ref;
     }
 
@@ -105,8 +105,26 @@ private:
 
     enum Hook { kFixedHook = 0, kUpdateHook = 1, kLateHook = 2 };
 
+    /// Bit per frame hook (Hook) that T takes unchanged from Component: the frame passes never
+    /// need to visit T for it. An override the name lookup cannot see (a private one) counts as
+    /// used.
+    template <class T> static constexpr std::uint8_t inheritedHooks() {
+        std::uint8_t bits = 0;
+        if constexpr (requires { &T::fixedUpdate; })
+            if constexpr (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+                bits |= 1u << kFixedHook;
+        if constexpr (requires { &T::update; })
+            if constexpr (std::is_same_v<decltype(&T::update), void (Component::*)()>)
+                bits |= 1u << kUpdateHook;
+        if constexpr (requires { &T::lateUpdate; })
+            if constexpr (std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+                bits |= 1u << kLateHook;
+        return bits;
+    }
+
     GameObject(Scene& scene, std::string objectName);
-    void attach(std::unique_ptr<Component> c);
+    /// `inherited`: the hooks (bits as in inheritedHooks) the component is known not to implement.
+    void attach(std::unique_ptr<Component> c, std::uint8_t inherited);
     void onParentChanged(bool wasActiveInHierarchy);
     /// Recomputes the cached hierarchy flag of this object and, where it changed, its descendants.
     void refreshActiveInHierarchy();

@@ -50,7 +50,16 @@ std::string keyName(std::string_view name) {
 
 const KeyState* findKey(std::string_view name) {
     auto& keys = input().keys;
-    auto it = keys.find(keyName(name));
+    // Asked every frame for many keys, mostly with none ever pressed: no copy of the name then.
+    if (keys.empty()) return nullptr;
+    char lower[32];
+    if (name.size() > sizeof lower) {
+        auto it = keys.find(keyName(name));
+        return it == keys.end() ? nullptr : &it->second;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    auto it = keys.find(std::string_view(lower, name.size()));
     return it == keys.end() ? nullptr : &it->second;
 }
 

@@ -112,6 +112,7 @@ void Scene::destroy(GameObject& object, float delaySeconds) {
     if (object.removed_) return;
     double at = Time::timeAsDouble() + std::max(0.0, static_cast<double>(delaySeconds));
     if (!object.destroyPending_ || at < object.destroyAt_) object.destroyAt_ = at;
+    if (!object.destroyPending_) pendingDestroys_.insert(&object);
     object.destroyPending_ = true;
     nextDestroyAt_ = std::min(nextDestroyAt_, object.destroyAt_);
     destroysPending_ = true;
@@ -177,7 +178,7 @@ void Scene::insertInHookList(int hook, GameObject& object) {
 
 void Scene::listForHooks(GameObject& object) {
     for (int hook = 0; hook < 3; ++hook) {
-        if (object.inHookList_[hook]) continue;
+        if (object.inHookList_[hook] || object.hookUsers_[hook] == 0) continue;
         object.inHookList_[hook] = true;
         if (passDepth_ > 0)
             hookArrivals_[hook].push_back(&object);
@@ -186,31 +187,63 @@ void Scene::listForHooks(GameObject& object) {
     }
 }
 
+void Scene::listForHook(GameObject& object, int hook) {
+    if (object.inHookList_[hook] || object.hookUsers_[hook] == 0 || object.removed_) return;
+    object.inHookList_[hook] = true;
+    if (passDepth_ == 0) {
+        insertInHookList(hook, object);
+    } else if (passDepth_ == 1 && passHook_ == hook) {
+        auto& list = hookLists_[hook];
+        const auto at =
+            std::upper_bound(list.begin(), list.end(), &object,
+                             [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+        const auto index = static_cast<std::size_t>(at - list.begin());
+        list.insert(at, &object);
+        // Before the one being visited: the pass has gone by, and its place moved up by one.
+        if (index <= passCursor_) ++passCursor_;
+    } else {
+        hookArrivals_[hook].push_back(&object);
+    }
+}
+
 template <class Fn> void Scene::forEachLive(int hook, Fn&& fn) {
-    // Objects and components created during the pass are not visited (they have not started).
+    // Objects and components created during the pass are not visited (they have not started):
+    // they wait in hookArrivals_. Only an object woken for this hook joins the list meanwhile.
     const auto unused = static_cast<std::uint8_t>(1u << hook);
     auto& list = hookLists_[hook];
     ++passDepth_;
+    const int outerHook = passHook_;
+    const std::size_t outerCursor = passCursor_;
+    if (passDepth_ == 1) passHook_ = hook;
+    std::size_t local = 0;
+    std::size_t& i = passDepth_ == 1 ? passCursor_ : local;
     bool dropped = false;
-    std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (i = 0; i < list.size(); ++i) {
         GameObject* o = list[i];
         if (o->removed_) continue;
         if (o->hookUsers_[hook] == 0) {
-            o->inHookList_[hook] = false;
-            list[i] = nullptr;
+            // Left in place until the pass ends: a component may still wake for this hook.
             dropped = true;
             continue;
         }
+        // Nothing of an inactive object runs, and none of its callees can activate it meanwhile.
+        if (!o->activeInHierarchy()) continue;
         std::size_t m = o->components_.size();
         for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (c->destroyed_ || (c->unusedHooks_ & unused) || !o->activeInHierarchy()) continue;
+            if (c->destroyed_ || (c->skippedHooks() & unused) || !o->activeInHierarchy()) continue;
             fn(*c);
         }
     }
+    passHook_ = outerHook;
+    passCursor_ = outerCursor;
     if (--passDepth_ > 0) return;
-    if (dropped) std::erase(list, nullptr);
+    if (dropped)
+        std::erase_if(list, [hook](GameObject* o) {
+            if (o->removed_ || o->hookUsers_[hook] != 0) return false;
+            o->inHookList_[hook] = false;
+            return true;
+        });
     for (int h = 0; h < 3; ++h) {
         for (GameObject* o : hookArrivals_[h])
             if (!o->removed_) insertInHookList(h, *o);
@@ -316,7 +349,7 @@ void Scene::applyDestroys(double now) {
             disableComponent(*c);
             c->destroyed_ = true;
             for (int hook = 0; hook < 3; ++hook)
-                if (!(c->unusedHooks_ & (1u << hook))) --g->hookUsers_[hook];
+                if (!(c->skippedHooks() & (1u << hook))) --g->hookUsers_[hook];
             c->routines_.clear();
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             if (c->startQueued_) std::erase(pendingStart_, c);
@@ -326,22 +359,31 @@ void Scene::applyDestroys(double now) {
     if (!destroysPending_ || nextDestroyAt_ > now + kTimeSlack) return;
     destroysPending_ = false;
     bool removedAny = false;
-    // onDestroy may destroy more objects; give those a few rounds within this frame.
+    // onDestroy may destroy more objects; give those a few rounds within this frame. A round walks
+    // the pending objects in creation order: one destroyed meanwhile that was created after the
+    // one being removed goes in the same round, an earlier one in the next.
     for (int round = 0; round < 8; ++round) {
         bool any = false;
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            GameObject* o = objects_[i].get();
-            if (o->removed_ || !o->destroyPending_) continue;
+        for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end();) {
+            GameObject* o = *it;
+            if (o->removed_) {
+                it = pendingDestroys_.erase(it);
+                continue;
+            }
             if (o->destroyAt_ > now + kTimeSlack) {
                 destroysPending_ = true;
+                ++it;
                 continue;
             }
             removeObject(*o);
+            it = pendingDestroys_.erase(it);
             any = removedAny = true;
         }
         if (!any) break;
     }
     if (removedAny) {
+        // Descendants of removed objects may still be listed; none may outlive the erase below.
+        std::erase_if(pendingDestroys_, [](const GameObject* o) { return o->removed_; });
         std::erase_if(pendingStart_, [](const Component* c) { return c->destroyed_; });
         for (auto& list : hookLists_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
         for (auto& list : hookArrivals_) std::erase_if(list, [](const GameObject* o) { return o->removed_; });
@@ -349,11 +391,10 @@ void Scene::applyDestroys(double now) {
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
     }
     nextDestroyAt_ = std::numeric_limits<double>::infinity();
-    for (auto& o : objects_)
-        if (o->destroyPending_ && !o->removed_) {
-            destroysPending_ = true;
-            nextDestroyAt_ = std::min(nextDestroyAt_, o->destroyAt_);
-        }
+    for (const GameObject* o : pendingDestroys_) {
+        destroysPending_ = true;
+        nextDestroyAt_ = std::min(nextDestroyAt_, o->destroyAt_);
+    }
 }
 
 void Scene::destroyAll() {
@@ -371,6 +412,7 @@ void Scene::destroyAll() {
     }
     for (auto& list : hookLists_) list.clear();
     for (auto& list : hookArrivals_) list.clear();
+    pendingDestroys_.clear();
     objects_.clear();
     pendingAwake_.clear();
     pendingStart_.clear();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -148,6 +149,9 @@ private:
     template <class Fn> void forEachLive(int hook, Fn&& fn);
     /// Puts `object` (which just got a component) in the hook lists it is missing from.
     void listForHooks(GameObject& object);
+    /// Puts `object`, one of whose components woke for `hook`, back in that hook's list: at its
+    /// place in creation order even while that list's pass runs (it is visited if it comes later).
+    void listForHook(GameObject& object, int hook);
     void insertInHookList(int hook, GameObject& object);
 
     std::string name_;
@@ -159,6 +163,9 @@ private:
     /// Objects that joined a list while a pass was walking it, merged in after the pass.
     std::vector<GameObject*> hookArrivals_[3];
     int passDepth_ = 0;
+    /// The hook whose pass runs (outermost), and the index of the object it is visiting.
+    int passHook_ = -1;
+    std::size_t passCursor_ = 0;
     std::vector<Component*> pendingAwake_;
     /// Components that became enabled and active but have not started: the only ones `runStarts`
     /// looks at (a component leaves when it starts, is destroyed, or is found not ready; becoming
@@ -167,6 +174,11 @@ private:
     std::uint64_t objectSequence_ = 0;
     std::uint64_t componentSequence_ = 0;
     std::vector<Component*> pendingComponentDestroy_;
+    struct ByCreation {
+        bool operator()(const GameObject* a, const GameObject* b) const { return a->order_ < b->order_; }
+    };
+    /// Objects with a destroy pending, in creation order: what the end of a frame looks at.
+    std::set<GameObject*, ByCreation> pendingDestroys_;
     bool destroysPending_ = false;
     /// Earliest moment (game seconds) of a pending object destroy: frames before it skip the walk.
     double nextDestroyAt_ = std::numeric_limits<double>::infinity();

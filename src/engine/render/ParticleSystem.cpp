@@ -70,8 +70,9 @@ void ParticleSystem::simulate(float dt) {
 }
 
 void ParticleSystem::update() {
-    // Particles are only ever drawn; without a window nothing looks at them.
-    if (Application::headless()) return;
+    // Particles are only ever drawn; without a window nothing looks at them. The base version
+    // takes this system out of the update passes for good (a process never leaves headless).
+    if (Application::headless()) return Component::update();
     simulate(Time::deltaTime());
 }
 

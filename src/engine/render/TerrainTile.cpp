@@ -13,7 +13,7 @@ void TerrainTile::setHeights(int samples, Vec2 size, std::vector<float> heights)
     heights_ = std::move(heights);
     heights_.resize(static_cast<std::size_t>(samples_) * samples_, 0.0f);
     border_.clear();
-    rebuildMesh();
+    meshStale_ = true;
 }
 
 void TerrainTile::setHeightsWithBorder(int samples, Vec2 size, const std::vector<float>& bordered) {
@@ -27,7 +27,13 @@ void TerrainTile::setHeightsWithBorder(int samples, Vec2 size, const std::vector
         for (int x = 0; x < samples_; ++x)
             heights_[static_cast<std::size_t>(z) * samples_ + x] =
                 border_[static_cast<std::size_t>(z + 1) * wide + (x + 1)];
-    rebuildMesh();
+    meshStale_ = true;
+}
+
+const Mesh& TerrainTile::mesh() const {
+    // The tile itself is not const (components live in their objects); only the mesh is late.
+    if (meshStale_) const_cast<TerrainTile*>(this)->rebuildMesh();
+    return *mesh_;
 }
 
 float TerrainTile::sampleOrBorder(int x, int z) const {
@@ -67,6 +73,7 @@ void TerrainTile::fitUvs(int width, int height) {
     if (width == uvWidth_ && height == uvHeight_) return;
     uvWidth_ = width;
     uvHeight_ = height;
+    if (meshStale_) return; // the rebuild fits them
     // Linear filtering stops at a picture's edge: a neighbour's picture takes over there. With the
     // edge pixels' centres on the edge, both sides show the same colour where they meet.
     const Vec2 inset = width > 1 && height > 1 ? Vec2(0.5f / width, 0.5f / height) : Vec2(0.0f);
@@ -79,6 +86,7 @@ void TerrainTile::fitUvs(int width, int height) {
 }
 
 void TerrainTile::rebuildMesh() {
+    meshStale_ = false;
     Mesh& m = *mesh_;
     m.positions.clear();
     m.normals.clear();

@@ -38,7 +38,8 @@ public:
     const std::shared_ptr<Texture>& diffuseTexture() const { return texture_; }
     bool hasOwnTexture() const { return texture_ != nullptr; }
 
-    const Mesh& mesh() const { return *mesh_; }
+    /// Built on first use after the heights change: a tile nobody draws never builds one.
+    const Mesh& mesh() const;
     const Material& material() const { return *material_; }
 
 private:
@@ -60,6 +61,8 @@ private:
     std::shared_ptr<Material> material_ = Material::textured(Texture::defaultTerrain());
     std::shared_ptr<Texture> texture_;
     int uvWidth_ = 0, uvHeight_ = 0;
+    /// The heights changed since the mesh was built.
+    bool meshStale_ = false;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,12 +32,16 @@ public:
     float drawDistance = 600;
 
     void setTrees(std::vector<Tree> trees);
-    const std::vector<Tree>& trees() const { return trees_; }
+    /// The same, with the trees placed by `place` when they are first needed (drawn or asked for):
+    /// a scene that is never drawn never places them.
+    void setTreesPlacedBy(std::function<std::vector<Tree>()> place);
+    const std::vector<Tree>& trees() const;
     /// World matrices of the trees for the object's current transform (kept until it moves).
     const std::vector<Mat4>& worldMatrices() const;
 
 private:
-    std::vector<Tree> trees_;
+    mutable std::vector<Tree> trees_;
+    mutable std::function<std::vector<Tree>()> place_;
     mutable std::vector<Mat4> matrices_;
     mutable Mat4 matricesFor_{0};
 };

@@ -97,3 +97,23 @@ TEST_F(AudioSourceTest, VoicesFollowTheSourcesOnTheSilentDriver) {
     run(0.05f);
     EXPECT_TRUE(wind.isPlaying());
 }
+
+TEST_F(AudioSourceTest, ALoopTurnedIntoAOneShotWhilePlayingEndsWithItsClip) {
+    AudioSource& wind = aircraft.addComponent<AudioSource>("wind", true);
+    ASSERT_NE(wind.clip(), nullptr);
+    const float length = wind.clip()->seconds();
+    wind.play();
+    run(length * 1.5f);
+    EXPECT_TRUE(wind.isPlaying()) << "a loop keeps playing";
+    // Switched while playing: what is left of the clip plays out.
+    wind.setLoop(false);
+    run(length * 1.1f);
+    EXPECT_FALSE(wind.isPlaying());
+    // Quiet for a while, then once more.
+    run(0.2f);
+    wind.play();
+    run(length * 0.5f);
+    EXPECT_TRUE(wind.isPlaying());
+    run(length * 0.6f);
+    EXPECT_FALSE(wind.isPlaying());
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -447,5 +448,184 @@ TEST(Lifecycle, DelayedDestroysEachApplyInTheirOwnFrame) {
         for (std::size_t i = 0; i < refs.size(); ++i)
             EXPECT_EQ(static_cast<bool>(refs[i]), frame < cases[i].lastFrame)
                 << cases[i].name << " after frame " << frame;
+    }
+}
+
+TEST(Lifecycle, HooksOverriddenThroughABaseOrPrivatelyStillRun) {
+    struct Logging : Component {
+        CallLog* log = nullptr;
+        void update() override { log->push_back("update"); }
+    };
+    // Its update is Logging's: the passes must not take it for Component's.
+    struct FromBase : Logging {};
+    struct PrivateLate : Component {
+        CallLog* log = nullptr;
+
+    private:
+        void lateUpdate() override { log->push_back("late"); }
+    };
+    struct PrivateFixed : Component {
+        CallLog* log = nullptr;
+
+    private:
+        void fixedUpdate() override { log->push_back("fixed"); }
+    };
+    const struct {
+        const char* kind;
+        std::function<void(GameObject&, CallLog&)> add;
+        CallLog perFrame;
+    } cases[] = {
+        {"update inherited from a base",
+         [](GameObject& g, CallLog& l) { g.addComponent<FromBase>().log = &l; },
+         {"update"}},
+        {"private lateUpdate",
+         [](GameObject& g, CallLog& l) { g.addComponent<PrivateLate>().log = &l; },
+         {"late"}},
+        {"private fixedUpdate",
+         [](GameObject& g, CallLog& l) { g.addComponent<PrivateFixed>().log = &l; },
+         {"fixed"}},
+    };
+    for (const auto& c : cases) {
+        for (bool startInactive : {false, true}) {
+            CallLog log;
+            Engine engine;
+            Scene& scene = engine.loadEmptyScene("Hooks");
+            GameObject& g = scene.createObject("G");
+            if (startInactive) g.setActive(false);
+            c.add(g, log);
+            engine.tick(0.02f);
+            if (startInactive) {
+                EXPECT_EQ(log, CallLog{}) << c.kind << " while inactive";
+                g.setActive(true);
+                engine.tick(0.02f);
+            }
+            log.clear();
+            engine.tick(0.02f);
+            EXPECT_EQ(log, c.perFrame) << c.kind << (startInactive ? " after activation" : "");
+        }
+    }
+}
+
+TEST(Lifecycle, DestroysAskedForDuringOnDestroyKeepCreationOrderWithinARound) {
+    struct Chain : Component {
+        std::vector<GameObject*> next;
+        CallLog* log;
+        std::string id;
+        Chain(CallLog& l, std::string i) : log(&l), id(std::move(i)) {}
+        void onDestroy() override {
+            log->push_back(id + ".destroy");
+            for (GameObject* g : next) scene().destroy(*g);
+        }
+    };
+    // Objects P, Q, R, S in creation order; `due` are destroyed before the frame, `chain` names
+    // what each one's onDestroy destroys. A destroy of a later object joins the running round, one
+    // of an earlier object waits for the next round of the same frame.
+    const struct {
+        const char* name;
+        std::string due;
+        std::vector<std::pair<char, std::string>> chain;
+        CallLog expected;
+    } cases[] = {
+        {"later object in the same round", "PR", {{'P', "Q"}}, {"P.destroy", "Q.destroy", "R.destroy"}},
+        {"earlier object in the next round", "QR", {{'Q', "P"}}, {"Q.destroy", "R.destroy", "P.destroy"}},
+        {"both ways", "R", {{'R', "SP"}, {'P', "Q"}}, {"R.destroy", "S.destroy", "P.destroy", "Q.destroy"}},
+        {"one asked for twice", "PQ", {{'P', "S"}, {'Q', "S"}}, {"P.destroy", "Q.destroy", "S.destroy"}},
+    };
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Rounds");
+        std::map<char, GameObject*> objects;
+        std::map<char, Chain*> chains;
+        for (char id : std::string("PQRS")) {
+            objects[id] = &scene.createObject(std::string(1, id));
+            chains[id] = &objects[id]->addComponent<Chain>(log, std::string(1, id));
+        }
+        for (const auto& [from, targets] : c.chain)
+            for (char t : targets) chains[from]->next.push_back(objects[t]);
+        for (char id : c.due) scene.destroy(*objects[id]);
+        engine.tick(0.02f);
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(scene.objectCount(), 4u - c.expected.size()) << c.name;
+    }
+}
+
+TEST(Lifecycle, ASleepingHookIsLeftOutUntilWokenAndAWakeDuringItsPassKeepsCreationOrder) {
+    // Objects in creation order: Early (wakes others from its hooks), Sleeper, Late (also wakes).
+    struct Sleeper : Component {
+        CallLog* log = nullptr;
+        void update() override { log->push_back("S.update"); }
+        void lateUpdate() override { log->push_back("S.late"); }
+    };
+    struct Waker : Component {
+        CallLog* log = nullptr;
+        std::string id;
+        Sleeper* target = nullptr;
+        bool wakeInFixed = false, wakeInUpdate = false, sleepInUpdate = false;
+        void fixedUpdate() override {
+            if (wakeInFixed) target->wakeFrameHook(FrameHook::Update);
+        }
+        void update() override {
+            log->push_back(id + ".update");
+            if (wakeInUpdate) target->wakeFrameHook(FrameHook::Update);
+            if (sleepInUpdate) target->sleepFrameHook(FrameHook::Update);
+        }
+    };
+    const struct {
+        const char* name;
+        const char* waker; // "E" or "L"
+        bool inFixed, inUpdate, sleepAgain;
+        CallLog frame;
+    } cases[] = {
+        {"asleep and nobody wakes it", "E", false, false, false, {"E.update", "L.update", "S.late"}},
+        {"woken in update by an earlier object: called in the same pass",
+         "E",
+         false,
+         true,
+         false,
+         {"E.update", "S.update", "L.update", "S.late"}},
+        {"woken in update by a later object: the pass has gone by",
+         "L",
+         false,
+         true,
+         false,
+         {"E.update", "L.update", "S.late"}},
+        {"woken in a fixed step: the frame's update pass calls it",
+         "L",
+         true,
+         false,
+         false,
+         {"E.update", "S.update", "L.update", "S.late"}},
+        {"woken and put back to sleep in the same call",
+         "E",
+         false,
+         true,
+         true,
+         {"E.update", "L.update", "S.late"}},
+    };
+    for (const auto& c : cases) {
+        CallLog log;
+        Engine engine;
+        Scene& scene = engine.loadEmptyScene("Sleep");
+        auto& early = scene.createObject("E").addComponent<Waker>();
+        auto& sleeper = scene.createObject("S").addComponent<Sleeper>();
+        auto& late = scene.createObject("L").addComponent<Waker>();
+        early.log = late.log = sleeper.log = &log;
+        early.id = "E";
+        late.id = "L";
+        early.target = late.target = &sleeper;
+        engine.tick(0.02f);
+        sleeper.sleepFrameHook(Component::FrameHook::Update);
+        engine.tick(0.02f); // a frame in which it is asleep and the list lets go of it
+        Waker& waker = std::string(c.waker) == "E" ? early : late;
+        waker.wakeInFixed = c.inFixed;
+        waker.wakeInUpdate = c.inUpdate;
+        waker.sleepInUpdate = c.sleepAgain;
+        log.clear();
+        engine.tick(0.02f);
+        EXPECT_EQ(log, c.frame) << c.name;
+        EXPECT_EQ(sleeper.frameHookAsleep(Component::FrameHook::Update),
+                  !(c.inFixed || c.inUpdate) || c.sleepAgain)
+            << c.name;
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include <thread>
 
 #include "engine/core/Engine.hpp"
@@ -82,6 +85,15 @@ TEST(InputState, KeysHaveFrameEdgesAndNamesIgnoreCase) {
     EXPECT_TRUE(Input::getKeyUp("Left Shift"));
     engine.tick(0.02f);
     EXPECT_FALSE(Input::getKeyUp("Left Shift"));
+
+    // Names of any length, in any case.
+    const std::string longName = "Some Controller Button With A Long Name 12";
+    std::string shouted = longName;
+    for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    Input::pressKey(longName);
+    EXPECT_TRUE(Input::getKeyDown(shouted));
+    EXPECT_FALSE(Input::getKeyDown(shouted.substr(0, 31)));
+    EXPECT_FALSE(Input::getKeyDown("Space"));
 }
 
 TEST(InputState, AxesAreClampedAndTypedLinesLastOneFrame) {

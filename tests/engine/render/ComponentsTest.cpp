@@ -13,6 +13,7 @@
 #include "engine/render/RenderComponent.hpp"
 #include "engine/render/TerrainTile.hpp"
 #include "engine/render/TrailRenderer.hpp"
+#include "engine/render/TreeInstances.hpp"
 
 namespace engine {
 namespace {
@@ -146,6 +147,41 @@ TEST(TerrainTileHeights, AnOwnPictureIsDrawnWithItsEdgePixelsOnTheEdges) {
     EXPECT_NEAR(uvAt(2, 2).y, 0.9375f, 1e-6f);
     tile.setDiffuseTexture(nullptr);
     EXPECT_EQ(uvAt(2, 2), Vec2(1, 1));
+}
+
+TEST(TerrainTileHeights, APictureGivenBeforeTheFirstDrawIsFittedWhenTheMeshIsBuilt) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TerrainLateMeshTest");
+    TerrainTile& tile = scene.createObject("Tile").addComponent<TerrainTile>();
+    tile.setHeights(3, Vec2(200, 200), std::vector<float>(9, 4.0f));
+    tile.setDiffuseTexture(std::make_shared<Texture>(Image(4, 8, Color(1)), false));
+    const Mesh& mesh = tile.mesh();
+    ASSERT_GE(mesh.positions.size(), 9u);
+    EXPECT_NEAR(mesh.positions[0].y, 4.0f, 1e-6f);
+    EXPECT_NEAR(mesh.uvs[0].x, 0.125f, 1e-6f);
+    EXPECT_NEAR(mesh.uvs[8].y, 0.9375f, 1e-6f);
+    EXPECT_NEAR(tile.heightAt(Vec3(100, 0, 100)), 4.0f, 1e-6f);
+}
+
+TEST(TreeInstancesPlacement, TreesPlacedByAFunctionArePlacedOnceWhenFirstNeeded) {
+    Engine engine;
+    Scene& scene = engine.loadEmptyScene("TreesTest");
+    auto& trees = scene.createObject("Woods").addComponent<TreeInstances>();
+    int placed = 0;
+    trees.setTreesPlacedBy([&] {
+        ++placed;
+        return std::vector<TreeInstances::Tree>{{Vec3(1, 0, 2), 2.0f, 0.0f}, {Vec3(5, 0, 5), 1.0f, 90.0f}};
+    });
+    engine.tick(0.02f);
+    EXPECT_EQ(placed, 0) << "nobody drew or asked";
+    ASSERT_EQ(trees.worldMatrices().size(), 2u);
+    EXPECT_NEAR(trees.worldMatrices()[0][3].z, 2.0f, 1e-6f);
+    EXPECT_EQ(trees.trees().size(), 2u);
+    EXPECT_EQ(placed, 1);
+    trees.setTrees({{Vec3(0, 0, 7)}});
+    ASSERT_EQ(trees.trees().size(), 1u);
+    EXPECT_NEAR(trees.worldMatrices()[0][3].z, 7.0f, 1e-6f);
+    EXPECT_EQ(placed, 1);
 }
 
 TEST(ParticleSystems, EmitAgeFadeAndDie) {
