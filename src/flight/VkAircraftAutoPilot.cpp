@@ -104,10 +104,13 @@ void vkRunAutoPilot(VkAircraft& a) {
                                &a.pitchFactorInterpolator};
     VkAutoPilotHooks hooks;
     hooks.candidates = [&a] { return vkFightCandidates(a); };
+    // Asked for the target (and the traffic) every frame: looked up in the scene's list by identity.
     hooks.candidate = [&a](const void* id) -> std::optional<VkFightCandidate> {
-        for (const VkAircraft* other : sceneAircraft(a))
-            if (other == id && sameSceneAndLive(a, *other)) return candidateOf(*other);
-        return std::nullopt;
+        const VkFlightContext* context = a.flightContext();
+        if (!context || !context->listsAircraft(id)) return std::nullopt;
+        const auto& other = *static_cast<const VkAircraft*>(id);
+        if (!sameSceneAndLive(a, other)) return std::nullopt;
+        return candidateOf(other);
     };
     hooks.traffic = [&a, &in](float range) {
         std::vector<VkTraffic> out;

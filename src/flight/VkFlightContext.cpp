@@ -4,11 +4,11 @@
 #include <cmath>
 
 void VkFlightContext::addAircraft(VkAircraft& a) {
-    if (std::find(aircraft.begin(), aircraft.end(), &a) == aircraft.end()) aircraft.push_back(&a);
+    if (listed_.insert(&a).second) aircraft.push_back(&a);
 }
 
 void VkFlightContext::removeAircraft(const VkAircraft& a) {
-    std::erase(aircraft, &a);
+    if (listed_.erase(&a)) std::erase(aircraft, &a);
 }
 
 void VkFlightContext::addAirfield(VkAirfield& a) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class VkAircraft;
@@ -59,6 +60,8 @@ public:
 
     void addAircraft(VkAircraft& a);
     void removeAircraft(const VkAircraft& a);
+    /// Whether `a` is one of `aircraft` (by identity alone: it is never dereferenced).
+    bool listsAircraft(const void* a) const { return listed_.count(a) != 0; }
     void addAirfield(VkAirfield& a);
     void removeAirfield(const VkAirfield& a);
 
@@ -73,4 +76,8 @@ public:
     void writeLog(const std::string& text) const {
         if (log) log(text);
     }
+
+private:
+    /// The members of `aircraft`, for a lookup that does not walk the list.
+    std::unordered_set<const void*> listed_;
 };

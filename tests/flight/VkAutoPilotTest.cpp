@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -310,6 +311,115 @@ TEST(VkAutoPilot, BotTargetChoice) {
         // Every candidate is stamped with its distance.
         ASSERT_EQ(p.stamped.size(), c.cands.size()) << c.what;
         for (const Cand& k : c.cands) EXPECT_NEAR(p.stamped[idOf(k.id)], k.distance, 1e-3f) << c.what;
+    }
+}
+
+// The choice is the nearest candidate that may be fought, and of equal distances the one listed
+// first, whatever the directions: what the first to pass in the list stably sorted by distance is.
+TEST(VkAutoPilot, NearestTargetAndTies) {
+    struct Cand {
+        int id;
+        Vec3 offset; // from the searching aircraft
+        const char* team;
+        bool bot;
+    };
+    struct Case {
+        const char* what;
+        bool selfIsBot;
+        std::vector<Cand> cands;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"tie: the first listed",
+         false,
+         {{1, {300, 0, 0}, "BRAVO", false}, {2, {0, 0, 300}, "BRAVO", false}},
+         1},
+        {"tie, listed the other way",
+         false,
+         {{2, {0, 0, 300}, "BRAVO", false}, {1, {300, 0, 0}, "BRAVO", false}},
+         2},
+        {"tie above and below",
+         false,
+         {{3, {0, -300, 0}, "BRAVO", false},
+          {4, {0, 300, 0}, "BRAVO", false},
+          {5, {0, 0, -300}, "BRAVO", false}},
+         3},
+        {"a teammate at the same distance first",
+         false,
+         {{1, {300, 0, 0}, "ALPHA", false},
+          {2, {-300, 0, 0}, "BRAVO", false},
+          {3, {0, 0, 300}, "BRAVO", false}},
+         2},
+        {"nearer but listed last",
+         false,
+         {{1, {0, 0, 300.5f}, "BRAVO", false},
+          {2, {300.25f, 0, 0}, "BRAVO", false},
+          {3, {0, 0, -300}, "BRAVO", false}},
+         3},
+        {"a bot passes over a nearer bot, then ties between players",
+         true,
+         {{1, {0, 0, 100}, "BRAVO", true},
+          {2, {0, 0, -400}, "BRAVO", false},
+          {3, {400, 0, 0}, "BRAVO", false}},
+         2},
+        {"only bots: the tie goes to the first again",
+         true,
+         {{1, {0, 0, 600}, "BRAVO", true}, {2, {0, 0, -250}, "BRAVO", true}, {3, {250, 0, 0}, "BRAVO", true}},
+         2},
+    };
+    for (const Case& c : cases) {
+        Pilot p;
+        p.in.isAutoPilotFighter = c.selfIsBot;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        for (const Cand& k : c.cands) {
+            VkFightCandidate e = enemy(k.id, p.in.position + k.offset, k.team);
+            e.isAutoPilotFighter = k.bot;
+            e.heightAboveTerrain = 100.0f;
+            p.candidates.push_back(e);
+        }
+        p.frame();
+        EXPECT_EQ(p.state.closeTargetAircraft, idOf(c.expected)) << c.what;
+    }
+}
+
+// Many candidates at a few distances, so that ties are common, and of every kind: the choice is
+// the one a stable sort of the whole list by distance gives.
+TEST(VkAutoPilot, TargetChoiceMatchesTheSortedList) {
+    std::mt19937 draw(11);
+    const float distances[] = {60.0f, 150.0f, 150.0f, 420.0f, 900.0f};
+    for (int round = 0; round < 200; ++round) {
+        Pilot p;
+        p.in.isAutoPilotFighter = draw() % 2 == 0;
+        p.mode(VkAutoPilotState::AUTO_FIGHT);
+        const int n = 1 + static_cast<int>(draw() % 40);
+        for (int i = 1; i <= n; ++i) {
+            const float d = distances[draw() % 5];
+            const Vec3 directions[] = {{d, 0, 0}, {0, 0, d}, {-d, 0, 0}, {0, -d, 0}, {0, 0, -d}};
+            VkFightCandidate e =
+                enemy(i, p.in.position + directions[draw() % 5], draw() % 3 ? "BRAVO" : "ALPHA");
+            e.isAutoPilotFighter = draw() % 2 == 0;
+            e.totalDamage = draw() % 5 ? 0 : 40;
+            e.heightAboveTerrain = draw() % 6 ? 100.0f : 10.0f;
+            e.vkName = draw() % 8 ? "pilot" + std::to_string(i) : p.in.vkName;
+            p.candidates.push_back(e);
+        }
+        std::vector<VkFightCandidate> sorted = p.candidates;
+        for (VkFightCandidate& c : sorted) c.objectDistance = glm::distance(c.position, p.in.position);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const VkFightCandidate& a, const VkFightCandidate& b) {
+                             return a.objectDistance < b.objectDistance;
+                         });
+        auto eligible = [&](const VkFightCandidate& c) {
+            return c.vkTeam != p.in.vkTeam && c.totalDamage <= 35 && c.heightAboveTerrain >= 20.0f;
+        };
+        const void* expected = nullptr;
+        for (const VkFightCandidate& c : sorted)
+            if (!expected && eligible(c) && !(p.in.isAutoPilotFighter && c.isAutoPilotFighter))
+                expected = c.id;
+        for (const VkFightCandidate& c : sorted)
+            if (!expected && c.vkName != p.in.vkName && eligible(c)) expected = c.id;
+        p.frame();
+        EXPECT_EQ(p.state.closeTargetAircraft, expected) << "round " << round << " of " << n << " candidates";
     }
 }
 

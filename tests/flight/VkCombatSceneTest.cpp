@@ -344,3 +344,33 @@ TEST(VkCombatScene, ALaunchedRoundFliesAsItsImpulseWouldMoveIt) {
         if (impulse != Vec3(0.0f)) EXPECT_NE(launched.position(), at) << name << ": the round flies";
     }
 }
+
+// The fight follows its target frame after frame while it stays in the scene, and looks again at
+// once when it has gone; an aircraft of another scene is never taken for it.
+TEST(VkCombatScene, AFightTargetIsFollowedUntilItLeavesTheScene) {
+    World w;
+    VkAircraft& self = w.target("self", "ALPHA", 0.0f);
+    VkAircraft& quarry = w.target("quarry", "BRAVO", 60.0f);
+    VkAircraft& farther = w.target("farther", "BRAVO", 200.0f);
+    w.settle();
+    for (VkAircraft* ac : {&quarry, &farther}) ac->heightAboveTerrain = 50.0f;
+    vkSetAutoPilot(self, VkAircraft::AUTO_FIGHT);
+    self.lastCheckTargetTime = engine::Time::wallMillis() - 30000;
+    vkRunAutoPilot(self);
+    ASSERT_EQ(self.closeTargetAircraft, &quarry);
+    for (int frame = 0; frame < 3; ++frame) {
+        w.engine.tick(0.02f);
+        vkRunAutoPilot(self);
+        EXPECT_EQ(self.closeTargetAircraft, &quarry) << "frame " << frame;
+        EXPECT_EQ(self.lastCheckTargetDelayTime, 240000) << "frame " << frame;
+    }
+
+    w.scene.destroy(quarry.gameObject());
+    w.engine.tick(0.02f);
+    vkRunAutoPilot(self);
+    EXPECT_EQ(self.closeTargetAircraft, nullptr) << "the target left the scene";
+    EXPECT_EQ(self.lastCheckTargetDelayTime, 0) << "searched again at the next frame";
+    w.engine.tick(0.02f);
+    vkRunAutoPilot(self);
+    EXPECT_EQ(self.closeTargetAircraft, &farther);
+}

@@ -53,9 +53,15 @@ TEST(VkFlightContext, EachSceneListsItsOwnAircraftInWakeOrder) {
     EXPECT_EQ(a2.flightContext(), &VkFlightContext::of(first));
     EXPECT_EQ(b1.flightContext(), &VkFlightContext::of(second));
 
+    EXPECT_TRUE(VkFlightContext::of(first).listsAircraft(&a2));
+    EXPECT_FALSE(VkFlightContext::of(first).listsAircraft(&b1)) << "another scene's aircraft";
+    EXPECT_FALSE(VkFlightContext::of(first).listsAircraft(nullptr));
+
     first.destroy(a2.gameObject());
     engine.tick(0.02f);
     EXPECT_EQ(names(VkFlightContext::of(first)), (std::vector<std::string>{"a1", "a3"}));
+    EXPECT_FALSE(VkFlightContext::of(first).listsAircraft(&a2)) << "gone with its object";
+    EXPECT_TRUE(VkFlightContext::of(second).listsAircraft(&b1));
 }
 
 TEST(VkFlightContext, UnsetPartsMeanNoFlight) {

@@ -259,10 +259,6 @@ void VkAutoPilot::chooseTarget(std::vector<VkFightCandidate>& candidates) {
         c.objectDistance = glm::distance(c.position, in.position);
         if (hooks.stampDistance) hooks.stampDistance(c.id, c.objectDistance);
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const VkFightCandidate& a, const VkFightCandidate& b) {
-                         return a.objectDistance < b.objectDistance;
-                     });
     const void* previous = s.closeTargetAircraft;
     s.lastCheckTargetDelayTime = 20000;
     s.closeTargetAircraft = nullptr;
@@ -270,31 +266,31 @@ void VkAutoPilot::chooseTarget(std::vector<VkFightCandidate>& candidates) {
     auto eligible = [&](const VkFightCandidate& c) {
         return c.vkTeam != in.vkTeam && c.totalDamage <= 35 && c.heightAboveTerrain >= 20.0f;
     };
-    auto announce = [&](const char* pass, const VkFightCandidate& c) {
-        if (c.id != previous && hooks.publishLog)
-            hooks.publishLog(std::string(pass) + " AUTO FIGHT NEW TARGET " + c.aircraftName + " " + c.vkName);
+    // The nearest candidate that passes, the earlier one of equal distances: what the first to pass
+    // in a list stably sorted by distance would be, without sorting the whole list.
+    auto nearest = [&](auto passes) -> const VkFightCandidate* {
+        const VkFightCandidate* best = nullptr;
+        for (const VkFightCandidate& c : candidates)
+            if ((!best || c.objectDistance < best->objectDistance) && passes(c)) best = &c;
+        return best;
     };
-    for (const VkFightCandidate& c : candidates) {
-        if (eligible(c) && !(in.isAutoPilotFighter && c.isAutoPilotFighter)) {
-            s.closeTargetAircraft = c.id;
-            announce("1", c);
-            break;
-        }
+    const char* pass = "1";
+    const VkFightCandidate* target = nearest([&](const VkFightCandidate& c) {
+        return eligible(c) && !(in.isAutoPilotFighter && c.isAutoPilotFighter);
+    });
+    if (!target) {
+        pass = "2";
+        target = nearest([&](const VkFightCandidate& c) { return c.vkName != in.vkName && eligible(c); });
     }
-    if (!s.closeTargetAircraft) {
-        for (const VkFightCandidate& c : candidates) {
-            if (c.vkName != in.vkName && eligible(c)) {
-                s.closeTargetAircraft = c.id;
-                announce("2", c);
-                break;
-            }
-        }
-    }
-    if (!s.closeTargetAircraft) {
+    if (!target) {
         if (hooks.publishLog) hooks.publishLog("AUTO FIGHT NO TARGET FOUND");
-    } else {
-        s.lastCheckTargetDelayTime = 240000;
+        return;
     }
+    s.closeTargetAircraft = target->id;
+    if (target->id != previous && hooks.publishLog)
+        hooks.publishLog(std::string(pass) + " AUTO FIGHT NEW TARGET " + target->aircraftName + " " +
+                         target->vkName);
+    s.lastCheckTargetDelayTime = 240000;
 }
 
 void VkAutoPilot::turnBodyToward(Vec3 target, float degreesPerSecond) {

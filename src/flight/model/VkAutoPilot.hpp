@@ -249,7 +249,7 @@ private:
     void addRollCorrection();
     void centreAndOpenThrottle();
     void unrollControllers();
-    /// Stamps the candidates with their distance, sorts them nearest first and picks the target.
+    /// Stamps the candidates with their distance and picks the nearest that may be fought.
     void chooseTarget(std::vector<VkFightCandidate>& candidates);
     void turnBodyToward(engine::Vec3 target, float degreesPerSecond);
     void setGeometry(const std::string& mode);
