@@ -61,8 +61,8 @@ TEST(BackgroundPause, TenSecondsAwayDuringPracticeLeaveTheSimulationClockStill) 
     EXPECT_GT(pausedAt, 0.0) << "the flight ran before it went away";
     EXPECT_DOUBLE_EQ(resumedAt, pausedAt) << "the simulation moved while the game was away";
     // Measured from the first frame that read the events, which may come a slow frame after they
-    // were sent.
-    EXPECT_GE(away, 9.0);
+    // were sent: a sanitizer build on a busy machine has been seen to take 1.6 s for that frame.
+    EXPECT_GE(away, 7.0);
     EXPECT_LT(away, 12.0);
     // The flight ran on to the end of the run after coming back.
     EXPECT_GE(wall, 4.0 + 9.0);

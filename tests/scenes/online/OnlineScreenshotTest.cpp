@@ -79,7 +79,9 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
     auto* c = engine.currentScene()->findObjectOfType<VkOnlineFlightSceneController>();
     ASSERT_NE(c, nullptr);
     // Real-time frames without drawing until the other client's proxy flies; then this client's
-    // own aircraft is put 60 units behind it, as when chasing it, and a few frames are drawn.
+    // own aircraft is put 85 units behind it, as when chasing it, and a few frames are drawn. Name
+    // tags show from 75 units of the camera on, so the chase camera behind the own aircraft must be
+    // clearly beyond that (at 60 units behind it stood right at the edge, and the tag came and went).
     VkAircraft* other = nullptr;
     bool framed = false;
     int behind = 0;
@@ -93,7 +95,7 @@ TEST(OnlineScreenshot, OneClientSeesTheOtherWithItsNameTag) {
         VkAircraft* own = c->getPlayerVkAircraft();
         if (!other || !other->rigidBody || !own || !own->rigidBody || !c->mainCamera) continue;
         const engine::Transform& t = other->transform();
-        own->rigidBody->setPosition(t.position() - t.forward() * 60.0f + engine::Vec3(0, 4, 0));
+        own->rigidBody->setPosition(t.position() - t.forward() * 85.0f + engine::Vec3(0, 4, 0));
         own->rigidBody->setRotation(t.rotation());
         own->rigidBody->setVelocity(other->rigidBody->velocity());
         if (++behind < 100) continue; // the chase camera settles behind
